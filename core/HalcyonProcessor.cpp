@@ -1,0 +1,306 @@
+#include "core/HalcyonProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kRampSeconds = 0.02;
+constexpr float kGainThreshold = 0.01f;
+constexpr float kQThreshold = 0.05f;
+constexpr float kSlopeThreshold = 0.005f;
+
+int truncated (const std::atomic<float>* value) noexcept { return (int) value->load (std::memory_order_relaxed); }
+float valueOf (const std::atomic<float>* value) noexcept { return value->load (std::memory_order_relaxed); }
+} // namespace
+
+HalcyonProcessor::HalcyonProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    selectedBandParam = parameters.getRawParameterValue ("selectedBand");
+    activeParam = parameters.getRawParameterValue ("active");
+    mixParam = parameters.getRawParameterValue ("mix");
+    eqModeParam = parameters.getRawParameterValue ("eqMode");
+    vintageConsoleParam = parameters.getRawParameterValue ("vintageConsole");
+    punchySustainParam = parameters.getRawParameterValue ("punchySustain");
+    shelfDipParam = parameters.getRawParameterValue ("shelfDip");
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        auto& p = bandParams[(size_t) band];
+        p.gain = parameters.getRawParameterValue (getBandParamID (band));
+        p.q = parameters.getRawParameterValue (getBandQParamID (band));
+        p.type = parameters.getRawParameterValue (getBandTypeParamID (band));
+        p.slope = parameters.getRawParameterValue (getBandSlopeParamID (band));
+    }
+
+    audioEngine.prepare ({ 44100.0, 512, 2 });
+    dryBuffer.setSize (2, 512);
+}
+
+HalcyonProcessor::~HalcyonProcessor() = default;
+
+bool HalcyonProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void HalcyonProcessor::pushParametersIntoEngine()
+{
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto& p = bandParams[(size_t) band];
+        audioEngine.setBandGain (band, valueOf (p.gain));
+        audioEngine.setBandQ (band, (double) valueOf (p.q));
+        audioEngine.setBandFilterType (band, truncated (p.type));
+        audioEngine.setBandSlope (band, valueOf (p.slope));
+    }
+}
+
+void HalcyonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const int numChannels = getTotalNumOutputChannels();
+    preparedBlockSize = std::max (1, samplesPerBlock);
+
+    pushParametersIntoEngine();
+    audioEngine.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) std::max (1, numChannels) });
+
+    int latency = 0;
+    if (audioEngine.oversampler != nullptr)
+        latency = (int) std::lround (audioEngine.oversampler->getLatencyInSamples());
+    setLatencySamples (latency);
+
+    for (auto* line : { &dryDelayLines[0], &dryDelayLines[1], &ballastLines[0], &ballastLines[1] })
+        line->resize (latency);
+    ballastEngaged = false;
+
+    dryBuffer.setSize (std::max (1, numChannels), preparedBlockSize);
+
+    const int steps = (int) std::floor (sampleRate * kRampSeconds);
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto& p = bandParams[(size_t) band];
+        gainSmoothers[(size_t) band].reset (steps);
+        gainSmoothers[(size_t) band].setCurrentAndTargetValue (valueOf (p.gain));
+        qSmoothers[(size_t) band].reset (steps);
+        qSmoothers[(size_t) band].setCurrentAndTargetValue (valueOf (p.q));
+        slopeSmoothers[(size_t) band].reset (steps);
+        slopeSmoothers[(size_t) band].setCurrentAndTargetValue (valueOf (p.slope));
+    }
+    mixSmoother.reset (steps);
+    mixSmoother.setCurrentAndTargetValue (valueOf (mixParam));
+}
+
+void HalcyonProcessor::releaseResources()
+{
+    audioEngine.reset();
+}
+
+//==============================================================================
+void HalcyonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (valueOf (activeParam) <= 0.5f)
+    {
+        applyBallast (buffer, 0, numSamples);
+        return;
+    }
+
+    updateGlobalSettings();
+
+    // Hosts may deliver more samples than they announced; the dry copy only holds
+    // the announced block size, so longer blocks run in announced-size chunks.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+        processChunk (buffer, start, std::min (preparedBlockSize, numSamples - start));
+}
+
+void HalcyonProcessor::updateGlobalSettings()
+{
+    bool changed = false;
+
+    const int mode = truncated (eqModeParam);
+    if (mode != audioEngine.eqMode)
+    {
+        audioEngine.eqMode = mode;
+        audioEngine.updateTransformerFilter();
+        audioEngine.updateGlobalSaturation();
+        changed = true;
+    }
+
+    const int voice = truncated (vintageConsoleParam);
+    if (voice != audioEngine.consoleVoice)
+    {
+        audioEngine.consoleVoice = voice;
+        audioEngine.updateTransformerFilter();
+        audioEngine.updateGlobalSaturation();
+        changed = true;
+    }
+
+    audioEngine.punchySustain = juce::jlimit (0.4f, 0.9f, valueOf (punchySustainParam));
+
+    const float dip = juce::jlimit (0.0f, 1.0f, valueOf (shelfDipParam));
+    if (std::abs (dip - audioEngine.shelfDip) >= 1.0e-6f)
+    {
+        audioEngine.shelfDip = dip;
+        changed = true;
+    }
+
+    if (changed && audioEngine.prepared)
+        for (int band = 0; band < kNumBands; ++band)
+            audioEngine.updateFilterCoefficients (band, true);
+}
+
+void HalcyonProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    const int numChannels = buffer.getNumChannels();
+    const bool isolate = isolateRequested.load();
+
+    mixSmoother.setTargetValue (valueOf (mixParam));
+    const bool needsDry = ! isolate && (mixSmoother.getTargetValue() < 1.0f || mixSmoother.isSmoothing());
+
+    if (needsDry)
+    {
+        for (int ch = 0; ch < std::min (numChannels, dryBuffer.getNumChannels()); ++ch)
+            dryBuffer.copyFrom (ch, 0, buffer, ch, start, numSamples);
+        for (int ch = 0; ch < std::min (2, dryBuffer.getNumChannels()); ++ch)
+            dryDelayLines[(size_t) ch].process (dryBuffer.getWritePointer (ch), numSamples);
+    }
+
+    if (isolate)
+    {
+        const int band = juce::jlimit (0, kNumBands - 1, truncated (selectedBandParam));
+        if (audioEngine.isolatedBand != band || ! audioEngine.isolateEnabled)
+            audioEngine.setIsolate (true, band);
+    }
+    else if (audioEngine.isolateEnabled)
+    {
+        audioEngine.setIsolate (false, -1);
+    }
+
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) start,
+                                        (size_t) numSamples);
+    for (int offset = 0; offset < numSamples; offset += kSubBlockSize)
+    {
+        const int n = std::min (kSubBlockSize, numSamples - offset);
+        updateBandsForSubBlock (n);
+        auto subBlock = block.getSubBlock ((size_t) offset, (size_t) n);
+        audioEngine.process (subBlock);
+    }
+
+    runBallastStage (buffer, start, numSamples);
+
+    if (needsDry)
+        applyMix (buffer, start, numSamples);
+    else
+        mixSmoother.skip (numSamples);
+}
+
+void HalcyonProcessor::updateBandsForSubBlock (int numSamples)
+{
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto& p = bandParams[(size_t) band];
+        auto& gainSmoother = gainSmoothers[(size_t) band];
+        auto& qSmoother = qSmoothers[(size_t) band];
+        auto& slopeSmoother = slopeSmoothers[(size_t) band];
+
+        gainSmoother.setTargetValue (valueOf (p.gain));
+        qSmoother.setTargetValue (valueOf (p.q));
+        slopeSmoother.setTargetValue (valueOf (p.slope));
+
+        const int type = truncated (p.type);
+        if (type != audioEngine.bandType[(size_t) band])
+            audioEngine.setBandFilterType (band, type);
+
+        const bool gainRamping = gainSmoother.isSmoothing();
+        const bool qRamping = qSmoother.isSmoothing();
+        const bool slopeRamping = slopeSmoother.isSmoothing();
+        const float gain = gainSmoother.skip (numSamples);
+        const float q = qSmoother.skip (numSamples);
+        const float slope = slopeSmoother.skip (numSamples);
+
+        if (gainRamping || std::abs (gain - audioEngine.bandGainDb[(size_t) band]) > kGainThreshold)
+            audioEngine.setBandGain (band, gain);
+        if (qRamping || std::abs ((double) q - audioEngine.bandQ[(size_t) band]) > (double) kQThreshold)
+            audioEngine.setBandQ (band, (double) q);
+        if (slopeRamping || std::abs (slope - audioEngine.bandSlope[(size_t) band]) > kSlopeThreshold)
+            audioEngine.setBandSlope (band, slope);
+    }
+}
+
+void HalcyonProcessor::runBallastStage (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    if (audioEngine.addsOwnLatency())
+    {
+        if (ballastEngaged)
+        {
+            for (auto& line : ballastLines)
+                line.clear();
+            ballastEngaged = false;
+        }
+        return;
+    }
+
+    if (! ballastEngaged)
+    {
+        for (auto& line : ballastLines)
+            line.clear();
+        ballastEngaged = true;
+    }
+    applyBallast (buffer, start, numSamples);
+}
+
+void HalcyonProcessor::applyBallast (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    for (int ch = 0; ch < std::min (2, buffer.getNumChannels()); ++ch)
+        ballastLines[(size_t) ch].process (buffer.getWritePointer (ch, start), numSamples);
+}
+
+void HalcyonProcessor::applyMix (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    const int numChannels = std::min (buffer.getNumChannels(), dryBuffer.getNumChannels());
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float m = mixSmoother.getNextValue();
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* out = buffer.getWritePointer (ch, start);
+            out[i] = dryBuffer.getSample (ch, i) * (1.0f - m) + out[i] * m;
+        }
+    }
+}
+
+//==============================================================================
+void HalcyonProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void HalcyonProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessorEditor* HalcyonProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new HalcyonProcessor();
+}

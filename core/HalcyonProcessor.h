@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/DelayLine.h"
+#include "engine/StrataEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class HalcyonProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int kSubBlockSize = 128;
+
+    HalcyonProcessor();
+    ~HalcyonProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::String getBandParamID (int band);
+    static juce::String getBandQParamID (int band);
+    static juce::String getBandTypeParamID (int band);
+    static juce::String getBandSlopeParamID (int band);
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "VELA EQ Iris"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.1; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    StrataEngine& getAudioEngine() noexcept { return audioEngine; }
+    StrataEngine& getDisplayEngine() noexcept { return displayEngine; }
+    const StrataEngine& getAudioEngine() const noexcept { return audioEngine; }
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::atomic<bool> isolateRequested { false };
+    std::array<juce::ValueTree, 2> abSlots;
+    int currentAbSlot = 0;
+
+private:
+    struct BandParameters
+    {
+        std::atomic<float>* gain = nullptr;
+        std::atomic<float>* q = nullptr;
+        std::atomic<float>* type = nullptr;
+        std::atomic<float>* slope = nullptr;
+    };
+
+    void pushParametersIntoEngine();
+    void processChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples);
+    void updateGlobalSettings();
+    void updateBandsForSubBlock (int numSamples);
+    void applyBallast (juce::AudioBuffer<float>& buffer, int start, int numSamples);
+    void runBallastStage (juce::AudioBuffer<float>& buffer, int start, int numSamples);
+    void applyMix (juce::AudioBuffer<float>& buffer, int start, int numSamples);
+
+    StrataEngine audioEngine { true, false };
+    StrataEngine displayEngine { false, true };
+
+    std::atomic<float>* selectedBandParam = nullptr;
+    std::atomic<float>* activeParam = nullptr;
+    std::atomic<float>* mixParam = nullptr;
+    std::atomic<float>* eqModeParam = nullptr;
+    std::atomic<float>* vintageConsoleParam = nullptr;
+    std::atomic<float>* punchySustainParam = nullptr;
+    std::atomic<float>* shelfDipParam = nullptr;
+    std::array<BandParameters, kNumBands> bandParams {};
+
+    juce::AudioBuffer<float> dryBuffer;
+    std::array<DelayLine, 2> dryDelayLines;
+    std::array<DelayLine, 2> ballastLines;
+    bool ballastEngaged = false;
+    int preparedBlockSize = 512;
+
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, kNumBands> gainSmoothers;
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>, kNumBands> qSmoothers;
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, kNumBands> slopeSmoothers;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonProcessor)
+};

@@ -1,0 +1,171 @@
+// Turns one band's parameters into the coefficients of the structure that
+// process() runs for its filter type.
+
+#include "engine/StrataEngine.h"
+
+#include <cmath>
+
+double StrataEngine::applyModeQ (double q, float gainDb) const
+{
+    const bool boost = gainDb >= 0.0f;
+    const double magnitude = std::abs ((double) gainDb);
+
+    switch (eqMode)
+    {
+        case Console:
+        {
+            static constexpr double boostCoef[] { 0.035, 0.012, 0.005 };
+            static constexpr double cutCoef[] { 0.012, 0.02, 0.018 };
+            const bool knownVoice = consoleVoice >= British && consoleVoice <= Air;
+            const double kb = knownVoice ? boostCoef[consoleVoice] : 0.0;
+            const double kc = knownVoice ? cutCoef[consoleVoice] : 0.0;
+            return boost ? q / (1.0 + kb * gainDb) : q * (1.0 + kc * magnitude);
+        }
+        case Punchy: return boost ? q * (1.0 + 0.025 * gainDb) : q * (1.0 + 0.005 * magnitude);
+        case MasterClean:
+        case MasterTube: return boost ? q * 0.7 : q * 1.3;
+        default: return q;
+    }
+}
+
+StrataEngine::IirCoefficients::Ptr StrataEngine::makeCoefficients (int type, double frequency, double q, float gainDb) const
+{
+    const float A = gainDb > -100.0f ? std::pow (10.0f, 0.05f * gainDb) : 0.0f;
+    const auto f = (float) frequency;
+    const auto qf = (float) q;
+
+    switch (type)
+    {
+        case LowShelf: return IirCoefficients::makeLowShelf (sampleRate, f, qf, A);
+        case HighShelf: return IirCoefficients::makeHighShelf (sampleRate, f, qf, A);
+        case BandPass: return IirCoefficients::makeBandPass (sampleRate, f, qf);
+        case HighCut:
+        case LowCut:
+        case Notch:
+        case AllPass: break;
+        default: return IirCoefficients::makePeakFilter (sampleRate, f, qf, A);
+    }
+
+    const float t = std::tan (juce::MathConstants<float>::pi * f / (float) sampleRate);
+    const float h = 1.0f / qf;
+    const float w = type == LowCut ? t : 1.0f / t;
+    const float c = 1.0f / (1.0f + h * w + w * w);
+    const float a1 = type == LowCut ? 2.0f * c * (w * w - 1.0f) : 2.0f * c * (1.0f - w * w);
+    const float a2 = c * (1.0f - h * w + w * w);
+
+    switch (type)
+    {
+        case HighCut: return new IirCoefficients (c, 2.0f * c, c, 1.0f, a1, a2);
+        case LowCut: return new IirCoefficients (c, -2.0f * c, c, 1.0f, a1, a2);
+        case Notch: return new IirCoefficients (c * (1.0f + w * w), 2.0f * c * (1.0f - w * w), c * (1.0f + w * w), 1.0f, a1, a2);
+        default: return new IirCoefficients (a2, a1, 1.0f, 1.0f, a1, a2);
+    }
+}
+
+void StrataEngine::updateFilterCoefficients (int band, bool publish)
+{
+    if (! prepared || band < 0 || band >= kNumBands)
+        return;
+
+    const double frequency = effectiveBandFrequency (band);
+    const double q = bandQ[(size_t) band];
+    const float gain = bandGainDb[(size_t) band];
+
+    switch (bandType[(size_t) band])
+    {
+        case LowShelf:
+        case HighShelf: designShelf (band, frequency, applyModeQ (q, gain), gain); break;
+        case HighCut:
+        case LowCut: designCut (band, frequency, q, gain); break;
+        case BandPass: designBandPass (band, frequency, q, gain); break;
+        case Notch: designNotch (band); break;
+        case AllPass: designAllPass (band, frequency, q); break;
+        default: designBell (band, frequency, gain); break;
+    }
+
+    rebuildActiveBandList();
+    if (publish)
+        publishBandResponseSnapshot (band);
+}
+
+//==============================================================================
+void StrataEngine::designShelf (int band, double frequency, double q, float gainDb)
+{
+    const int type = bandType[(size_t) band];
+    const int stages = getShelfStagesForSlope ((int) std::round (9.0f * bandSlope[(size_t) band]));
+    auto& count = stageCount[(size_t) band];
+    auto& filters = stageFilters[(size_t) band];
+    auto& coefficients = stageCoefficients[(size_t) band];
+
+    const auto installStage = [&] (int slot, IirCoefficients::Ptr design)
+    {
+        if (filters[(size_t) slot] != nullptr)
+            *filters[(size_t) slot]->state = *design;
+        coefficients[(size_t) slot] = design;
+    };
+
+    count = stages;
+    const float stageGain = gainDb / (float) stages;
+    for (int k = 0; k < stages; ++k)
+        installStage (k, makeCoefficients (type, frequency, q, stageGain));
+
+    if (eqMode == Modern)
+    {
+        if (shelfDip > 0.001f)
+        {
+            count = stages + 1;
+            installStage (stages, makeCoefficients (Bell, frequency, 1.8, 0.3f * shelfDip * gainDb));
+        }
+
+        if (std::abs (gainDb) > 0.1f)
+        {
+            const double reference = type == LowShelf ? 20.0 : 0.499 * sampleRate - 100.0;
+            double magnitude = 1.0;
+            for (int k = 0; k < count; ++k)
+                magnitude *= coefficients[(size_t) k]->getMagnitudeForFrequency (reference, sampleRate);
+            magnitude = std::max (magnitude, 1e-10);
+            const double error = gainDb - 20.0 * std::log10 (magnitude);
+            if (std::abs (error) > 0.1)
+                installStage (stages - 1, makeCoefficients (type, frequency, q, stageGain + (float) error));
+        }
+    }
+
+    stageCoefficientCount[(size_t) band] = count;
+}
+
+void StrataEngine::designNotch (int band)
+{
+    // A notch is a deep bell: borrow the bell design at −30 dB, then restore the band.
+    const float savedGain = bandGainDb[(size_t) band];
+    bandType[(size_t) band] = Bell;
+    bandGainDb[(size_t) band] = -30.0f;
+    designBell (band, effectiveBandFrequency (band), -30.0f);
+    bandType[(size_t) band] = Notch;
+    bandGainDb[(size_t) band] = savedGain;
+    cutBanks[(size_t) band].numCutSections = 0;
+}
+
+void StrataEngine::designAllPass (int band, double frequency, double q)
+{
+    const auto design = makeCoefficients (AllPass, frequency, q, 0.0f);
+    stageCount[(size_t) band] = 1;
+    if (auto& filter = stageFilters[(size_t) band][0])
+        *filter->state = *design;
+    stageCoefficients[(size_t) band][0] = design;
+    stageCoefficientCount[(size_t) band] = 1;
+}
+
+void StrataEngine::designCut (int band, double, double, float)
+{
+    auto& bank = cutBanks[(size_t) band];
+    bank.numCutSections = 0;
+    bank.blendAmount = 0.0;
+    bank.cutOutputGain = 1.0;
+    stageCount[(size_t) band] = 0;
+    stageCoefficientCount[(size_t) band] = 0;
+}
+
+void StrataEngine::designBandPass (int band, double frequency, double q, float gainDb)
+{
+    designCut (band, frequency, q, gainDb);
+}

@@ -1,0 +1,237 @@
+// High-order parametric bell: a Butterworth-type HPEQ built from a low-pass
+// prototype whose unit delays are frequency-shifted to the band centre.
+
+#include "engine/StrataEngine.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double kMaxBellBandwidth = 2.9845130209103035; // 0.95·π
+
+bool blewUp (double y) noexcept
+{
+    return ! (std::abs (y) <= std::numeric_limits<double>::max());
+}
+} // namespace
+
+//==============================================================================
+void StrataEngine::HpeqInstance::reset() noexcept
+{
+    for (auto& delay : first.delay)
+        delay.clear();
+    for (auto& section : sections)
+        for (auto& channel : section.delays)
+            for (auto& delay : channel)
+                delay.clear();
+    for (auto& biquad : biquads)
+        biquad.s1[0] = biquad.s1[1] = biquad.s2[0] = biquad.s2[1] = 0.0;
+    matched = false;
+    numBiquads = 0;
+}
+
+void StrataEngine::HpeqInstance::setCentre (double c0) noexcept
+{
+    for (auto& delay : first.delay)
+        delay.c0 = c0;
+    for (auto& section : sections)
+        for (auto& channel : section.delays)
+            for (auto& delay : channel)
+                delay.c0 = c0;
+}
+
+double StrataEngine::HpeqInstance::processSample (int channel, double x) noexcept
+{
+    return matched ? processMatched (channel, x) : processSections (channel, x);
+}
+
+double StrataEngine::HpeqInstance::processMatched (int channel, double x) noexcept
+{
+    double y = x;
+    for (int i = 0; i < numBiquads; ++i)
+    {
+        auto& bq = biquads[i];
+        const double in = y;
+        y = bq.b0 * in + bq.s1[channel];
+        bq.s1[channel] = bq.b1 * in - bq.a1 * y + bq.s2[channel];
+        bq.s2[channel] = bq.b2 * in - bq.a2 * y;
+    }
+
+    if (blewUp (y))
+    {
+        for (auto& bq : biquads)
+            bq.s1[0] = bq.s1[1] = bq.s2[0] = bq.s2[1] = 0.0;
+        return x;
+    }
+    return y;
+}
+
+double StrataEngine::HpeqInstance::processSections (int channel, double x) noexcept
+{
+    double in = x;
+
+    if (odd)
+    {
+        auto& delay = first.delay[channel];
+        const double delayed = delay.output();
+        const double y = first.b0 * in + delayed;
+        if (blewUp (y))
+        {
+            first.delay[0].clear();
+            first.delay[1].clear();
+        }
+        else
+        {
+            delay.advance (delayed, first.b1 * in - first.a1 * y);
+            in = (double) (float) y;
+        }
+    }
+
+    for (int i = 0; i < numSections; ++i)
+    {
+        auto& section = sections[i];
+        auto& d1 = section.delays[channel][0];
+        auto& d2 = section.delays[channel][1];
+        const double delayed1 = d1.output();
+        const double delayed2 = d2.output();
+        const double y = section.b0 * in + delayed1;
+
+        if (blewUp (y))
+        {
+            for (auto& ch : section.delays)
+                ch[0].clear(), ch[1].clear();
+            continue;
+        }
+
+        d1.advance (delayed1, section.b1 * in - section.a1 * y + delayed2);
+        d2.advance (delayed2, section.b2 * in - section.a2 * y);
+        in = (double) (float) y;
+    }
+    return in;
+}
+
+//==============================================================================
+void StrataEngine::HpeqBand::clear() noexcept
+{
+    for (auto& instance : instances)
+        instance.reset();
+    current = 0;
+    fadeRemaining[0] = fadeRemaining[1] = 0;
+    active = false;
+    designKey = 0;
+}
+
+void StrataEngine::HpeqBand::switchInstance() noexcept
+{
+    current = 1 - current;
+    instances[current].reset();
+    fadeRemaining[0] = fadeRemaining[1] = kCrossfadeLength;
+}
+
+double StrataEngine::HpeqBand::processSample (int channel, double x) noexcept
+{
+    const double y = instances[current].processSample (channel, x);
+    int& remaining = fadeRemaining[channel];
+    if (remaining <= 0)
+        return y;
+
+    const double other = instances[1 - current].processSample (channel, x);
+    const double r = remaining-- / (double) kCrossfadeLength;
+    return y * (1.0 - r) + other * r;
+}
+
+//==============================================================================
+void StrataEngine::designBell (int band, double frequency, float gainDb)
+{
+    auto& filter = hpeq[(size_t) band];
+    stageCount[(size_t) band] = 0;
+    stageCoefficientCount[(size_t) band] = 0;
+
+    const bool wasActive = filter.active;
+    filter.active = std::abs (gainDb) > 0.1f;
+    if (! filter.active)
+    {
+        if (wasActive)
+            filter.clear();
+        matchedSlots[(size_t) band].requested = false;
+        return;
+    }
+
+    const int order = juce::jlimit (1, 10, (int) std::round (9.0 * bandSlope[(size_t) band] + 1.0));
+    const double q = applyModeQ (bandQ[(size_t) band], gainDb);
+
+    auto& slot = matchedSlots[(size_t) band];
+    slot.requested = eqMode != Modern && frequency >= 0.07 * sampleRate;
+    if (slot.requested)
+    {
+        slot.request = { sampleRate, frequency, q, gainDb, order };
+        slot.requestSeq.fetch_add (1);
+    }
+
+    const int key = order * 10000 + (int) (q * 10.0);
+    if (filter.designKey != 0 && key != filter.designKey)
+        filter.switchInstance();
+    filter.designKey = key;
+
+    if (! slot.requested && filter.instances[filter.current].matched)
+        filter.switchInstance();
+
+    auto& instance = filter.instances[filter.current];
+
+    const double G = std::pow (10.0, std::abs (gainDb) / 20.0);
+    const double GB2 = std::sqrt (G) * std::sqrt (G);
+    const double e = std::sqrt ((G * G - GB2) / (GB2 - 1.0));
+
+    double bandwidth = juce::MathConstants<double>::twoPi * frequency / std::max (q, 0.1) / sampleRate;
+    if (eqMode == Modern)
+        bandwidth /= 0.92;
+    bandwidth = std::min (bandwidth, kMaxBellBandwidth);
+
+    instance.setCentre (std::cos (juce::MathConstants<double>::twoPi * frequency / sampleRate));
+
+    const double N = order;
+    const double gN = std::pow (G, 1.0 / N);
+    const double beta = std::pow (e, -1.0 / N) * std::tan (bandwidth / 2.0);
+    const bool cut = gainDb < 0.0f;
+
+    instance.odd = (order % 2) != 0;
+    instance.numSections = order / 2;
+
+    {
+        double b0 = (gN * beta + 1.0) / (beta + 1.0);
+        double b1 = (gN * beta - 1.0) / (beta + 1.0);
+        double a1 = (beta - 1.0) / (beta + 1.0);
+        if (cut)
+        {
+            const double inv = 1.0 / b0;
+            std::tie (b0, b1, a1) = std::make_tuple (inv, a1 * inv, b1 * inv);
+        }
+        instance.first.b0 = b0;
+        instance.first.b1 = b1;
+        instance.first.a1 = a1;
+    }
+
+    for (int i = 1; i <= instance.numSections; ++i)
+    {
+        const double s = std::sin ((2.0 * i - 1.0) * juce::MathConstants<double>::pi / (2.0 * N));
+        const double beta2 = beta * beta;
+        const double D = beta2 + 2.0 * s * beta + 1.0;
+        double b0 = (gN * gN * beta2 + 2.0 * gN * s * beta + 1.0) / D;
+        double b1 = 2.0 * (gN * gN * beta2 - 1.0) / D;
+        double b2 = (gN * gN * beta2 - 2.0 * gN * s * beta + 1.0) / D;
+        double a1 = 2.0 * (beta2 - 1.0) / D;
+        double a2 = (beta2 - 2.0 * s * beta + 1.0) / D;
+        if (cut)
+        {
+            const double inv = 1.0 / b0;
+            std::tie (b0, b1, b2, a1, a2) = std::make_tuple (inv, a1 * inv, a2 * inv, b1 * inv, b2 * inv);
+        }
+        auto& section = instance.sections[i - 1];
+        section.b0 = b0;
+        section.b1 = b1;
+        section.b2 = b2;
+        section.a1 = a1;
+        section.a2 = a2;
+    }
+}

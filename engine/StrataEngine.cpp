@@ -1,0 +1,463 @@
+#include "engine/StrataEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr std::array<const char*, 8> kFilterTypeNames { "Bell",     "Low Shelf", "High Shelf", "High Cut",
+                                                        "Low Cut", "Notch",     "Band Pass",  "All Pass" };
+
+constexpr std::array<int, 10> kShelfStagesForSlope { 1, 1, 2, 2, 3, 4, 5, 6, 7, 8 };
+
+bool isValidBand (int band) noexcept { return band >= 0 && band < kNumBands; }
+
+float peakMagnitude (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    float peak = 0.0f;
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        const auto range = block.getSingleChannelBlock (ch).findMinAndMax();
+        peak = std::max ({ peak, range.getEnd(), -range.getStart() });
+    }
+    return peak;
+}
+} // namespace
+
+//==============================================================================
+const StrataEngine::BandTable& StrataEngine::getBandTable()
+{
+    static const BandTable table = []
+    {
+        BandTable t {};
+        size_t index = 0;
+        for (int octave = 0; octave <= 10; ++octave)
+        {
+            const int firstNote = octave == 0 ? FrequencyTable::E : FrequencyTable::C;
+            const int lastNote = octave == 10 ? FrequencyTable::E : FrequencyTable::B;
+            for (int note = firstNote; note <= lastNote; ++note)
+            {
+                const auto noteName = static_cast<FrequencyTable::NoteName> (note);
+                const double frequency = std::pow (2.0, (12 * octave + note - 57) / 12.0) * 440.0;
+                t[index++] = { noteName, octave, frequency, FrequencyTable::noteToString (noteName, octave) };
+            }
+        }
+        jassert (index == t.size());
+        return t;
+    }();
+    return table;
+}
+
+juce::String StrataEngine::getFilterTypeName (int type)
+{
+    if (type < 0 || type >= (int) kFilterTypeNames.size())
+        return kFilterTypeNames[0];
+    return kFilterTypeNames[(size_t) type];
+}
+
+int StrataEngine::getShelfStagesForSlope (int index)
+{
+    return kShelfStagesForSlope[(size_t) juce::jlimit (0, 9, index)];
+}
+
+//==============================================================================
+StrataEngine::StrataEngine (bool runMatched, bool publish)
+    : runMatchedDesign (runMatched), publishSnapshots (publish)
+{
+    bandGainDb.fill (0.0f);
+    bandQ.fill (4.318);
+    bandType.fill (Bell);
+    bandSlope.fill (0.0f);
+    bandBypass.fill (false);
+    for (auto& channel : bandChannel)
+        channel.store (0);
+    stageCount.fill (0);
+    stageCoefficientCount.fill (0);
+}
+
+StrataEngine::~StrataEngine() = default;
+
+double StrataEngine::effectiveBandFrequency (int band) const
+{
+    const double tableFrequency = getBandTable()[(size_t) band].frequency;
+    if (tableFrequency < 20.0)
+        return 20.0;
+    return std::min (tableFrequency, 0.499 * sampleRate);
+}
+
+bool StrataEngine::addsOwnLatency() const
+{
+    return (eqMode == Console || eqMode == MasterTube) && oversampler != nullptr && ! isolateEnabled;
+}
+
+//==============================================================================
+void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    spec = newSpec;
+    sampleRate = newSpec.sampleRate;
+
+    // A design pushed before this call (for example by a host's prepareToPlay) may
+    // have started a crossfade or left state from the previous rate; every band
+    // starts clean.
+    for (auto& band : hpeq)
+        band.clear();
+    for (auto& bank : cutBanks)
+        bank.clearState();
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto coefficients = makeCoefficients (bandType[(size_t) band], effectiveBandFrequency (band),
+                                                    bandQ[(size_t) band], bandGainDb[(size_t) band]);
+        for (auto& slot : stageFilters[(size_t) band])
+        {
+            slot = std::make_unique<StageFilter> (new IirCoefficients (*coefficients));
+            slot->prepare (newSpec);
+        }
+
+        stageCount[(size_t) band] = stagesNeededFor (band);
+        for (int k = 0; k < stageCount[(size_t) band]; ++k)
+            stageCoefficients[(size_t) band][(size_t) k] = coefficients;
+    }
+
+    for (auto& filter : isolateFilters)
+    {
+        filter = std::make_unique<StageFilter> (IirCoefficients::makeBandPass (sampleRate, 440.0f, 4.3f));
+        filter->prepare (newSpec);
+    }
+    transformerFilter = std::make_unique<StageFilter> (IirCoefficients::makeAllPass (sampleRate, 1000.0f, 0.70710678f));
+    transformerFilter->prepare (newSpec);
+
+    const auto attack = std::exp (-1.0f / (0.0001f * (float) sampleRate));
+    const auto release = std::exp (-1.0f / (0.075f * (float) sampleRate));
+    for (auto& envelope : punchy)
+        envelope = { 0.0f, attack, release };
+
+    if (sideChannelScratch.getNumSamples() != (int) newSpec.maximumBlockSize)
+        sideChannelScratch.setSize (1, (int) newSpec.maximumBlockSize);
+
+    for (auto& blocker : dcBlockers)
+        blocker = { 0.0, 0.0, 1.0 - juce::MathConstants<double>::twoPi * 20.0 / sampleRate };
+
+    prepareColourStage();
+
+    updateGlobalSaturation();
+    prepared = true;
+    updateTransformerFilter();
+    for (int band = 0; band < kNumBands; ++band)
+        updateFilterCoefficients (band, true);
+}
+
+void StrataEngine::reset()
+{
+    for (auto& band : hpeq)
+        for (auto& instance : band.instances)
+            instance.reset();
+    for (auto& band : hpeq)
+        band.fadeRemaining[0] = band.fadeRemaining[1] = 0;
+    for (auto& bank : cutBanks)
+        bank.clearState();
+    for (auto& slots : stageFilters)
+        for (auto& slot : slots)
+            if (slot != nullptr)
+                slot->reset();
+    for (auto& filter : isolateFilters)
+        if (filter != nullptr)
+            filter->reset();
+    resetColourStage();
+}
+
+//==============================================================================
+void StrataEngine::setBandGain (int band, float gainDb)
+{
+    if (! isValidBand (band))
+        return;
+    bandGainDb[(size_t) band] = juce::jlimit (-12.0f, 12.0f, gainDb);
+    if (prepared)
+        updateFilterCoefficients (band, true);
+}
+
+void StrataEngine::setBandQ (int band, double q)
+{
+    if (! isValidBand (band))
+        return;
+    bandQ[(size_t) band] = juce::jlimit (0.1, 30.0, q);
+    if (prepared)
+        updateFilterCoefficients (band, true);
+}
+
+int StrataEngine::stagesNeededFor (int band) const
+{
+    if (bandType[(size_t) band] == Bell)
+        return 0;
+    const int index = juce::jlimit (0, 9, (int) std::round (9.0f * bandSlope[(size_t) band]));
+    return getShelfStagesForSlope (index);
+}
+
+void StrataEngine::growStageCount (int band, int needed)
+{
+    auto& count = stageCount[(size_t) band];
+    for (int slot = count; slot < needed; ++slot)
+        if (auto& filter = stageFilters[(size_t) band][(size_t) slot])
+            filter->reset();
+    count = needed;
+}
+
+void StrataEngine::setBandFilterType (int band, int type)
+{
+    if (! isValidBand (band) || type > AllPass || type < 0)
+        return;
+
+    const int previous = bandType[(size_t) band];
+    bandType[(size_t) band] = type;
+
+    const auto isCut = [] (int t) { return t == HighCut || t == LowCut; };
+    if (isCut (type) && ! isCut (previous))
+        bandQ[(size_t) band] = (double) 0.7071f;
+
+    cutBanks[(size_t) band].clearState();
+
+    if (! prepared || type == previous)
+        return;
+
+    growStageCount (band, stagesNeededFor (band));
+    updateFilterCoefficients (band, true);
+}
+
+void StrataEngine::setBandSlope (int band, float slope)
+{
+    if (! isValidBand (band))
+        return;
+    const float clamped = juce::jlimit (0.0f, 1.0f, slope);
+    const float previous = bandSlope[(size_t) band];
+    bandSlope[(size_t) band] = clamped;
+
+    if (! prepared || std::abs (clamped - previous) <= 0.001f)
+        return;
+
+    if (bandType[(size_t) band] != Bell)
+        growStageCount (band, stagesNeededFor (band));
+    updateFilterCoefficients (band, true);
+}
+
+void StrataEngine::setBandBypass (int band, bool bypassed)
+{
+    if (isValidBand (band))
+        bandBypass[(size_t) band] = bypassed;
+}
+
+void StrataEngine::setBandChannel (int band, int channel)
+{
+    if (! isValidBand (band))
+        return;
+    const int previous = bandChannel[(size_t) band].exchange (channel);
+    if (previous == 0 && channel != 0)
+        numRoutedBands.fetch_add (1);
+    else if (previous != 0 && channel == 0)
+        numRoutedBands.fetch_sub (1);
+}
+
+//==============================================================================
+bool StrataEngine::isBandShaping (int band, float effectiveGainDb) const
+{
+    switch (bandType[(size_t) band])
+    {
+        case Bell:
+        case LowShelf:
+        case HighShelf: return std::abs (effectiveGainDb) >= 0.01f;
+        case Notch: return hpeq[(size_t) band].active;
+        case HighCut:
+        case LowCut:
+        case BandPass: return cutBanks[(size_t) band].numCutSections > 0;
+        case AllPass: return stageCount[(size_t) band] > 0;
+        default: return false;
+    }
+}
+
+void StrataEngine::rebuildActiveBandList()
+{
+    numActiveBands = 0;
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const bool listed = bandType[(size_t) band] == AllPass ? stageCoefficientCount[(size_t) band] > 0
+                                                                : isBandShaping (band, bandGainDb[(size_t) band]);
+        if (listed)
+            activeBands[(size_t) numActiveBands++] = band;
+    }
+}
+
+void StrataEngine::setIsolate (bool on, int band)
+{
+    isolateEnabled = on;
+    if (band < 0 && on)
+        return;
+
+    if (! on || band < 0)
+    {
+        isolatedBand = -1;
+        for (auto& filter : isolateFilters)
+            if (filter != nullptr)
+                filter->reset();
+        return;
+    }
+
+    isolatedBand = band;
+    if (! prepared)
+        return;
+
+    const double tableFrequency = getBandTable()[(size_t) juce::jlimit (0, kNumBands - 1, band)].frequency;
+    const double frequency = juce::jlimit (20.0, 0.499 * sampleRate, tableFrequency);
+    const auto coefficients = IirCoefficients::makeBandPass (sampleRate, (float) frequency, (float) bandQ[(size_t) juce::jlimit (0, kNumBands - 1, band)]);
+    for (auto& filter : isolateFilters)
+    {
+        if (filter == nullptr)
+        {
+            filter = std::make_unique<StageFilter> (new IirCoefficients (*coefficients));
+            filter->prepare ({ sampleRate, 512, 2 });
+        }
+        *filter->state = *coefficients;
+    }
+}
+
+//==============================================================================
+void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
+{
+    if (! prepared)
+        return;
+
+    const int numSamples = (int) block.getNumSamples();
+    const int numChannels = (int) block.getNumChannels();
+    const int mode = eqMode;
+
+    installMatchedDesigns();
+
+    if (isolateEnabled && isolateFilters[0] != nullptr)
+    {
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        isolateFilters[0]->process (context);
+        if (isolateFilters[1] != nullptr)
+            isolateFilters[1]->process (context);
+        return;
+    }
+
+    const float peak = mode == Punchy ? peakMagnitude (block) : 0.0f;
+
+    const bool midSide = numChannels > 1 && numRoutedBands.load (std::memory_order_relaxed) > 0;
+    auto* left = block.getChannelPointer (0);
+    auto* right = midSide ? block.getChannelPointer (1) : nullptr;
+    if (midSide)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float l = left[i], r = right[i];
+            left[i] = (l + r) * 0.5f;
+            right[i] = (l - r) * 0.5f;
+        }
+
+    float driveSum = 0.0f;
+    const bool colourMode = mode == Console || mode == MasterClean || mode == MasterTube;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const float storedGain = bandGainDb[(size_t) band];
+        float gain = storedGain;
+
+        if (mode == Punchy && gain > 0.01f)
+        {
+            auto& env = punchy[(size_t) band];
+            const float coef = peak > env.envelope ? env.attackCoef : env.releaseCoef;
+            env.envelope = (1.0f - coef) * peak + coef * env.envelope;
+            gain *= punchySustain + (1.0f - punchySustain) * juce::jlimit (0.0f, 1.0f, env.envelope);
+        }
+
+        if (bandBypass[(size_t) band] || ! isBandShaping (band, gain))
+            continue;
+
+        const int routing = bandChannel[(size_t) band].load (std::memory_order_relaxed);
+        const bool keepOneChannel = midSide && routing != 0 && numSamples <= sideChannelScratch.getNumSamples();
+        const int untouchedChannel = routing == 1 ? 1 : 0;
+        if (keepOneChannel)
+            juce::FloatVectorOperations::copy (sideChannelScratch.getWritePointer (0),
+                                               block.getChannelPointer ((size_t) untouchedChannel), numSamples);
+
+        if (colourMode && gain > 0.0f)
+            driveSum += gain / 12.0f;
+
+        float blend = 1.0f;
+        if (mode == Punchy && gain > 0.01f && std::abs (gain - storedGain) > 0.01f)
+        {
+            const float differenceDb = gain - storedGain;
+            blend = differenceDb <= -100.0f ? 0.0f : std::pow (10.0f, differenceDb / 20.0f);
+        }
+
+        processBand (band, block, blend);
+
+        if (keepOneChannel)
+            juce::FloatVectorOperations::copy (block.getChannelPointer ((size_t) untouchedChannel),
+                                               sideChannelScratch.getReadPointer (0), numSamples);
+    }
+
+    if (midSide)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float m = left[i], s = right[i];
+            left[i] = m + s;
+            right[i] = m - s;
+        }
+
+    if (colourMode)
+        processColourStage (block, driveSum);
+}
+
+void StrataEngine::processBand (int band, juce::dsp::AudioBlock<float>& block, float blendGain)
+{
+    const int type = bandType[(size_t) band];
+    if ((type == Bell || type == Notch) && hpeq[(size_t) band].active)
+        processBandHpeq (band, block, blendGain);
+    else if (type == HighCut || type == LowCut || type == BandPass || type == Notch)
+        processBandCuts (band, block);
+    else
+        processBandStages (band, block);
+}
+
+void StrataEngine::processBandHpeq (int band, juce::dsp::AudioBlock<float>& block, float blendGain)
+{
+    auto& filter = hpeq[(size_t) band];
+    const int numSamples = (int) block.getNumSamples();
+    const int numChannels = std::min ((int) block.getNumChannels(), 2);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* data = block.getChannelPointer ((size_t) ch);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = data[i];
+            double y = filter.processSample (ch, (double) x);
+            if (std::isnan (y) || std::abs (y) > (double) std::numeric_limits<float>::max())
+                y = x;
+            const float out = (float) y;
+            data[i] = blendGain == 1.0f ? out : x + (out - x) * blendGain;
+        }
+    }
+}
+
+void StrataEngine::processBandCuts (int band, juce::dsp::AudioBlock<float>& block)
+{
+    auto& bank = cutBanks[(size_t) band];
+    const int numSamples = (int) block.getNumSamples();
+    const int numChannels = std::min ((int) block.getNumChannels(), 2);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* data = block.getChannelPointer ((size_t) ch);
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = (float) bank.processSample (ch, (double) data[i]);
+    }
+}
+
+void StrataEngine::processBandStages (int band, juce::dsp::AudioBlock<float>& block)
+{
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    const int count = stageCount[(size_t) band];
+    for (int slot = 0; slot < count; ++slot)
+        if (auto& filter = stageFilters[(size_t) band][(size_t) slot])
+            filter->process (context);
+}

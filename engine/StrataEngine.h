@@ -1,0 +1,276 @@
+#pragma once
+
+#include "core/FrequencyTable.h"
+#include "engine/EngineTypes.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+
+// The 121-band filter engine. One instance filters audio (the audio engine), a
+// second one only designs filters so the editor can draw their responses (the
+// display engine). Per-band data lives in fixed arrays inside the object, so
+// nothing in process() allocates.
+class StrataEngine
+{
+public:
+    struct BandInfo
+    {
+        FrequencyTable::NoteName note;
+        int octave;
+        double frequency;
+        std::string name;
+    };
+
+    using BandTable = std::array<BandInfo, kNumBands>;
+    using IirFilter = juce::dsp::IIR::Filter<float>;
+    using IirCoefficients = juce::dsp::IIR::Coefficients<float>;
+    using StageFilter = juce::dsp::ProcessorDuplicator<IirFilter, IirCoefficients>;
+
+    static constexpr int kMaxStages = 12;
+    static constexpr int kMaxCutSections = 18;
+    static constexpr int kMaxHpeqSections = 5;
+    static constexpr int kMaxMatchedBiquads = 6;
+    static constexpr int kCrossfadeLength = 128;
+
+    static const BandTable& getBandTable();
+    static juce::String getFilterTypeName (int type);
+    static int getShelfStagesForSlope (int index);
+
+    StrataEngine (bool runMatchedDesign, bool publishSnapshots);
+    ~StrataEngine();
+
+    StrataEngine (const StrataEngine&) = delete;
+    StrataEngine& operator= (const StrataEngine&) = delete;
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void process (juce::dsp::AudioBlock<float>& block);
+    void reset();
+
+    void setBandGain (int band, float gainDb);
+    void setBandQ (int band, double q);
+    void setBandFilterType (int band, int type);
+    void setBandSlope (int band, float slope);
+    void setBandBypass (int band, bool bypassed);
+    void setBandChannel (int band, int channel);
+    void setIsolate (bool on, int band);
+
+    void updateFilterCoefficients (int band, bool publish);
+    void rebuildActiveBandList();
+    void updateGlobalSaturation();
+    void updateTransformerFilter();
+    void publishBandResponseSnapshot (int band);
+
+    double applyModeQ (double q, float gainDb) const;
+    IirCoefficients::Ptr makeCoefficients (int type, double frequency, double q, float gainDb) const;
+
+    // Frequency a band is designed at: its table frequency kept inside 20 Hz .. 0.499·fs.
+    double effectiveBandFrequency (int band) const;
+    bool addsOwnLatency() const;
+
+    //==============================================================================
+    // One unit delay replaced by z^-1·(c0 − z^-1)/(1 − c0·z^-1): shifts a low-pass
+    // prototype section to the band frequency.
+    struct ModifiedDelay
+    {
+        double c0 = 0.0, d = 0.0, u1 = 0.0, u2 = 0.0;
+
+        double output() const noexcept { return c0 * d + c0 * u1 - u2; }
+
+        void advance (double currentOutput, double input) noexcept
+        {
+            d = currentOutput;
+            u2 = u1;
+            u1 = input;
+        }
+
+        void clear() noexcept { d = u1 = u2 = 0.0; }
+    };
+
+    struct HpeqInstance
+    {
+        struct FirstOrder
+        {
+            double b0 = 1.0, b1 = 0.0, a1 = 0.0;
+            ModifiedDelay delay[2];
+        };
+
+        struct Section
+        {
+            double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+            ModifiedDelay delays[2][2]; // [channel][first, second]
+        };
+
+        struct MatchedBiquad
+        {
+            double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+            double s1[2] {}, s2[2] {};
+        };
+
+        FirstOrder first;
+        Section sections[kMaxHpeqSections];
+        bool odd = false;
+        int numSections = 0;
+        bool matched = false;
+        int numBiquads = 0;
+        MatchedBiquad biquads[kMaxMatchedBiquads];
+
+        void reset() noexcept;
+        void setCentre (double c0) noexcept;
+        double processSample (int channel, double x) noexcept;
+
+    private:
+        double processMatched (int channel, double x) noexcept;
+        double processSections (int channel, double x) noexcept;
+    };
+
+    struct HpeqBand
+    {
+        HpeqInstance instances[2];
+        int current = 0;
+        int fadeRemaining[2] {};
+        bool active = false;
+        int designKey = 0;
+
+        void clear() noexcept;
+        void switchInstance() noexcept;
+        double processSample (int channel, double x) noexcept;
+    };
+
+    // Butterworth state-variable cascade used by the cut and band-pass types.
+    struct CutBank
+    {
+        struct SectionChannel
+        {
+            double ic1 = 0.0, ic2 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, g = 0.0, k = 0.0;
+        };
+
+        struct Section
+        {
+            SectionChannel channel[2];
+        };
+
+        Section sections[kMaxCutSections];
+        int numCutSections = 0;
+        int blendIndex = 0;
+        double blendAmount = 0.0;
+        bool isHighPass = false;
+        double cutOutputGain = 1.0;
+        bool isBandPass = false;
+
+        void clearState() noexcept;
+        void setSection (int index, double w, double k) noexcept;
+        double processSample (int channel, double x) noexcept;
+    };
+
+    struct PunchyEnvelope
+    {
+        float envelope = 0.0f;
+        float attackCoef = 0.0f;
+        float releaseCoef = 0.0f;
+    };
+
+    struct MatchedRequest
+    {
+        double sampleRate = 0.0, frequency = 0.0, q = 0.0;
+        float gainDb = 0.0f;
+        int order = 1;
+    };
+
+    struct MatchedSlot
+    {
+        std::atomic<int> requestSeq { 0 };
+        int doneSeq = 0;
+        int installedSeq = 0;
+        MatchedRequest request;
+        bool requested = false; // the current design asks for a matched realisation
+    };
+
+    struct DcBlocker
+    {
+        double x1 = 0.0, y1 = 0.0, R = 0.0;
+    };
+
+    struct FirstOrderFilter
+    {
+        float c0 = 1.0f, c1 = 0.0f, c2 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    };
+
+    //==============================================================================
+    // Band parameters.
+    std::array<float, kNumBands> bandGainDb {};
+    std::array<double, kNumBands> bandQ {};
+    std::array<int, kNumBands> bandType {};
+    std::array<float, kNumBands> bandSlope {};
+    std::array<bool, kNumBands> bandBypass {};
+    std::array<std::atomic<int>, kNumBands> bandChannel {};
+    std::atomic<int> numRoutedBands { 0 };
+
+    std::array<int, kNumBands> activeBands {};
+    int numActiveBands = 0;
+
+    double sampleRate = 44100.0;
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    bool prepared = false;
+
+    int eqMode = Normal;
+    int consoleVoice = British;
+    float punchySustain = 0.5f;
+    float shelfDip = 0.5f;
+
+    bool isolateEnabled = false;
+    int isolatedBand = -1;
+    std::unique_ptr<StageFilter> isolateFilters[2];
+
+    std::array<PunchyEnvelope, kNumBands> punchy {};
+    juce::AudioBuffer<float> sideChannelScratch;
+
+    // Colour stage.
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<StageFilter> transformerFilter;
+    IirCoefficients::Ptr transformerCoefficients;
+    FirstOrderFilter pre[2], post[2];
+    float consoleDrive = 0.06666666f;
+    float tubeDrive = 0.037f;
+    float colourOutputGain = 1.0f;
+    DcBlocker dcBlockers[2];
+
+    // Per-band filter structures.
+    std::array<HpeqBand, kNumBands> hpeq;
+    std::array<std::array<std::unique_ptr<StageFilter>, kMaxStages>, kNumBands> stageFilters;
+    std::array<int, kNumBands> stageCount {};
+    std::array<std::array<IirCoefficients::Ptr, kMaxStages>, kNumBands> stageCoefficients;
+    std::array<int, kNumBands> stageCoefficientCount {};
+    std::array<CutBank, kNumBands> cutBanks;
+
+    // Matched bell hand-off.
+    std::array<MatchedSlot, kNumBands> matchedSlots;
+    std::atomic<int> matchedGeneration { 0 };
+    int matchedGenerationSeen = 0;
+
+    const bool runMatchedDesign;
+    const bool publishSnapshots;
+
+private:
+    void designBell (int band, double frequency, float gainDb);
+    void designShelf (int band, double frequency, double q, float gainDb);
+    void designCut (int band, double frequency, double q, float gainDb);
+    void designBandPass (int band, double frequency, double q, float gainDb);
+    void designNotch (int band);
+    void designAllPass (int band, double frequency, double q);
+
+    void growStageCount (int band, int needed);
+    int stagesNeededFor (int band) const;
+    bool isBandShaping (int band, float effectiveGainDb) const;
+    void processBand (int band, juce::dsp::AudioBlock<float>& block, float blendGain);
+    void processBandHpeq (int band, juce::dsp::AudioBlock<float>& block, float blendGain);
+    void processBandCuts (int band, juce::dsp::AudioBlock<float>& block);
+    void processBandStages (int band, juce::dsp::AudioBlock<float>& block);
+    void prepareColourStage();
+    void resetColourStage();
+    void processColourStage (juce::dsp::AudioBlock<float>& block, float driveSum);
+    void installMatchedDesigns();
+};

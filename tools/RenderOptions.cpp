@@ -1,0 +1,102 @@
+#include "tools/RenderOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    const auto utf8 = trimmed.toStdString();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod (utf8.c_str(), &end);
+    if (end != utf8.c_str() + utf8.size() || errno == ERANGE || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+juce::String RenderOptions::usage()
+{
+    return "usage: vela-render IN OUT [--set ID=VALUE]... [--block N] [--compensate-latency] [--quiet]\n"
+           "       vela-render --list-parameters\n"
+           "       vela-render --help\n"
+           "\n"
+           "Runs VELA EQ Iris over a WAV or AIFF file (mono or stereo) and writes a 32-bit float WAV\n"
+           "with the input's sample rate and channel count.\n"
+           "\n"
+           "  --set ID=VALUE        set a parameter to a plain value before processing (repeatable)\n"
+           "  --block N             host block size, 1..65536 (default 512)\n"
+           "  --compensate-latency  remove the plug-in latency so the output lines up with the input\n"
+           "  --quiet               print nothing but errors\n"
+           "  --list-parameters     print index, ID, name, minimum, maximum, default and default text\n";
+}
+
+std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
+{
+    juce::StringArray positional;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto nextValue = [&]() -> std::optional<juce::String>
+        {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+
+        if (arg == "--help" || arg == "-h")
+        {
+            action = Action::help;
+            return std::nullopt;
+        }
+        if (arg == "--list-parameters")
+            action = Action::listParameters;
+        else if (arg == "--quiet")
+            quiet = true;
+        else if (arg == "--compensate-latency")
+            compensateLatency = true;
+        else if (arg == "--block")
+        {
+            const auto text = nextValue();
+            if (! text)
+                return juce::String ("--block needs a number");
+            const auto number = parseNumber (*text);
+            if (! number || *number != std::floor (*number) || *number < 1 || *number > kMaxBlockSize)
+                return "--block must be a whole number from 1 to " + juce::String (kMaxBlockSize) + ", not '" + *text + "'";
+            blockSize = (int) *number;
+        }
+        else if (arg == "--set")
+        {
+            const auto text = nextValue();
+            if (! text || ! text->containsChar ('='))
+                return juce::String ("--set needs ID=VALUE");
+            const auto id = text->upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto valueText = text->fromFirstOccurrenceOf ("=", false, false);
+            const auto number = parseNumber (valueText);
+            if (id.isEmpty())
+                return "--set needs a parameter ID before '=' in '" + *text + "'";
+            if (! number)
+                return "--set " + id + ": '" + valueText + "' is not a number";
+            assignments.push_back ({ id, *number });
+        }
+        else if (arg.startsWith ("-") && arg.length() > 1)
+            return "unknown option '" + arg + "' (see --help)";
+        else
+            positional.add (arg);
+    }
+
+    if (action == Action::listParameters)
+        return positional.isEmpty() ? std::nullopt : std::optional<juce::String> ("--list-parameters takes no files");
+
+    if (positional.size() != 2)
+        return juce::String ("expected an input and an output file (see --help)");
+
+    input = positional[0];
+    output = positional[1];
+    return std::nullopt;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+// Command line of the offline renderer, parsed without touching any file.
+struct RenderOptions
+{
+    struct Assignment
+    {
+        juce::String id;
+        double value = 0.0;
+    };
+
+    enum class Action { render, listParameters, help };
+
+    Action action = Action::render;
+    juce::String input, output;
+    std::vector<Assignment> assignments;
+    int blockSize = 512;
+    bool compensateLatency = false;
+    bool quiet = false;
+
+    static constexpr int kMaxBlockSize = 65536;
+
+    // Returns an error text, or nothing when the arguments are well formed.
+    std::optional<juce::String> parse (const juce::StringArray& args);
+
+    static juce::String usage();
+};
+
+// Reads a whole decimal number (leading and trailing spaces allowed); nothing otherwise.
+std::optional<double> parseNumber (const juce::String& text);
