@@ -1,0 +1,230 @@
+#include "TestHelpers.h"
+#include "tools/RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+using namespace testing_helpers;
+
+namespace
+{
+struct Result
+{
+    int exitCode;
+    juce::String output;
+};
+
+juce::MemoryBlock contentsOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+Result runRenderer (const juce::StringArray& args)
+{
+    juce::StringArray command;
+    command.add (VELA_RENDER_PATH);
+    command.addArray (args);
+    juce::ChildProcess child;
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start" };
+    const auto output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (120000);
+    return { (int) child.getExitCode(), output };
+}
+
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits = 24)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned) buffer.getNumChannels(), bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file, double* sampleRate = nullptr, int* bits = nullptr)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    if (sampleRate != nullptr)
+        *sampleRate = reader->sampleRate;
+    if (bits != nullptr)
+        *bits = (int) reader->bitsPerSample;
+    return buffer;
+}
+
+class Renderer : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile folderName;
+    juce::File dir;
+
+    void SetUp() override
+    {
+        dir = folderName.getFile();
+        ASSERT_TRUE (dir.createDirectory());
+        writeWav (dir.getChildFile ("in.wav"), noise (2, 20000), 44100.0);
+    }
+
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
+};
+} // namespace
+
+TEST (RenderOptionsParsing, AcceptsAndRefuses)
+{
+    struct Case { std::vector<const char*> args; bool ok; };
+    const Case cases[] {
+        { { "a.wav", "b.wav" }, true },
+        { { "a.wav", "b.wav", "--set", "band3=-6", "--block", "64", "--quiet", "--compensate-latency" }, true },
+        { { "--list-parameters" }, true },
+        { { "a.wav" }, false },
+        { { "a.wav", "b.wav", "c.wav" }, false },
+        { { "a.wav", "b.wav", "--block", "0" }, false },
+        { { "a.wav", "b.wav", "--block", "65537" }, false },
+        { { "a.wav", "b.wav", "--block", "12.5" }, false },
+        { { "a.wav", "b.wav", "--block" }, false },
+        { { "a.wav", "b.wav", "--set", "band3" }, false },
+        { { "a.wav", "b.wav", "--set", "band3=loud" }, false },
+        { { "a.wav", "b.wav", "--set", "=3" }, false },
+        { { "a.wav", "b.wav", "--frobnicate" }, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray args;
+        for (auto* a : c.args)
+            args.add (a);
+        RenderOptions options;
+        EXPECT_EQ (! options.parse (args).has_value(), c.ok) << args.joinIntoString (" ");
+    }
+
+    RenderOptions options;
+    ASSERT_FALSE (options.parse (juce::StringArray ({ "x", "y", "--set", "mix=0.25", "--block", "65536" })).has_value());
+    ASSERT_EQ (options.assignments.size(), 1u);
+    EXPECT_EQ (options.assignments[0].id, "mix");
+    EXPECT_DOUBLE_EQ (options.assignments[0].value, 0.25);
+    EXPECT_EQ (options.blockSize, 65536);
+}
+
+TEST_F (Renderer, RefusesBadInputWithOneLineAndNonZeroExit)
+{
+    writeWav (dir.getChildFile ("three.wav"), noise (3, 1000), 44100.0);
+    dir.getChildFile ("junk.wav").replaceWithText ("not audio at all");
+    const auto inBefore = contentsOf (dir.getChildFile ("in.wav"));
+
+    const juce::StringArray cases[] {
+        { path ("missing.wav"), path ("out.wav") },
+        { path ("junk.wav"), path ("out.wav") },
+        { path ("three.wav"), path ("out.wav") },
+        { path ("in.wav"), path ("in.wav") },
+        { path ("in.wav"), dir.getChildFile ("nowhere/out.wav").getFullPathName() },
+        { path ("in.wav"), path ("out.wav"), "--set", "nonsense=1" },
+        { path ("in.wav"), path ("out.wav"), "--set", "mix=abc" },
+        { path ("in.wav"), path ("out.wav"), "--bogus" },
+        { path ("in.wav"), dir.getFullPathName() },
+    };
+    for (const auto& args : cases)
+    {
+        const auto result = runRenderer (args);
+        EXPECT_NE (result.exitCode, 0) << args.joinIntoString (" ");
+        EXPECT_TRUE (result.output.startsWith ("vela-render: ")) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists()) << args.joinIntoString (" ");
+    }
+    EXPECT_EQ (contentsOf (dir.getChildFile ("in.wav")), inBefore) << "the input is never modified";
+    EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0) << "no half-written files";
+}
+
+TEST_F (Renderer, WritesFloatWavAndRepeatsBitIdentically)
+{
+    const auto first = runRenderer ({ path ("in.wav"), path ("a.wav"), "--set", "band60=6", "--set", "bandQ60=2", "--quiet" });
+    ASSERT_EQ (first.exitCode, 0) << first.output;
+    const auto second = runRenderer ({ path ("in.wav"), path ("b.wav"), "--set", "band60=6", "--set", "bandQ60=2", "--quiet" });
+    ASSERT_EQ (second.exitCode, 0) << second.output;
+    EXPECT_EQ (contentsOf (dir.getChildFile ("a.wav")), contentsOf (dir.getChildFile ("b.wav")));
+
+    double rate = 0;
+    int bits = 0;
+    const auto out = readWav (dir.getChildFile ("a.wav"), &rate, &bits);
+    EXPECT_EQ (rate, 44100.0);
+    EXPECT_EQ (bits, 32);
+    EXPECT_EQ (out.getNumChannels(), 2);
+    const auto in = readWav (dir.getChildFile ("in.wav"));
+    EXPECT_GE (out.getNumSamples(), in.getNumSamples());
+}
+
+TEST_F (Renderer, MatchesTheProcessorAndCompensatesLatency)
+{
+    const auto result = runRenderer ({ path ("in.wav"), path ("out.wav"), "--set", "band40=-9", "--set", "bandQ40=1.5",
+                                       "--block", "100", "--compensate-latency", "--set", "mix=7" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("clamped")) << "an out-of-range value is reported";
+
+    const auto in = readWav (dir.getChildFile ("in.wav"));
+    const auto out = readWav (dir.getChildFile ("out.wav"));
+    ASSERT_EQ (out.getNumSamples(), in.getNumSamples());
+
+    HalcyonProcessor processor;
+    setBand (processor, 40, -9.0f, 1.5f);
+    prepare (processor, 44100.0, 100);
+    const int latency = processor.getLatencySamples();
+    juce::AudioBuffer<float> expected (2, in.getNumSamples() + latency);
+    expected.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        expected.copyFrom (ch, 0, in, ch, 0, in.getNumSamples());
+    processInBlocks (processor, expected, 100);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_EQ (out.getSample (ch, i), expected.getSample (ch, i + latency)) << ch << " " << i;
+}
+
+TEST_F (Renderer, RendersMonoFiles)
+{
+    writeWav (dir.getChildFile ("mono.wav"), noise (1, 3000), 48000.0);
+    const auto result = runRenderer ({ path ("mono.wav"), path ("out.wav"), "--set", "band60=3", "--quiet" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    double rate = 0;
+    const auto out = readWav (dir.getChildFile ("out.wav"), &rate);
+    EXPECT_EQ (out.getNumChannels(), 1);
+    EXPECT_EQ (rate, 48000.0);
+}
+
+TEST (RendererListing, ListsEveryParameterInHostOrder)
+{
+    const auto result = runRenderer ({ "--list-parameters" });
+    ASSERT_EQ (result.exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (result.output.trim());
+    ASSERT_EQ (lines.size(), 491);
+    EXPECT_EQ (lines[0], "0\tselectedBand\tSelected Band\t0\t120\t60\t60");
+    EXPECT_EQ (lines[7], "7\tband0\tE0\t-12\t12\t0\t0.0 dB");
+    EXPECT_TRUE (lines[490].startsWith ("490\tbandSlope120\tE10 Slope\t0\t1\t0\t12 dB/oct"));
+
+    const auto help = runRenderer ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.output.contains ("usage: vela-render"));
+}
+
+TEST (PluginBundles, Lv2ManifestAndBinaryAgreeOnTheUri)
+{
+    const juce::File bundle (VELA_LV2_BUNDLE);
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    ASSERT_TRUE (manifest.isNotEmpty()) << bundle.getFullPathName();
+    EXPECT_TRUE (manifest.contains ("<" VELA_LV2_URI ">")) << manifest;
+
+    const auto binaries = bundle.findChildFiles (juce::File::findFiles, false, "*.so");
+    ASSERT_EQ (binaries.size(), 1);
+    juce::MemoryBlock data;
+    ASSERT_TRUE (binaries[0].loadFileAsData (data));
+    const std::string bytes ((const char*) data.getData(), data.getSize());
+    EXPECT_NE (bytes.find (VELA_LV2_URI), std::string::npos);
+    EXPECT_EQ (bytes.find (std::string ("\"VELA EQ Iris\"") + ":"), std::string::npos);
+}
