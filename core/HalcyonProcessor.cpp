@@ -97,6 +97,16 @@ void HalcyonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     mixSmoother.setCurrentAndTargetValue (valueOf (mixParam));
 }
 
+bool HalcyonProcessor::waitForMatchedDesigns (int timeoutMs)
+{
+    // A changed EQ mode, console voice or shelf dip would otherwise redesign
+    // every band in the first block and send requests that the worker answers
+    // at a block nobody can predict.
+    if (valueOf (activeParam) > 0.5f)
+        updateGlobalSettings();
+    return audioEngine.waitForMatchedDesigns (timeoutMs);
+}
+
 void HalcyonProcessor::releaseResources()
 {
     audioEngine.reset();

@@ -49,6 +49,12 @@ public:
     StrataEngine& getDisplayEngine() noexcept { return displayEngine; }
     const StrataEngine& getAudioEngine() const noexcept { return audioEngine; }
 
+    // Offline rendering: applies the global settings as the next block would,
+    // then waits up to timeoutMs until the matched-bell worker has designed every
+    // pending band, so the output does not depend on the worker's timing. True
+    // when settled. Not for a live audio thread, which never waits.
+    bool waitForMatchedDesigns (int timeoutMs);
+
     juce::AudioProcessorValueTreeState parameters;
 
     std::atomic<bool> isolateRequested { false };

@@ -1,4 +1,5 @@
 #include "engine/StrataEngine.h"
+#include "engine/matched/MatchedDesignThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,9 +74,20 @@ StrataEngine::StrataEngine (bool runMatched, bool publish)
         channel.store (0);
     stageCount.fill (0);
     stageCoefficientCount.fill (0);
+
+    if (runMatchedDesign)
+    {
+        matchedDesignThread = std::make_unique<MatchedDesignThread> (*this);
+        matchedDesignThread->startThread (juce::Thread::Priority::background);
+    }
 }
 
-StrataEngine::~StrataEngine() = default;
+StrataEngine::~StrataEngine()
+{
+    // The worker reads the matched slots: it must be gone before any member is.
+    if (matchedDesignThread != nullptr)
+        matchedDesignThread->stopThread (2000);
+}
 
 double StrataEngine::effectiveBandFrequency (int band) const
 {

@@ -2,6 +2,7 @@
 
 #include "core/FrequencyTable.h"
 #include "engine/EngineTypes.h"
+#include "engine/matched/MatchedBellDesigner.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -180,14 +181,36 @@ public:
         int order = 1;
     };
 
+    // The request fields as the worker reads them. The designing thread may
+    // rewrite them while the worker copies them, so each field is atomic; a copy
+    // torn by such a rewrite is caught by re-reading requestSeq after the copy,
+    // and at worst yields a result that is never installed because the
+    // rewrite's requestSeq bump supersedes it.
+    struct SharedMatchedRequest
+    {
+        SharedMatchedRequest() noexcept {}
+
+        SharedMatchedRequest& operator= (const MatchedRequest& r) noexcept;
+        MatchedRequest load() const noexcept;
+
+        std::atomic<double> sampleRate { 0.0 }, frequency { 0.0 }, q { 0.0 };
+        std::atomic<float> gainDb { 0.0f };
+        std::atomic<int> order { 1 };
+    };
+
+    // Hand-off between the designing thread (request, requestSeq, requested),
+    // the worker (result, doneSeq) and the audio thread (installedSeq).
     struct MatchedSlot
     {
         std::atomic<int> requestSeq { 0 };
-        int doneSeq = 0;
+        std::atomic<int> doneSeq { 0 };
         int installedSeq = 0;
-        MatchedRequest request;
+        SharedMatchedRequest request;
         bool requested = false; // the current design asks for a matched realisation
+        MatchedBellDesigner::Result result;
     };
+
+    class MatchedDesignThread;
 
     struct DcBlocker
     {
@@ -251,8 +274,18 @@ public:
     std::atomic<int> matchedGeneration { 0 };
     int matchedGenerationSeen = 0;
 
+    // True once every band that currently asks for a matched design has its
+    // latest request designed (or the engine has no worker), so the next
+    // process() installs them all. Polls for up to timeoutMs. For offline
+    // rendering only, called from the thread that drives the engine; the
+    // audio path never waits.
+    bool waitForMatchedDesigns (int timeoutMs);
+    bool matchedDesignsSettled() const noexcept;
+
     const bool runMatchedDesign;
     const bool publishSnapshots;
+
+    std::unique_ptr<MatchedDesignThread> matchedDesignThread; // only with runMatchedDesign
 
 private:
     void designBell (int band, double frequency, float gainDb);
@@ -273,4 +306,6 @@ private:
     void resetColourStage();
     void processColourStage (juce::dsp::AudioBlock<float>& block, float driveSum);
     void installMatchedDesigns();
+    void installMatchedDesign (int band);
+    void leaveFailedMatchedDesign (int band);
 };

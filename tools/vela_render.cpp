@@ -134,6 +134,13 @@ int render (HalcyonProcessor& processor, const RenderOptions& options)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
+    // High bells get their matched designs from a worker thread; starting only
+    // once they are all designed makes every render of the same input identical.
+    constexpr int kMatchedDesignTimeoutMs = 30000;
+    if (! processor.waitForMatchedDesigns (kMatchedDesignTimeoutMs) && ! options.quiet)
+        std::cerr << "vela-render: matched bell designs still pending after "
+                  << kMatchedDesignTimeoutMs / 1000 << " s; the output may differ between runs" << std::endl;
+
     const auto outDir = outFile.getParentDirectory();
     if (! outDir.isDirectory())
         return fail ("output folder '" + outDir.getFullPathName() + "' does not exist");

@@ -1,5 +1,110 @@
-// Installs finished matched bell designs on the audio thread.
+// Installs finished matched bell designs on the audio thread, and lets offline
+// callers wait until the worker has caught up.
 
 #include "engine/StrataEngine.h"
+#include "engine/matched/MatchedDesignThread.h"
 
-void StrataEngine::installMatchedDesigns() {}
+static_assert (StrataEngine::kMaxMatchedBiquads == MatchedBellDesigner::kMaxBiquads,
+               "an HPEQ instance must hold every section a matched design can produce");
+
+void StrataEngine::installMatchedDesigns()
+{
+    // Generation first, then the sequence numbers, then the result: the worker
+    // publishes in the opposite order.
+    const int generation = matchedGeneration.load (std::memory_order_acquire);
+    if (generation == matchedGenerationSeen)
+        return;
+    matchedGenerationSeen = generation;
+
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        auto& slot = matchedSlots[(size_t) band];
+        const int done = slot.doneSeq.load (std::memory_order_acquire);
+        if (done == slot.installedSeq || done != slot.requestSeq.load (std::memory_order_relaxed))
+            continue; // nothing new, or designed from a request that has since been replaced
+
+        slot.installedSeq = done;
+
+        // A band whose latest design no longer asks for a matched realisation
+        // (Modern mode, moved below 0.07·fs) must not pick up a result that was
+        // still in flight when it stopped asking.
+        if (! slot.requested || bandType[(size_t) band] != Bell || ! hpeq[(size_t) band].active)
+            continue;
+
+        if (slot.result.ok)
+            installMatchedDesign (band);
+        else
+            leaveFailedMatchedDesign (band);
+    }
+}
+
+void StrataEngine::installMatchedDesign (int band)
+{
+    auto& filter = hpeq[(size_t) band];
+    const auto& result = matchedSlots[(size_t) band].result;
+    auto& next = filter.instances[1 - filter.current];
+
+    next.reset();
+    next.matched = true;
+    next.numBiquads = juce::jlimit (0, kMaxMatchedBiquads, result.numBiquads);
+    for (int i = 0; i < next.numBiquads; ++i)
+    {
+        const auto& section = result.sections[i];
+        auto& biquad = next.biquads[i];
+        biquad.b0 = section.b0;
+        biquad.b1 = section.b1;
+        biquad.b2 = section.b2;
+        biquad.a1 = section.a1;
+        biquad.a2 = section.a2;
+    }
+
+    filter.current = 1 - filter.current;
+    filter.fadeRemaining[0] = filter.fadeRemaining[1] = kCrossfadeLength;
+    publishBandResponseSnapshot (band);
+}
+
+void StrataEngine::leaveFailedMatchedDesign (int band)
+{
+    // A band that is still running an earlier matched cascade would otherwise
+    // keep that cascade (with its old gain) after its newest design failed. The
+    // bell design has kept the running instance's regular sections current, so
+    // a copy of it without the matched flag is the band's regular bell.
+    auto& filter = hpeq[(size_t) band];
+    if (! filter.instances[filter.current].matched)
+        return;
+
+    auto& next = filter.instances[1 - filter.current];
+    next = filter.instances[filter.current];
+    next.reset();
+
+    filter.current = 1 - filter.current;
+    filter.fadeRemaining[0] = filter.fadeRemaining[1] = kCrossfadeLength;
+    publishBandResponseSnapshot (band);
+}
+
+//==============================================================================
+bool StrataEngine::matchedDesignsSettled() const noexcept
+{
+    if (matchedDesignThread == nullptr)
+        return true; // nobody designs: nothing will arrive later
+
+    for (const auto& slot : matchedSlots)
+        if (slot.requested
+            && slot.doneSeq.load (std::memory_order_acquire) != slot.requestSeq.load (std::memory_order_acquire))
+            return false;
+    return true;
+}
+
+bool StrataEngine::waitForMatchedDesigns (int timeoutMs)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        if (matchedDesignsSettled())
+            return true;
+        if ((int) (juce::Time::getMillisecondCounter() - start) >= timeoutMs)
+            return false;
+        matchedDesignThread->notify(); // skip the rest of its 5 ms poll
+        juce::Thread::sleep (1);
+    }
+}

@@ -1,0 +1,84 @@
+#include "engine/matched/MatchedDesignThread.h"
+
+//==============================================================================
+StrataEngine::SharedMatchedRequest& StrataEngine::SharedMatchedRequest::operator= (const MatchedRequest& r) noexcept
+{
+    // Relaxed is enough: the requestSeq bump that follows (sequentially
+    // consistent) publishes these stores to the worker.
+    sampleRate.store (r.sampleRate, std::memory_order_relaxed);
+    frequency.store (r.frequency, std::memory_order_relaxed);
+    q.store (r.q, std::memory_order_relaxed);
+    gainDb.store (r.gainDb, std::memory_order_relaxed);
+    order.store (r.order, std::memory_order_relaxed);
+    return *this;
+}
+
+StrataEngine::MatchedRequest StrataEngine::SharedMatchedRequest::load() const noexcept
+{
+    MatchedRequest r;
+    r.sampleRate = sampleRate.load (std::memory_order_relaxed);
+    r.frequency = frequency.load (std::memory_order_relaxed);
+    r.q = q.load (std::memory_order_relaxed);
+    r.gainDb = gainDb.load (std::memory_order_relaxed);
+    r.order = order.load (std::memory_order_relaxed);
+    return r;
+}
+
+//==============================================================================
+StrataEngine::MatchedDesignThread::MatchedDesignThread (StrataEngine& owner)
+    : juce::Thread ("KITE MatchedBell"), engine (owner)
+{
+}
+
+StrataEngine::MatchedDesignThread::~MatchedDesignThread()
+{
+    // The engine stops the thread before anything it reads is destroyed; this
+    // only covers a thread object that is dropped on its own.
+    stopThread (2000);
+}
+
+void StrataEngine::MatchedDesignThread::run()
+{
+    while (! threadShouldExit())
+        if (! designPendingBands())
+            wait (kPollIntervalMs);
+}
+
+bool StrataEngine::MatchedDesignThread::designPendingBands()
+{
+    bool again = false;
+    for (auto& slot : engine.matchedSlots)
+    {
+        if (threadShouldExit())
+            return false;
+        again = designBandIfPending (slot) || again;
+    }
+    return again;
+}
+
+bool StrataEngine::MatchedDesignThread::designBandIfPending (MatchedSlot& slot)
+{
+    const int seq = slot.requestSeq.load (std::memory_order_acquire);
+    if (slot.doneSeq.load (std::memory_order_relaxed) == seq)
+        return false;
+
+    const MatchedRequest request = slot.request.load();
+    std::atomic_thread_fence (std::memory_order_acquire);
+    if (slot.requestSeq.load (std::memory_order_relaxed) != seq)
+        return true; // rewritten while copying: the next scan takes the new request
+
+    slot.result = designRequest (request);
+
+    // The result must be complete before doneSeq announces it, and doneSeq
+    // before the generation that makes the audio thread look.
+    slot.doneSeq.store (seq, std::memory_order_release);
+    engine.matchedGeneration.fetch_add (1, std::memory_order_release);
+    return true;
+}
+
+MatchedBellDesigner::Result StrataEngine::MatchedDesignThread::designRequest (const MatchedRequest& request)
+{
+    if (! (request.sampleRate > 0.0))
+        return {};
+    return designer.design (request.sampleRate, request.frequency, request.q, request.gainDb, request.order);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/StrataEngine.h"
+
+#include <juce_core/juce_core.h>
+
+// The audio engine's background designer. It polls the engine's matched slots
+// every 5 ms and designs each band whose latest request has not been designed
+// yet, so the audio thread never runs the (multi-millisecond) design itself.
+//
+// Hand-off per band, without locks:
+//   designing thread: writes the request fields, then bumps requestSeq;
+//   worker:           reads requestSeq, copies the request, re-reads requestSeq
+//                     (a changed value means the copy may be torn: try later),
+//                     designs, writes the result, then doneSeq = the number it
+//                     read (release), then bumps matchedGeneration (release);
+//   audio thread:     on a new matchedGeneration, installs a result only while
+//                     doneSeq == requestSeq, i.e. no newer request exists.
+// A request that arrives while its predecessor is being designed therefore
+// leaves doneSeq behind requestSeq: the stale result is never installed and the
+// next scan designs the band again.
+class StrataEngine::MatchedDesignThread : public juce::Thread
+{
+public:
+    static constexpr int kPollIntervalMs = 5;
+
+    explicit MatchedDesignThread (StrataEngine& owner);
+    ~MatchedDesignThread() override;
+
+    void run() override;
+
+    // One scan over all bands, designing every band with an undesigned request.
+    // Returns true when anything was designed or a request changed under the
+    // copy, i.e. when the caller should scan again at once.
+    bool designPendingBands();
+
+protected:
+    // Designs one request; a request that was never filled in (sample rate 0)
+    // yields the initial, failed result. Overridable so tests can interleave a
+    // new request with a design in a deterministic way.
+    virtual MatchedBellDesigner::Result designRequest (const MatchedRequest& request);
+
+private:
+    bool designBandIfPending (MatchedSlot& slot);
+
+    StrataEngine& engine;
+    MatchedBellDesigner designer; // owns all working memory; designs allocate nothing
+
+    JUCE_DECLARE_NON_COPYABLE (MatchedDesignThread)
+};
