@@ -300,9 +300,30 @@ void HalcyonProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void HalcyonProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // A malformed block (too short, wrong magic, empty or broken text, foreign
+    // root) leaves everything as it was.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return;
+
+    // Rebuilt under the tree's own type so that a differently-cased root from an
+    // older session is saved back in the canonical form.
+    juce::ValueTree restored (parameters.state.getType());
+    restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    parameters.replaceState (restored);
+
+    const auto bypassText = restored.getProperty ("bandBypass").toString();
+    const auto channelText = restored.getProperty ("bandChannel").toString();
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const bool bypassed = band < bypassText.length() && bypassText[band] == '1';
+        const int channel = band < channelText.length() ? juce::jlimit (0, 2, (int) channelText[band] - '0') : 0;
+        for (auto* engine : { &audioEngine, &displayEngine })
+        {
+            engine->setBandBypass (band, bypassed);
+            engine->setBandChannel (band, channel);
+        }
+    }
 }
 
 juce::AudioProcessorEditor* HalcyonProcessor::createEditor()
