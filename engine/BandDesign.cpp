@@ -154,18 +154,3 @@ void StrataEngine::designAllPass (int band, double frequency, double q)
     stageCoefficients[(size_t) band][0] = design;
     stageCoefficientCount[(size_t) band] = 1;
 }
-
-void StrataEngine::designCut (int band, double, double, float)
-{
-    auto& bank = cutBanks[(size_t) band];
-    bank.numCutSections = 0;
-    bank.blendAmount = 0.0;
-    bank.cutOutputGain = 1.0;
-    stageCount[(size_t) band] = 0;
-    stageCoefficientCount[(size_t) band] = 0;
-}
-
-void StrataEngine::designBandPass (int band, double frequency, double q, float gainDb)
-{
-    designCut (band, frequency, q, gainDb);
-}
