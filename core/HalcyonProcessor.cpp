@@ -123,6 +123,15 @@ void HalcyonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     if (valueOf (activeParam) <= 0.5f)
     {
+        // Bypass starts the ballast from silence like any other switch away from the
+        // oversampled path, and the colour stage must not resume from pre-bypass state.
+        if (! ballastEngaged)
+        {
+            for (auto& line : ballastLines)
+                line.clear();
+            ballastEngaged = true;
+        }
+        audioEngine.colourStageIdle = true;
         applyBallast (buffer, 0, numSamples);
         return;
     }

@@ -3,7 +3,147 @@
 
 #include "engine/StrataEngine.h"
 
-void StrataEngine::prepareColourStage() {}
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+
+// Drive the British curve is calibrated with; at run time its drive follows the
+// sum of the boosts instead, so a heavily boosted mix gets louder harmonics.
+constexpr float kCalibrationBritishDrive = 0.075f;
+constexpr float kMaxBritishDrive = 0.6f;
+constexpr float kBritishDrivePerUnit = 0.09f;
+constexpr double kFallbackSampleRate = 48000.0;
+
+bool runsSaturator (int mode) noexcept { return mode == Console || mode == MasterTube; }
+bool hasToneStage (int mode) noexcept { return mode == Console || mode == MasterClean || mode == MasterTube; }
+
+inline float runFirstOrder (StrataEngine::FirstOrderFilter& f, float x) noexcept
+{
+    const float y = f.c0 * x + f.c1 * f.x1 - f.c2 * f.y1;
+    f.x1 = x;
+    f.y1 = y;
+    return y;
+}
+
+struct TubeCurve
+{
+    float drive;
+
+    float operator() (float p) const noexcept
+    {
+        float y = p + drive * p * p + 0.005f * p * p * p;
+        // Gentle knee instead of a hard clip: whatever the input, the excess over
+        // ±1.05 is scaled down tenfold.
+        if (y > 1.05f)
+            y = 1.05f + (y - 1.05f) * 0.1f;
+        else if (y < -1.05f)
+            y = -1.05f + (y + 1.05f) * 0.1f;
+        return y;
+    }
+};
+
+struct AmericanCurve
+{
+    float drive;
+    float operator() (float p) const noexcept { return p + (std::tanh ((1.0f + drive) * p) - p) * drive; }
+};
+
+struct AirCurve
+{
+    float drive;
+
+    float operator() (float p) const noexcept
+    {
+        const float q = (1.0f + drive) * p;
+        return q / std::sqrt (1.0f + 0.5f * drive * q * q) / (1.0f + drive);
+    }
+};
+
+struct BritishCurve
+{
+    float drive;
+
+    float operator() (float p) const noexcept
+    {
+        const float q = (1.0f + drive) * p;
+        return (q + 0.12f * drive * q * q) / (1.0f + drive);
+    }
+};
+
+struct LinearCurve
+{
+    float operator() (float p) const noexcept { return p; }
+};
+
+// Calls fn with the curve of the mode and voice; the curve type is fixed per call so
+// the per-sample loop compiles without a branch on the mode.
+template <typename Fn>
+void withCurve (int mode, int voice, float consoleDrive, float tubeDrive, float britishDrive, Fn&& fn)
+{
+    if (mode == MasterTube)
+        fn (TubeCurve { tubeDrive });
+    else if (mode != Console)
+        fn (LinearCurve {});
+    else if (voice == American)
+        fn (AmericanCurve { consoleDrive });
+    else if (voice == Air)
+        fn (AirCurve { consoleDrive });
+    else if (voice == British)
+        fn (BritishCurve { britishDrive });
+    else
+        fn (LinearCurve {});
+}
+
+template <typename Curve>
+void saturateChannel (float* data, size_t numSamples, StrataEngine::FirstOrderFilter& pre,
+                      StrataEngine::FirstOrderFilter& post, float outputGain, Curve curve) noexcept
+{
+    // Outside Console the emphasis pair is the identity {1, 0, 0}: skipping it gives
+    // the same bits and spares two serial recursions per oversampled sample.
+    const bool emphasis = pre.c0 != 1.0f || pre.c1 != 0.0f || pre.c2 != 0.0f || post.c0 != 1.0f
+                          || post.c1 != 0.0f || post.c2 != 0.0f;
+    if (! emphasis)
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+            data[i] = curve (data[i]) * outputGain;
+        return;
+    }
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const float p = runFirstOrder (pre, data[i]);
+        data[i] = runFirstOrder (post, curve (p)) * outputGain;
+    }
+}
+} // namespace
+
+//==============================================================================
+void StrataEngine::prepareColourStage()
+{
+    const auto numChannels = (size_t) std::max<juce::uint32> (spec.numChannels, 1);
+
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (numChannels);
+    oversampler->clearOversamplingStages(); // the default constructor leaves a dummy stage
+    oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                       0.05f, -90.0f, 0.06f, -75.0f);
+    // A whole-sample latency lets the processor delay every other path by the same
+    // amount and report it to the host.
+    oversampler->setUsingIntegerLatency (true);
+    oversampler->initProcessing ((size_t) std::max<juce::uint32> (spec.maximumBlockSize, 1));
+    oversampler->reset();
+
+    // The tone filter is redesigned in place on the audio thread; the object is made
+    // here so that a mode change never allocates.
+    transformerCoefficients = IirCoefficients::makeAllPass (sampleRate, 1000.0f, 0.70710678f);
+
+    for (auto* filters : { pre, post })
+        for (int ch = 0; ch < 2; ++ch)
+            filters[ch].x1 = filters[ch].y1 = 0.0f;
+    colourStageIdle = false;
+}
 
 void StrataEngine::resetColourStage()
 {
@@ -13,10 +153,177 @@ void StrataEngine::resetColourStage()
         transformerFilter->reset();
     for (auto& blocker : dcBlockers)
         blocker.x1 = blocker.y1 = 0.0;
+    for (auto* filters : { pre, post })
+        for (int ch = 0; ch < 2; ++ch)
+            filters[ch].x1 = filters[ch].y1 = 0.0f;
 }
 
-void StrataEngine::updateGlobalSaturation() {}
+void StrataEngine::updateGlobalSaturation()
+{
+    const double rate = sampleRate > 0.0 ? sampleRate : kFallbackSampleRate;
 
-void StrataEngine::updateTransformerFilter() {}
+    // First-order low shelf, +3 dB below 300 Hz and flat at Nyquist, ahead of the
+    // curve; its exact inverse afterwards leaves only the extra harmonics on the lows.
+    const double K = std::tan (juce::MathConstants<double>::pi * 300.0 / rate);
+    const double A = 1.4125375446227544;
+    const double b0 = (K * A + 1.0) / (K + 1.0);
+    const double b1 = (K * A - 1.0) / (K + 1.0);
+    const double a1 = (K - 1.0) / (K + 1.0);
 
-void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>&, float) {}
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        if (eqMode == Console)
+        {
+            pre[ch] = { (float) b0, (float) b1, (float) a1, 0.0f, 0.0f };
+            post[ch] = { (float) (1.0 / b0), (float) (a1 / b0), (float) (b1 / b0), 0.0f, 0.0f };
+        }
+        else
+        {
+            pre[ch] = {};
+            post[ch] = {};
+        }
+    }
+
+    tubeDrive = 0.037f;
+    consoleDrive = consoleVoice == Air ? 1.0f / 24.0f : 0.06666666f;
+    colourOutputGain = 1.0f;
+
+    // Make-up gain: a 0.5-amplitude 1 kHz sine must leave the saturator as loud as
+    // it entered, so switching modes does not change the level by itself.
+    const int total = (int) (0.2 * sampleRate);
+    if (total <= 0)
+        return;
+    const int settle = (int) (0.1 * sampleRate);
+
+    FirstOrderFilter calPre = pre[0], calPost = post[0];
+    const bool curved = runsSaturator (eqMode);
+    double inputEnergy = 0.0, outputEnergy = 0.0;
+
+    withCurve (curved ? eqMode : Normal, consoleVoice, consoleDrive, tubeDrive, kCalibrationBritishDrive,
+               [&] (auto curve)
+               {
+                   const double step = juce::MathConstants<double>::twoPi * 1000.0 / sampleRate;
+                   for (int i = 0; i < total; ++i)
+                   {
+                       const float x = (float) (0.5 * std::sin ((double) i * step));
+                       const float z = runFirstOrder (calPost, curve (runFirstOrder (calPre, x)));
+                       if (i >= settle)
+                       {
+                           inputEnergy += (double) x * (double) x;
+                           outputEnergy += (double) z * (double) z;
+                       }
+                   }
+               });
+
+    if (outputEnergy > 1.0e-12)
+        colourOutputGain = (float) std::sqrt (inputEnergy / outputEnergy);
+}
+
+void StrataEngine::updateTransformerFilter()
+{
+    if (! prepared || ! hasToneStage (eqMode) || transformerFilter == nullptr || transformerCoefficients == nullptr)
+        return;
+
+    // Assigned into the existing coefficient objects: no allocation on the audio thread.
+    std::array<float, 6> design { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+    switch (consoleVoice)
+    {
+        case British: design = ArrayCoefficients::makeLowShelf (sampleRate, 80.0f, 0.7071f, 1.0471285581588745f); break;
+        case American: design = ArrayCoefficients::makePeakFilter (sampleRate, 2500.0f, 0.5f, 1.0592536926269531f); break;
+        case Air: design = ArrayCoefficients::makeHighShelf (sampleRate, 10000.0f, 0.8f, 1.035142183303833f); break;
+        default: break; // an unknown voice gets a flat tone stage
+    }
+
+    if (eqMode == MasterClean)
+        design = ArrayCoefficients::makeAllPass (sampleRate, 1000.0f, 0.70710678f);
+    else if (eqMode == MasterTube)
+        design = ArrayCoefficients::makeLowShelf (sampleRate, 80.0f, 0.7071f, 1.0715192556381226f);
+
+    *transformerCoefficients = design;
+    *transformerFilter->state = design;
+}
+
+//==============================================================================
+void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, float driveSum)
+{
+    const int mode = eqMode;
+    if (! runsSaturator (mode))
+    {
+        // Master Clean only changes the band designs.
+        colourStageIdle = true;
+        return;
+    }
+
+    // States left over from the last time this stage ran belong to audio long gone;
+    // replaying them would put an old fragment and a DC step into the output.
+    if (colourStageIdle)
+    {
+        resetColourStage();
+        colourStageIdle = false;
+    }
+
+    const size_t numSamples = block.getNumSamples();
+    const size_t numChannels = block.getNumChannels();
+    const size_t preparedChannels = (size_t) std::max<juce::uint32> (spec.numChannels, 1);
+    auto colourBlock = block.getSubsetChannelBlock (0, std::min (numChannels, preparedChannels));
+
+    // 1. Saturation at twice the rate, on the stereo pair only.
+    if (oversampler != nullptr)
+    {
+        const float britishDrive = std::min (kBritishDrivePerUnit * driveSum, kMaxBritishDrive);
+        const size_t chunk = (size_t) std::max<juce::uint32> (spec.maximumBlockSize, 1);
+
+        withCurve (mode, consoleVoice, consoleDrive, tubeDrive, britishDrive,
+                   [&] (auto curve)
+                   {
+                       for (size_t offset = 0; offset < numSamples; offset += chunk)
+                       {
+                           auto part = colourBlock.getSubBlock (offset, std::min (chunk, numSamples - offset));
+                           auto up = oversampler->processSamplesUp (part);
+                           const size_t satChannels = std::min<size_t> (up.getNumChannels(), 2);
+                           for (size_t ch = 0; ch < satChannels; ++ch)
+                               saturateChannel (up.getChannelPointer (ch), up.getNumSamples(), pre[ch], post[ch],
+                                                colourOutputGain, curve);
+                           oversampler->processSamplesDown (part);
+                       }
+                   });
+    }
+
+    // 2. Tone filter and static polynomial on every channel.
+    if (transformerFilter != nullptr)
+    {
+        juce::dsp::ProcessContextReplacing<float> context (colourBlock);
+        transformerFilter->process (context);
+    }
+
+    const int voice = consoleVoice;
+    for (size_t ch = 0; ch < numChannels; ++ch)
+    {
+        auto* data = block.getChannelPointer (ch);
+        if (mode == MasterTube)
+            for (size_t i = 0; i < numSamples; ++i)
+                data[i] += 0.012f * data[i] * data[i];
+        else if (voice == British)
+            for (size_t i = 0; i < numSamples; ++i)
+                data[i] += 0.02f * data[i] * data[i];
+        else if (voice == American)
+            for (size_t i = 0; i < numSamples; ++i)
+                data[i] += 0.015f * data[i] * data[i] * data[i];
+    }
+
+    // 3. The even-order terms above leave DC; a 20 Hz one-pole high-pass on the
+    // stereo pair removes it.
+    for (size_t ch = 0; ch < std::min<size_t> (numChannels, 2); ++ch)
+    {
+        auto& dc = dcBlockers[ch];
+        auto* data = block.getChannelPointer (ch);
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const double x = (double) data[i];
+            const double y = dc.R * dc.y1 + (x - dc.x1);
+            dc.x1 = x;
+            dc.y1 = y;
+            data[i] = (float) y;
+        }
+    }
+}

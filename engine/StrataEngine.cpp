@@ -348,6 +348,7 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
         isolateFilters[0]->process (context);
         if (isolateFilters[1] != nullptr)
             isolateFilters[1]->process (context);
+        colourStageIdle = true;
         return;
     }
 
@@ -417,6 +418,8 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
 
     if (colourMode)
         processColourStage (block, driveSum);
+    else
+        colourStageIdle = true;
 }
 
 void StrataEngine::processBand (int band, juce::dsp::AudioBlock<float>& block, float blendGain)

@@ -260,6 +260,7 @@ public:
     float tubeDrive = 0.037f;
     float colourOutputGain = 1.0f;
     DcBlocker dcBlockers[2];
+    bool colourStageIdle = true; // the colour states were not advanced by the last block
 
     // Per-band filter structures.
     std::array<HpeqBand, kNumBands> hpeq;
