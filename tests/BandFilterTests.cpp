@@ -132,7 +132,9 @@ TEST (CutFilters, BandFrequencyIsThreeDbDownAndTheMeasuredResponseIsTheDesignedO
                         {
                             const double expected = db (designedCutBankResponse (bank, f * ratio, sampleRate));
                             if (expected > -100.0)
+                            {
                                 EXPECT_NEAR (magnitudeDbAt (h, f * ratio, sampleRate), expected, 0.02) << where << " at " << f * ratio;
+                            }
                         }
                     }
 }
@@ -211,9 +213,13 @@ TEST (CutFilters, QAboveThresholdBlendsAnExtraFullSection)
             const double measured = magnitudeDbAt (h, f, sampleRate);
             EXPECT_NEAR (measured, db (designedCutBankResponse (bank, f, sampleRate)), 0.02) << where;
             if (! c.blended)
+            {
                 EXPECT_NEAR (measured, -3.0, 0.02) << where;
+            }
             if (c.q == 20.0f)
+            {
                 EXPECT_NEAR (measured, -3.375, 0.02) << where;
+            }
         }
 }
 
@@ -409,7 +415,9 @@ TEST (BandPass, PassesItsCentreAtExactlyItsGain)
                         {
                             const double expected = db (designedCutBankResponse (bank, f * ratio, sampleRate));
                             if (expected > -100.0)
+                            {
                                 EXPECT_NEAR (magnitudeDbAt (h, f * ratio, sampleRate), expected, 0.02) << where << " at " << f * ratio;
+                            }
                         }
                     }
             flattenBand (*engine, band);
@@ -469,7 +477,9 @@ TEST (NotchAndAllPass, NotchIsThirtyDbDownAtItsCentreAndAllPassIsFlat)
                     const auto notch = engineImpulse (*engine, q > 10.0f ? 1 << 19 : 1 << 17);
                     EXPECT_NEAR (magnitudeDbAt (notch, f, sampleRate), -30.0, 0.05) << where;
                     if (q >= 4.0f) // a narrow notch leaves the far spectrum alone
+                    {
                         EXPECT_NEAR (magnitudeDbAt (notch, f * 16.0 < 0.45 * sampleRate ? f * 16.0 : f / 16.0, sampleRate), 0.0, 0.1) << where;
+                    }
 
                     shapeBand (*engine, band, AllPass, 3.0f, q, slope);
                     engine->reset();
@@ -479,7 +489,9 @@ TEST (NotchAndAllPass, NotchIsThirtyDbDownAtItsCentreAndAllPassIsFlat)
                     const auto allPass = engineImpulse (*engine, 1 << 16);
                     for (const double ratio : { 0.1, 0.5, 0.9, 1.0, 1.1, 2.0 })
                         if (f * ratio < 0.49 * sampleRate)
+                        {
                             EXPECT_NEAR (magnitudeDbAt (allPass, f * ratio, sampleRate), 0.0, 0.05) << where << " at " << f * ratio;
+                        }
 
                     flattenBand (*engine, band);
                 }

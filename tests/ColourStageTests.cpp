@@ -455,7 +455,9 @@ TEST (ColourStageLatency, ImpulsesStayLSamplesLateAcrossModeSwitches)
                 ASSERT_NEAR (buffer.getSample (ch, impulseAt + i), reference[(size_t) i], 1e-4f) << "sample " << i;
         }
         if (! oversampledMode (mv.mode))
+        {
             EXPECT_EQ (buffer.getSample (0, impulseAt + latency), 1.0f);
+        }
     }
 }
 
