@@ -21,18 +21,22 @@ std::optional<double> parseNumber (const juce::String& text)
 
 juce::String RenderOptions::usage()
 {
-    return "usage: vela-render IN OUT [--set ID=VALUE]... [--block N] [--compensate-latency] [--quiet]\n"
+    return "usage: vela-render IN OUT [--preset NAME_OR_FILE] [--set ID=VALUE]... [--block N] [--compensate-latency] [--quiet]\n"
            "       vela-render --list-parameters\n"
+           "       vela-render --list-presets\n"
            "       vela-render --help\n"
            "\n"
            "Runs VELA EQ Iris over a WAV or AIFF file (mono or stereo) and writes a 32-bit float WAV\n"
            "with the input's sample rate and channel count.\n"
            "\n"
+           "  --preset NAME_OR_FILE load a factory or user preset by name, or a .kitepreset file,\n"
+           "                        before the --set values\n"
            "  --set ID=VALUE        set a parameter to a plain value before processing (repeatable)\n"
            "  --block N             host block size, 1..65536 (default 512)\n"
            "  --compensate-latency  remove the plug-in latency so the output lines up with the input\n"
            "  --quiet               print nothing but errors\n"
-           "  --list-parameters     print index, ID, name, minimum, maximum, default and default text\n";
+           "  --list-parameters     print index, ID, name, minimum, maximum, default and default text\n"
+           "  --list-presets        print name, category and factory/user of every preset in menu order\n";
 }
 
 std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
@@ -56,6 +60,15 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
         }
         if (arg == "--list-parameters")
             action = Action::listParameters;
+        else if (arg == "--list-presets")
+            action = Action::listPresets;
+        else if (arg == "--preset")
+        {
+            const auto text = nextValue();
+            if (! text || text->trim().isEmpty())
+                return juce::String ("--preset needs a preset name or a .kitepreset file");
+            preset = *text;
+        }
         else if (arg == "--quiet")
             quiet = true;
         else if (arg == "--compensate-latency")
@@ -92,6 +105,8 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
 
     if (action == Action::listParameters)
         return positional.isEmpty() ? std::nullopt : std::optional<juce::String> ("--list-parameters takes no files");
+    if (action == Action::listPresets)
+        return positional.isEmpty() ? std::nullopt : std::optional<juce::String> ("--list-presets takes no files");
 
     if (positional.size() != 2)
         return juce::String ("expected an input and an output file (see --help)");

@@ -14,11 +14,12 @@ struct RenderOptions
         double value = 0.0;
     };
 
-    enum class Action { render, listParameters, help };
+    enum class Action { render, listParameters, listPresets, help };
 
     Action action = Action::render;
     juce::String input, output;
     std::vector<Assignment> assignments;
+    juce::String preset; // factory or user preset name, or a .kitepreset file; empty: none
     int blockSize = 512;
     bool compensateLatency = false;
     bool quiet = false;

@@ -2,12 +2,15 @@
 // would call it, for batch work and end-to-end tests.
 
 #include "core/HalcyonProcessor.h"
+#include "presets/PresetManager.h"
 #include "tools/RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <iostream>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -53,6 +56,83 @@ std::optional<juce::String> applyAssignments (HalcyonProcessor& processor, const
         param->setValueNotifyingHost (param->convertTo0to1 ((float) clamped));
     }
     return std::nullopt;
+}
+
+void printPresets (HalcyonProcessor& processor)
+{
+    PresetManager library (processor);
+    library.rescan();
+    for (const auto& info : library.presets)
+        std::cout << info.name << '\t' << info.category << '\t' << (info.isFactory ? "factory" : "user") << '\n';
+}
+
+// Edit distance ignoring case, for suggesting presets close to a mistyped name.
+int editDistance (const juce::String& a, const juce::String& b)
+{
+    const auto x = a.toLowerCase(), y = b.toLowerCase();
+    std::vector<int> row ((size_t) y.length() + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = (int) j;
+    for (int i = 1; i <= x.length(); ++i)
+    {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= y.length(); ++j)
+        {
+            const int above = row[(size_t) j];
+            row[(size_t) j] = std::min ({ above + 1, row[(size_t) j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1) });
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+juce::String closestPresetNames (const std::vector<PresetManager::Info>& presets, const juce::String& wanted)
+{
+    std::vector<std::pair<int, juce::String>> ranked;
+    for (const auto& info : presets)
+    {
+        // A name that contains what was typed ("tilt") is as close as it gets.
+        const bool contains = info.name.containsIgnoreCase (wanted.trim());
+        ranked.emplace_back (contains ? 0 : editDistance (info.name, wanted), info.name);
+    }
+    std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    juce::StringArray names;
+    for (size_t i = 0; i < ranked.size() && i < 3; ++i)
+        names.add ("'" + ranked[i].second + "'");
+    return names.joinIntoString (", ");
+}
+
+// A preset name wins over a file of the same name in the working folder.
+std::optional<juce::String> applyPreset (HalcyonProcessor& processor, const juce::String& nameOrFile)
+{
+    PresetManager library (processor);
+    library.rescan();
+
+    const int index = library.indexOfName (nameOrFile);
+    if (index >= 0)
+    {
+        if (! library.loadPreset (library.presets[(size_t) index]))
+            return "preset '" + nameOrFile + "' cannot be read";
+        return std::nullopt;
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile);
+    if (file.existsAsFile())
+    {
+        PresetManager::Info info;
+        info.file = file;
+        info.name = file.getFileNameWithoutExtension();
+        if (auto document = library.readPresetXml (info); PresetManager::isPresetDocument (document.get()))
+            info.name = document->getStringAttribute ("name", info.name);
+        if (! library.loadPreset (info))
+            return "'" + nameOrFile + "' is not a readable .kitepreset file";
+        return std::nullopt;
+    }
+
+    return "unknown preset '" + nameOrFile + "'; closest: " + closestPresetNames (library.presets, nameOrFile)
+         + " (see --list-presets)";
 }
 
 class ProgressBar
@@ -118,6 +198,10 @@ int render (HalcyonProcessor& processor, const RenderOptions& options)
                      + " channels; only mono and stereo files can be rendered");
     if (reader->sampleRate <= 0.0)
         return fail ("'" + options.input + "' has no valid sample rate");
+
+    if (options.preset.isNotEmpty())
+        if (auto error = applyPreset (processor, options.preset))
+            return fail (*error, kExitUsageError);
 
     if (auto error = applyAssignments (processor, options))
         return fail (*error, kExitUsageError);
@@ -221,6 +305,12 @@ int main (int argc, char* argv[])
     if (options.action == RenderOptions::Action::listParameters)
     {
         printParameters (processor);
+        return 0;
+    }
+
+    if (options.action == RenderOptions::Action::listPresets)
+    {
+        printPresets (processor);
         return 0;
     }
 

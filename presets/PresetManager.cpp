@@ -1,0 +1,408 @@
+#include "presets/PresetManager.h"
+
+#include "core/HalcyonProcessor.h"
+
+#include "KiteEQData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+const char* const kPresetExtension = ".kitepreset";
+const char* const kGlobalIds[] = { "mix", "eqMode", "vintageConsole", "punchySustain", "shelfDip" };
+constexpr float kChangeThreshold = 0.0005f;
+
+juce::String bandParamId (int band, int which)
+{
+    switch (which)
+    {
+        case 0: return HalcyonProcessor::getBandParamID (band);
+        case 1: return HalcyonProcessor::getBandQParamID (band);
+        case 2: return HalcyonProcessor::getBandTypeParamID (band);
+        default: return HalcyonProcessor::getBandSlopeParamID (band);
+    }
+}
+
+// Band attributes in the order of the band's parameters (gain, Q, type, slope).
+const char* const kBandAttributes[] = { "gain", "q", "type", "slope" };
+
+juce::RangedAudioParameter& parameter (HalcyonProcessor& processor, const juce::String& id)
+{
+    auto* param = processor.parameters.getParameter (id);
+    jassert (param != nullptr);
+    return *param;
+}
+
+// Reals go through JUCE's text-to-double conversion; anything that is not a
+// number reads as 0. A NaN (from "nan" text) would poison the parameter, so it
+// counts as "not a number" too; infinities are clamped by the range later.
+double readReal (const juce::XmlElement& element, const char* attribute)
+{
+    const double value = element.getStringAttribute (attribute).getDoubleValue();
+    return std::isnan (value) ? 0.0 : value;
+}
+
+// Base-10 integer: optional sign, digits, everything after them ignored.
+// Saturates instead of overflowing so "idx" of 4294967296 stays out of range.
+juce::int64 readInteger (const juce::String& text)
+{
+    auto t = text.trimStart().getCharPointer();
+    bool negative = false;
+    if (*t == '-' || *t == '+')
+        negative = (t.getAndAdvance() == '-');
+
+    juce::int64 value = 0;
+    while (t.isDigit())
+    {
+        value = std::min<juce::int64> (value * 10 + (t.getAndAdvance() - '0'), (juce::int64) 1 << 40);
+    }
+    return negative ? -value : value;
+}
+
+// The value the parameter will hold after being set to `plain`, normalised.
+float normalisedAfterSet (const juce::RangedAudioParameter& param, double plain)
+{
+    const auto& range = param.getNormalisableRange();
+    const float clamped = (float) juce::jlimit ((double) range.start, (double) range.end, plain);
+    return range.convertTo0to1 (range.snapToLegalValue (clamped));
+}
+
+const juce::XmlElement* firstChildNamed (const juce::XmlElement& document, const char* tag)
+{
+    for (auto* child : document.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
+}
+
+bool isValidBandIndex (const juce::XmlElement& band, int& index)
+{
+    if (! band.hasAttribute ("idx"))
+        return false;
+    const auto value = readInteger (band.getStringAttribute ("idx"));
+    if (value < 0 || value >= kNumBands)
+        return false;
+    index = (int) value;
+    return true;
+}
+
+juce::String channelString (const juce::ValueTree& state)
+{
+    auto text = state.getProperty ("bandChannel").toString();
+    if (text.length() != kNumBands)
+        text = juce::String::repeatedString ("0", kNumBands);
+    return text;
+}
+} // namespace
+
+PresetManager::PresetManager (HalcyonProcessor& processorToUse) : processor (processorToUse) {}
+
+juce::File PresetManager::getUserPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("KITE EQ").getChildFile ("Presets");
+}
+
+bool PresetManager::isPresetDocument (const juce::XmlElement* document)
+{
+    return document != nullptr && document->getTagName().equalsIgnoreCase ("KitePreset");
+}
+
+void PresetManager::rescan()
+{
+    presets.clear();
+
+    for (int index = 0; index < KiteEQData::namedResourceListSize; ++index)
+    {
+        const juce::String fileName (KiteEQData::getNamedResourceOriginalFilename (KiteEQData::namedResourceList[index]));
+        if (! fileName.endsWith (kPresetExtension))
+            continue;
+
+        Info info;
+        info.isFactory = true;
+        info.resourceIndex = index;
+        auto document = readPresetXml (info);
+        if (! isPresetDocument (document.get()))
+            continue;
+
+        info.name = document->getStringAttribute ("name", fileName.upToLastOccurrenceOf (".", false, false));
+        info.category = document->getStringAttribute ("category", "Factory");
+        presets.push_back (std::move (info));
+    }
+
+    const auto folder = getUserPresetFolder();
+    if (folder.isDirectory())
+    {
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + kPresetExtension))
+        {
+            Info info;
+            info.file = file;
+            auto document = readPresetXml (info);
+            if (! isPresetDocument (document.get()))
+                continue;
+
+            info.name = document->getStringAttribute ("name", file.getFileNameWithoutExtension());
+            info.category = document->getStringAttribute ("category", "User");
+            presets.push_back (std::move (info));
+        }
+    }
+
+    std::stable_sort (presets.begin(), presets.end(),
+                      [] (const Info& a, const Info& b)
+                      {
+                          if (a.isFactory != b.isFactory)
+                              return a.isFactory;
+                          if (a.isFactory)
+                              return a.resourceIndex < b.resourceIndex;
+                          return a.name.compareIgnoreCase (b.name) < 0;
+                      });
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const Info& info) const
+{
+    if (info.isFactory)
+    {
+        if (info.resourceIndex < 0 || info.resourceIndex >= KiteEQData::namedResourceListSize)
+            return nullptr;
+
+        int size = 0;
+        const auto* data = KiteEQData::getNamedResource (KiteEQData::namedResourceList[info.resourceIndex], size);
+        if (data == nullptr || size <= 0)
+            return nullptr;
+        return juce::parseXML (juce::String::fromUTF8 (data, size));
+    }
+
+    if (! info.file.existsAsFile())
+        return nullptr;
+    return juce::parseXML (info.file);
+}
+
+void PresetManager::setBandChannel (int band, int channel)
+{
+    processor.getAudioEngine().setBandChannel (band, channel);
+    processor.getDisplayEngine().setBandChannel (band, channel);
+
+    auto& state = processor.parameters.state;
+    auto text = channelString (state);
+    const juce::String digit = juce::String::charToString ((juce::juce_wchar) ('0' + channel));
+    text = text.replaceSection (band, 1, digit);
+    state.setProperty ("bandChannel", text, nullptr);
+}
+
+void PresetManager::applyXml (const juce::XmlElement& document)
+{
+    // Every band first returns to its default so nothing of the previous
+    // preset survives; the globals stay unless the document names them.
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        for (int which = 0; which < 4; ++which)
+        {
+            auto& param = parameter (processor, bandParamId (band, which));
+            param.setValueNotifyingHost (param.getDefaultValue());
+        }
+        setBandChannel (band, 0);
+    }
+
+    if (const auto* global = firstChildNamed (document, "Global"))
+    {
+        for (const auto* id : kGlobalIds)
+        {
+            if (! global->hasAttribute (id))
+                continue;
+            auto& param = parameter (processor, id);
+            param.setValueNotifyingHost (normalisedAfterSet (param, readReal (*global, id)));
+        }
+    }
+
+    for (auto* element : document.getChildIterator())
+    {
+        int band = 0;
+        if (! element->getTagName().equalsIgnoreCase ("Band") || ! isValidBandIndex (*element, band))
+            continue;
+
+        for (int which = 0; which < 4; ++which)
+        {
+            if (! element->hasAttribute (kBandAttributes[which]))
+                continue;
+            auto& param = parameter (processor, bandParamId (band, which));
+            param.setValueNotifyingHost (normalisedAfterSet (param, readReal (*element, kBandAttributes[which])));
+        }
+
+        if (element->hasAttribute ("ch"))
+            setBandChannel (band, (int) juce::jlimit<juce::int64> (0, 2, readInteger (element->getStringAttribute ("ch"))));
+    }
+
+    // The display engine follows at once, so the graph shows the preset even
+    // before the editor's next tick.
+    auto& display = processor.getDisplayEngine();
+    auto& params = processor.parameters;
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const float gain = params.getRawParameterValue (HalcyonProcessor::getBandParamID (band))->load();
+        const float q = params.getRawParameterValue (HalcyonProcessor::getBandQParamID (band))->load();
+        const int type = (int) params.getRawParameterValue (HalcyonProcessor::getBandTypeParamID (band))->load();
+        const float slope = params.getRawParameterValue (HalcyonProcessor::getBandSlopeParamID (band))->load();
+        const auto b = (size_t) band;
+
+        if (type != display.bandType[b])
+            display.setBandFilterType (band, type);
+        if (std::abs (gain - display.bandGainDb[b]) > kChangeThreshold)
+            display.setBandGain (band, gain);
+        if (std::abs ((double) q - display.bandQ[b]) > kChangeThreshold)
+            display.setBandQ (band, q);
+        if (std::abs (slope - display.bandSlope[b]) > kChangeThreshold)
+            display.setBandSlope (band, slope);
+    }
+}
+
+void PresetManager::captureSnapshotFromXml (const juce::XmlElement& document)
+{
+    snapshot.clear();
+    snapshot.reserve (kSnapshotSize);
+
+    const auto* global = firstChildNamed (document, "Global");
+    for (const auto* id : kGlobalIds)
+    {
+        auto& param = parameter (processor, id);
+        snapshot.push_back (global != nullptr && global->hasAttribute (id) ? normalisedAfterSet (param, readReal (*global, id))
+                                                                           : param.getDefaultValue());
+    }
+
+    const size_t bandStart = snapshot.size();
+    for (int band = 0; band < kNumBands; ++band)
+        for (int which = 0; which < 4; ++which)
+            snapshot.push_back (parameter (processor, bandParamId (band, which)).getDefaultValue());
+
+    for (auto* element : document.getChildIterator())
+    {
+        int band = 0;
+        if (! element->getTagName().equalsIgnoreCase ("Band") || ! isValidBandIndex (*element, band))
+            continue;
+        for (int which = 0; which < 4; ++which)
+            if (element->hasAttribute (kBandAttributes[which]))
+                snapshot[bandStart + (size_t) (4 * band + which)] =
+                    normalisedAfterSet (parameter (processor, bandParamId (band, which)), readReal (*element, kBandAttributes[which]));
+    }
+}
+
+bool PresetManager::loadPreset (const Info& info)
+{
+    auto document = readPresetXml (info);
+    if (! isPresetDocument (document.get()))
+        return false;
+
+    applyXml (*document);
+    captureSnapshotFromXml (*document);
+    currentName = info.name;
+    processor.parameters.state.setProperty ("kitePresetName", currentName, nullptr);
+
+    if (onPresetLoaded)
+        onPresetLoaded();
+    return true;
+}
+
+void PresetManager::restoreSnapshotFromState()
+{
+    currentName = processor.parameters.state.getProperty ("kitePresetName").toString();
+
+    // A snapshot of another preset (say, of the other A/B slot) must not
+    // linger: without a matching preset there is nothing to compare against.
+    snapshot.clear();
+    if (currentName.isEmpty())
+        return;
+
+    const int index = indexOfName (currentName);
+    if (index < 0)
+        return;
+    if (auto document = readPresetXml (presets[(size_t) index]))
+        captureSnapshotFromXml (*document);
+}
+
+int PresetManager::indexOfName (const juce::String& name) const
+{
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name == name)
+            return (int) i;
+    return -1;
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::String& name) const
+{
+    auto document = std::make_unique<juce::XmlElement> ("KitePreset");
+    document->setAttribute ("schema", 1);
+    document->setAttribute ("name", name);
+    document->setAttribute ("category", "User");
+
+    auto& params = processor.parameters;
+    auto* global = document->createNewChildElement ("Global");
+    for (const auto* id : kGlobalIds)
+        global->setAttribute (id, (double) params.getRawParameterValue (id)->load());
+
+    const auto& display = processor.getDisplayEngine();
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        bool changed = false;
+        for (int which = 0; which < 4 && ! changed; ++which)
+        {
+            const auto* param = params.getParameter (bandParamId (band, which));
+            changed = std::abs (param->getValue() - param->getDefaultValue()) >= kChangeThreshold;
+        }
+        const int channel = display.bandChannel[(size_t) band].load();
+        if (! changed && channel == 0)
+            continue;
+
+        auto* element = document->createNewChildElement ("Band");
+        element->setAttribute ("idx", band);
+        for (int which = 0; which < 4; ++which)
+            element->setAttribute (kBandAttributes[which], (double) params.getRawParameterValue (bandParamId (band, which))->load());
+        if (channel != 0)
+            element->setAttribute ("ch", channel);
+    }
+    return document;
+}
+
+bool PresetManager::saveUserPreset (const juce::String& name)
+{
+    if (name.trim().isEmpty())
+        return false;
+
+    auto document = createPresetXml (name);
+
+    const auto folder = getUserPresetFolder();
+    if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
+        return false;
+
+    // The legal-file-name rule strips '/' and '\\', so the file always lands
+    // directly inside the folder whatever the user typed.
+    const auto target = folder.getChildFile (juce::File::createLegalFileName (name) + kPresetExtension);
+    if (target.getParentDirectory() != folder)
+        return false;
+
+    // Write next to the target under a short hidden name that the library
+    // never lists, then rename over the target: rename(2) replaces atomically,
+    // so a failed write or a full disk never destroys the preset being replaced.
+    const auto temp = folder.getChildFile (".kitepreset-save-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
+    bool written = false;
+    {
+        juce::FileOutputStream out (temp);
+        if (out.openedOk())
+        {
+            document->writeTo (out);
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+
+    if (! written || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        temp.deleteFile();
+        return false;
+    }
+
+    rescan();
+    currentName = name;
+    processor.parameters.state.setProperty ("kitePresetName", name, nullptr);
+    captureSnapshotFromXml (*document);
+    return true;
+}

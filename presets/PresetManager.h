@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class HalcyonProcessor;
+
+// The preset library: factory presets compiled into KiteEQData plus the user's
+// own "*.kitepreset" files in "KITE EQ/Presets" below the documents folder.
+// Message thread only.
+class PresetManager
+{
+    HalcyonProcessor& processor;
+
+public:
+    struct Info
+    {
+        juce::String name;
+        juce::String category;
+        bool isFactory = false;
+        juce::File file;
+        int resourceIndex = -1;
+    };
+
+    static constexpr int kSnapshotSize = 5 + 4 * 121;
+
+    explicit PresetManager (HalcyonProcessor& processorToUse);
+
+    // The folder user presets are read from and written to. Follows JUCE's
+    // documents folder (XDG_DOCUMENTS_DIR, else ~/Documents), so it is
+    // re-resolved on every call rather than cached.
+    static juce::File getUserPresetFolder();
+
+    void rescan();
+    std::unique_ptr<juce::XmlElement> readPresetXml (const Info& info) const;
+    void applyXml (const juce::XmlElement& document);
+    void captureSnapshotFromXml (const juce::XmlElement& document);
+
+    // The loading sequence of the preset menu, the stepping arrows and the
+    // renderer. False (and nothing changed) when the document cannot be read.
+    bool loadPreset (const Info& info);
+
+    // After the editor opens or an A/B switch: re-arms the modified marker for
+    // the preset named in the state without touching any parameter.
+    void restoreSnapshotFromState();
+
+    // Writes the current settings as a user preset. False when the folder or
+    // the file could not be written; the library, the current name, the
+    // snapshot and any existing preset file are then left as they were.
+    bool saveUserPreset (const juce::String& name);
+
+    // The document saveUserPreset would write for the current settings.
+    std::unique_ptr<juce::XmlElement> createPresetXml (const juce::String& name) const;
+
+    // True for a document whose root is "KitePreset" (any case).
+    static bool isPresetDocument (const juce::XmlElement* document);
+
+    // Index of the first preset with exactly this name, or -1.
+    int indexOfName (const juce::String& name) const;
+
+    // Editor hook: the cached response curves and graph image are stale and the
+    // editor needs a repaint. Empty while there is no editor.
+    std::function<void()> onPresetLoaded;
+
+    std::vector<Info> presets;
+    juce::String currentName;
+    std::vector<float> snapshot;
+
+private:
+    void setBandChannel (int band, int channel);
+
+    JUCE_DECLARE_NON_COPYABLE (PresetManager)
+};

@@ -1,0 +1,689 @@
+#include "TestHelpers.h"
+#include "presets/PresetManager.h"
+#include "tools/RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdlib>
+#include <set>
+
+using namespace testing_helpers;
+
+namespace
+{
+// Points JUCE's documents folder at a fresh temporary home for the lifetime of
+// the object. JUCE reads ~/.config/user-dirs.dirs and falls back to
+// ~/Documents, "~" being $HOME, so the real home is never touched.
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getChildFile ("vela-presets-" + juce::String::toHexString (juce::Random().nextInt64()));
+        home.createDirectory();
+        saveEnv ("HOME", oldHome);
+        saveEnv ("XDG_CONFIG_HOME", oldConfig);
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome()
+    {
+        restoreEnv ("HOME", oldHome);
+        restoreEnv ("XDG_CONFIG_HOME", oldConfig);
+        home.deleteRecursively();
+    }
+
+    juce::File home;
+
+private:
+    static void saveEnv (const char* name, std::optional<std::string>& into)
+    {
+        if (const char* value = std::getenv (name))
+            into = value;
+    }
+
+    static void restoreEnv (const char* name, const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv (name, value->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+    std::optional<std::string> oldHome, oldConfig;
+};
+
+float plain (HalcyonProcessor& p, const juce::String& id) { return p.parameters.getRawParameterValue (id)->load(); }
+
+juce::StringArray snapshotOrder()
+{
+    juce::StringArray ids { "mix", "eqMode", "vintageConsole", "punchySustain", "shelfDip" };
+    for (int b = 0; b < kNumBands; ++b)
+        ids.addArray ({ HalcyonProcessor::getBandParamID (b), HalcyonProcessor::getBandQParamID (b),
+                        HalcyonProcessor::getBandTypeParamID (b), HalcyonProcessor::getBandSlopeParamID (b) });
+    return ids;
+}
+
+std::unique_ptr<juce::XmlElement> xml (const char* text)
+{
+    auto document = juce::parseXML (juce::String (text));
+    EXPECT_NE (document, nullptr) << text;
+    return document;
+}
+
+class PresetLibrary : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+    HalcyonProcessor processor;
+    PresetManager library { processor };
+
+    juce::File userFolder() const { return home.home.getChildFile ("Documents/KITE EQ/Presets"); }
+
+    void writeUserFile (const juce::String& fileName, const juce::String& text)
+    {
+        ASSERT_TRUE (userFolder().createDirectory().wasOk());
+        ASSERT_TRUE (userFolder().getChildFile (fileName).replaceWithText (text));
+    }
+
+    const PresetManager::Info& find (const juce::String& name)
+    {
+        const int index = library.indexOfName (name);
+        EXPECT_GE (index, 0) << name;
+        return library.presets[(size_t) std::max (0, index)];
+    }
+
+    bool load (const juce::String& name) { return library.loadPreset (find (name)); }
+
+    void expectBandAtDefault (int band)
+    {
+        EXPECT_FLOAT_EQ (plain (processor, HalcyonProcessor::getBandParamID (band)), 0.0f) << band;
+        EXPECT_NEAR (plain (processor, HalcyonProcessor::getBandQParamID (band)), 4.318f, 1e-4f) << band;
+        EXPECT_FLOAT_EQ (plain (processor, HalcyonProcessor::getBandTypeParamID (band)), 0.0f) << band;
+        EXPECT_FLOAT_EQ (plain (processor, HalcyonProcessor::getBandSlopeParamID (band)), 0.0f) << band;
+        EXPECT_EQ (processor.getAudioEngine().bandChannel[(size_t) band].load(), 0) << band;
+        EXPECT_EQ (processor.getDisplayEngine().bandChannel[(size_t) band].load(), 0) << band;
+    }
+
+    // What the preset bar's modified marker compares: every snapshot entry
+    // against the parameter's current normalised value.
+    void expectSnapshotMatchesParameters (const juce::String& context)
+    {
+        const auto ids = snapshotOrder();
+        ASSERT_EQ (library.snapshot.size(), (size_t) ids.size()) << context;
+        for (int i = 0; i < ids.size(); ++i)
+            EXPECT_NEAR (library.snapshot[(size_t) i], processor.parameters.getParameter (ids[i])->getValue(), 0.0005f)
+                << context << ": " << ids[i];
+    }
+};
+} // namespace
+
+TEST_F (PresetLibrary, ListsTheNineteenFactoryPresetsInOrderWhenThereIsNoUserFolder)
+{
+    ASSERT_FALSE (userFolder().exists());
+    library.rescan();
+    EXPECT_FALSE (userFolder().exists()) << "scanning must not create the folder";
+
+    const std::pair<const char*, const char*> expected[] {
+        { "Init", "Essentials" },
+        { "Vocal - Male Lead", "Vocals" },
+        { "Vocal - Female Lead", "Vocals" },
+        { "Kick - Punch & Click", "Drums" },
+        { "Snare - Crack & Body", "Drums" },
+        { "Bass - Electric Definition", "Bass" },
+        { "Acoustic - Strum Shine", "Guitars & Keys" },
+        { "Piano / Pads - Sit Back", "Guitars & Keys" },
+        { "Master - Gentle Glue", "Master" },
+        { "Master - Tilt Bright", "Master" },
+        { "Utility - Mud Cut", "Utility" },
+        { "Utility - Telephone FX", "Utility" },
+        { "Vocal - Radio Lead", "Vocals" },
+        { "Drum Bus - Glue & Energy", "Drums" },
+        { "Bass - 808 & Sub", "Bass" },
+        { "Electric - Amp Focus", "Guitars & Keys" },
+        { "Master - Air Lift", "Master" },
+        { "Utility - Harshness Tamer", "Utility" },
+        { "Utility - Pultec Low End", "Utility" },
+    };
+    ASSERT_EQ (library.presets.size(), std::size (expected));
+
+    std::set<juce::String> categories;
+    int previousResource = -1;
+    for (size_t i = 0; i < library.presets.size(); ++i)
+    {
+        const auto& info = library.presets[i];
+        EXPECT_EQ (info.name, expected[i].first);
+        EXPECT_EQ (info.category, expected[i].second);
+        EXPECT_TRUE (info.isFactory);
+        EXPECT_EQ (info.file, juce::File());
+        EXPECT_GT (info.resourceIndex, previousResource);
+        previousResource = info.resourceIndex;
+        EXPECT_NE (library.readPresetXml (info), nullptr) << info.name;
+        categories.insert (info.category);
+    }
+    EXPECT_EQ (categories.size(), 7u);
+
+    PresetManager::Info outOfRange;
+    outOfRange.isFactory = true;
+    outOfRange.resourceIndex = 1000;
+    EXPECT_EQ (library.readPresetXml (outOfRange), nullptr);
+}
+
+TEST_F (PresetLibrary, UserPresetsFollowTheFactoryOnesSortedByNameIgnoringCase)
+{
+    writeUserFile ("b.kitepreset", R"(<KitePreset name="beta"/>)");
+    writeUserFile ("a1.kitepreset", R"(<KitePreset name="Alpha"/>)");
+    writeUserFile ("a2.kitepreset", R"(<kitepreset name="alpha" category="Mine"/>)");
+    writeUserFile ("Unnamed.v2.kitepreset", R"(<KitePreset/>)");
+    writeUserFile ("broken.kitepreset", R"(<KitePreset name="broken" oops>)");
+    writeUserFile ("foreign.kitepreset", R"(<PARAMETERS name="foreign"/>)");
+    writeUserFile ("other.xml", R"(<KitePreset name="other"/>)");
+    ASSERT_TRUE (userFolder().getChildFile ("sub").createDirectory().wasOk());
+    ASSERT_TRUE (userFolder().getChildFile ("sub/deep.kitepreset").replaceWithText (R"(<KitePreset name="deep"/>)"));
+
+    library.rescan();
+    ASSERT_EQ (library.presets.size(), 23u);
+    for (size_t i = 0; i < 19; ++i)
+        EXPECT_TRUE (library.presets[i].isFactory);
+
+    juce::StringArray listed;
+    for (size_t i = 19; i < library.presets.size(); ++i)
+        listed.add (library.presets[i].name);
+    EXPECT_TRUE (listed[0].equalsIgnoreCase ("alpha") && listed[1].equalsIgnoreCase ("alpha") && listed[0] != listed[1])
+        << listed.joinIntoString (", ");
+    EXPECT_EQ (listed[2], "beta");
+    EXPECT_EQ (listed[3], "Unnamed.v2") << "default name: file name up to its last '.'";
+
+    const auto& lower = find ("alpha");
+    EXPECT_EQ (lower.category, "Mine");
+    EXPECT_FALSE (lower.isFactory);
+    EXPECT_EQ (lower.resourceIndex, -1);
+    EXPECT_EQ (lower.file, userFolder().getChildFile ("a2.kitepreset"));
+    EXPECT_EQ (find ("beta").category, "User");
+}
+
+TEST_F (PresetLibrary, UserPresetsWithEqualNamesKeepTheFolderListingOrder)
+{
+    writeUserFile ("a1.kitepreset", R"(<KitePreset name="Alpha"/>)");
+    writeUserFile ("a2.kitepreset", R"(<KitePreset name="alpha"/>)");
+    library.rescan();
+
+    juce::Array<juce::File> listing = userFolder().findChildFiles (juce::File::findFiles, false, "*.kitepreset");
+    ASSERT_EQ (library.presets.size(), 21u);
+    EXPECT_EQ (library.presets[19].file, listing[0]);
+    EXPECT_EQ (library.presets[20].file, listing[1]);
+}
+
+TEST_F (PresetLibrary, InitResetsEveryBandAndRoutingButKeepsTheGlobals)
+{
+    library.rescan();
+    const std::pair<const char*, float> globals[] {
+        { "mix", 0.4f }, { "eqMode", 3.0f }, { "vintageConsole", 2.0f }, { "punchySustain", 0.8f }, { "shelfDip", 0.2f }
+    };
+    for (const auto& [id, value] : globals)
+        setPlain (processor, id, value);
+    for (int band : { 0, 37, 60, 120 })
+        setBand (processor, band, 5.0f, 2.0f, 2, 0.5f);
+    library.applyXml (*xml (R"(<KitePreset><Band idx="7" ch="1"/><Band idx="100" ch="2"/></KitePreset>)"));
+    ASSERT_EQ (processor.getAudioEngine().numRoutedBands.load(), 2);
+
+    ASSERT_TRUE (load ("Init"));
+
+    for (int band = 0; band < kNumBands; ++band)
+        expectBandAtDefault (band);
+    EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 0);
+    EXPECT_EQ (processor.getDisplayEngine().numRoutedBands.load(), 0);
+    EXPECT_EQ (processor.parameters.state.getProperty ("bandChannel").toString(), juce::String::repeatedString ("0", kNumBands));
+    for (const auto& [id, value] : globals)
+        EXPECT_NEAR (plain (processor, id), value, 1e-6f) << id;
+    EXPECT_EQ (processor.getDisplayEngine().bandType[60], Bell);
+    EXPECT_EQ (processor.getDisplayEngine().bandGainDb[60], 0.0f);
+
+    EXPECT_EQ (library.currentName, "Init");
+    EXPECT_EQ (processor.parameters.state.getProperty ("kitePresetName").toString(), "Init");
+
+    // The snapshot describes the document, whose absent globals are defaults,
+    // not the globals the parameters kept.
+    ASSERT_EQ (library.snapshot.size(), 489u);
+    EXPECT_FLOAT_EQ (library.snapshot[0], processor.parameters.getParameter ("mix")->getDefaultValue());
+    EXPECT_FLOAT_EQ (library.snapshot[1], processor.parameters.getParameter ("eqMode")->getDefaultValue());
+    for (const auto& [id, value] : globals)
+        setPlain (processor, id, processor.parameters.getParameter (id)->convertFrom0to1 (
+                                     processor.parameters.getParameter (id)->getDefaultValue()));
+    expectSnapshotMatchesParameters ("Init with the globals back at their defaults");
+}
+
+TEST_F (PresetLibrary, LoadingAPresetAfterAnotherLeavesNoBandBehind)
+{
+    library.rescan();
+    int hooks = 0;
+    library.onPresetLoaded = [&] { ++hooks; };
+
+    ASSERT_TRUE (load ("Vocal - Male Lead"));
+    EXPECT_EQ (plain (processor, "bandType22"), (float) LowCut);
+    EXPECT_NEAR (plain (processor, "bandSlope22"), 0.14f, 1e-6f) << "0.143 snaps to the 0.01 grid";
+    EXPECT_NEAR (plain (processor, "band45"), -2.5f, 1e-5f);
+    EXPECT_EQ (processor.getDisplayEngine().bandType[22], LowCut);
+
+    ASSERT_TRUE (load ("Master - Tilt Bright"));
+    expectBandAtDefault (22);
+    expectBandAtDefault (45);
+    EXPECT_EQ (processor.getDisplayEngine().bandType[22], Bell);
+    EXPECT_NEAR (plain (processor, "band34"), -1.0f, 1e-5f);
+    EXPECT_EQ (plain (processor, "bandType34"), (float) LowShelf);
+    EXPECT_NEAR (processor.getDisplayEngine().bandGainDb[34], -1.0f, 1e-5f);
+    EXPECT_EQ (processor.getDisplayEngine().bandType[86], HighShelf);
+    EXPECT_EQ (hooks, 2);
+    expectSnapshotMatchesParameters ("Tilt Bright");
+
+    // Every factory preset, loaded in turn, leaves parameters equal to its snapshot.
+    for (const auto& info : std::vector<PresetManager::Info> (library.presets))
+    {
+        ASSERT_TRUE (library.loadPreset (info));
+        expectSnapshotMatchesParameters (info.name);
+    }
+}
+
+TEST_F (PresetLibrary, ReadsDocumentsForgivingly)
+{
+    struct Case
+    {
+        const char* what;
+        const char* document;
+        std::vector<std::pair<juce::String, float>> expected; // plain values
+        std::vector<std::pair<int, int>> channels;           // band, routing
+    };
+    const Case cases[] {
+        { "out-of-range and missing indices are skipped",
+          R"(<KitePreset><Band idx="121" gain="5"/><Band idx="-1" gain="5"/><Band idx="4294967296" gain="5"/>
+             <Band gain="5"/><Band idx="120" gain="6"/></KitePreset>)",
+          { { "band0", 0.0f }, { "band120", 6.0f } }, {} },
+        { "channel routing is clamped",
+          R"(<KitePreset><Band idx="3" ch="7"/><Band idx="4" ch="1"/><Band idx="5" ch="-3"/><Band idx="6" ch="2junk"/></KitePreset>)",
+          {}, { { 3, 2 }, { 4, 1 }, { 5, 0 }, { 6, 2 } } },
+        { "non-numbers read as 0 and are then clamped and snapped",
+          R"(<KitePreset><Band idx="10" gain="loud" q="wide" type="bell" slope="nan"/>
+             <Band idx="11" gain="99" q="0.1" type="2.6" slope="0.456"/><Band idx="x" q="3"/></KitePreset>)",
+          { { "bandQ0", 3.0f }, { "band10", 0.0f }, { "bandQ10", 0.5f }, { "bandType10", 0.0f }, { "bandSlope10", 0.0f },
+            { "band11", 12.0f }, { "bandQ11", 0.5f }, { "bandType11", 3.0f }, { "bandSlope11", 0.46f } }, {} },
+        { "duplicate indices: the later element wins attribute by attribute",
+          R"(<KitePreset><Band idx="5" gain="3" q="2" slope="0.5"/><Band idx="5" gain="-4" type="1"/></KitePreset>)",
+          { { "band5", -4.0f }, { "bandQ5", 2.0f }, { "bandType5", 1.0f }, { "bandSlope5", 0.5f } }, {} },
+        { "element names ignore case, unknown content is ignored",
+          R"(<KitePreset><GLOBAL mix="0.25" eqMode="9" bogus="1"/><band idx="8" gain="2.5" colour="red"/><Knob idx="9" gain="3"/></KitePreset>)",
+          { { "mix", 0.25f }, { "eqMode", 5.0f }, { "band8", 2.5f }, { "band9", 0.0f } }, {} },
+    };
+
+    library.rescan();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (load ("Init"));
+        auto document = xml (c.document);
+        ASSERT_NE (document, nullptr);
+        library.applyXml (*document);
+        library.captureSnapshotFromXml (*document);
+
+        for (const auto& [id, value] : c.expected)
+            EXPECT_NEAR (plain (processor, id), value, 1e-4f) << id;
+        int routed = 0;
+        for (const auto& [band, channel] : c.channels)
+        {
+            EXPECT_EQ (processor.getAudioEngine().bandChannel[(size_t) band].load(), channel) << band;
+            EXPECT_EQ (processor.getDisplayEngine().bandChannel[(size_t) band].load(), channel) << band;
+            EXPECT_EQ (processor.parameters.state.getProperty ("bandChannel").toString()[band], '0' + channel) << band;
+            routed += channel != 0 ? 1 : 0;
+        }
+        EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), routed);
+        expectSnapshotMatchesParameters (c.what);
+    }
+}
+
+TEST_F (PresetLibrary, AnUnreadablePresetChangesNothing)
+{
+    writeUserFile ("ok.kitepreset", R"(<KitePreset name="ok"><Band idx="2" gain="3"/></KitePreset>)");
+    library.rescan();
+    ASSERT_TRUE (load ("Utility - Mud Cut"));
+    const auto snapshotBefore = library.snapshot;
+
+    // The file breaks between the scan and the click.
+    userFolder().getChildFile ("ok.kitepreset").replaceWithText ("<KitePreset name=\"ok\"><Band");
+    EXPECT_FALSE (load ("ok"));
+    userFolder().getChildFile ("ok.kitepreset").replaceWithText ("<Other/>");
+    EXPECT_FALSE (load ("ok"));
+    userFolder().getChildFile ("ok.kitepreset").deleteFile();
+    EXPECT_FALSE (load ("ok"));
+
+    EXPECT_EQ (library.currentName, "Utility - Mud Cut");
+    EXPECT_EQ (library.snapshot, snapshotBefore);
+    EXPECT_NEAR (plain (processor, "band46"), -3.0f, 1e-5f);
+    EXPECT_FLOAT_EQ (plain (processor, "band2"), 0.0f);
+}
+
+TEST_F (PresetLibrary, SnapshotHolds489ValuesInParameterOrder)
+{
+    library.captureSnapshotFromXml (*xml (
+        R"(<KitePreset><Global mix="0.333" eqMode="2.4"/><Band idx="0" gain="6" ch="2"/><Band idx="120" type="7" q="20"/></KitePreset>)"));
+    ASSERT_EQ (library.snapshot.size(), 489u);
+
+    const auto ids = snapshotOrder();
+    auto normalised = [&] (const juce::String& id, float plainValue)
+    { return processor.parameters.getParameter (id)->convertTo0to1 (plainValue); };
+
+    EXPECT_NEAR (library.snapshot[0], normalised ("mix", 0.33f), 1e-6f);
+    EXPECT_NEAR (library.snapshot[1], normalised ("eqMode", 2.0f), 1e-6f);
+    EXPECT_NEAR (library.snapshot[3], processor.parameters.getParameter ("punchySustain")->getDefaultValue(), 1e-6f);
+    EXPECT_NEAR (library.snapshot[5], normalised ("band0", 6.0f), 1e-6f);
+    EXPECT_NEAR (library.snapshot[5 + 4 * 120 + 1], 1.0f, 1e-6f);
+    EXPECT_NEAR (library.snapshot[5 + 4 * 120 + 2], 1.0f, 1e-6f);
+    for (int i : { 2, 4, 6, 7, 8, 9, 100, 5 + 4 * 120, 5 + 4 * 120 + 3 })
+        EXPECT_NEAR (library.snapshot[(size_t) i], processor.parameters.getParameter (ids[i])->getDefaultValue(), 1e-6f) << ids[i];
+
+    // Capturing a snapshot never touches the parameters or the routing.
+    EXPECT_FLOAT_EQ (plain (processor, "band0"), 0.0f);
+    EXPECT_EQ (processor.getAudioEngine().bandChannel[0].load(), 0);
+}
+
+TEST_F (PresetLibrary, RestoringTheSnapshotFromTheStateLeavesParametersAlone)
+{
+    library.rescan();
+    setBand (processor, 50, 4.0f, 1.0f);
+    processor.parameters.state.setProperty ("kitePresetName", "Master - Air Lift", nullptr);
+
+    library.restoreSnapshotFromState();
+    EXPECT_EQ (library.currentName, "Master - Air Lift");
+    PresetManager reference (processor);
+    reference.captureSnapshotFromXml (*library.readPresetXml (find ("Master - Air Lift")));
+    EXPECT_EQ (library.snapshot, reference.snapshot);
+    EXPECT_NEAR (plain (processor, "band50"), 4.0f, 1e-5f);
+    EXPECT_FLOAT_EQ (plain (processor, "band103"), 0.0f);
+
+    // A name no longer in the library leaves nothing to compare against.
+    processor.parameters.state.setProperty ("kitePresetName", "master - air lift", nullptr);
+    library.restoreSnapshotFromState();
+    EXPECT_TRUE (library.snapshot.empty());
+}
+
+TEST_F (PresetLibrary, SavingDefaultsWritesAGlobalElementAndNoBand)
+{
+    library.rescan();
+    ASSERT_TRUE (library.saveUserPreset ("Plain"));
+
+    const auto file = userFolder().getChildFile ("Plain.kitepreset");
+    ASSERT_TRUE (file.existsAsFile());
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
+    EXPECT_TRUE (text.contains ("<KitePreset schema=\"1\" name=\"Plain\" category=\"User\">")) << text;
+    EXPECT_TRUE (text.contains ("mix=\"1.0\"")) << "whole numbers end in .0: " << text;
+
+    auto document = juce::parseXML (file);
+    ASSERT_NE (document, nullptr);
+    ASSERT_EQ (document->getNumChildElements(), 1);
+    const auto* global = document->getChildElement (0);
+    EXPECT_EQ (global->getTagName(), "Global");
+    ASSERT_EQ (global->getNumAttributes(), 5);
+    const char* order[] { "mix", "eqMode", "vintageConsole", "punchySustain", "shelfDip" };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (global->getAttributeName (i), order[i]);
+
+    EXPECT_EQ (library.currentName, "Plain");
+    EXPECT_EQ (processor.parameters.state.getProperty ("kitePresetName").toString(), "Plain");
+    EXPECT_GE (library.indexOfName ("Plain"), 19);
+    expectSnapshotMatchesParameters ("after saving");
+}
+
+TEST_F (PresetLibrary, SavedPresetsLoadBackIncludingRouting)
+{
+    library.rescan();
+    setPlain (processor, "eqMode", 4.0f);
+    setBand (processor, 12, -3.5f, 2.0f, LowShelf, 0.25f);
+    setPlain (processor, "bandQ40", 7.0f); // changes only Q
+    processor.getDisplayEngine().setBandChannel (90, 1);
+    processor.getAudioEngine().setBandChannel (90, 1);
+    ASSERT_TRUE (library.saveUserPreset ("Mine"));
+
+    auto document = juce::parseXML (userFolder().getChildFile ("Mine.kitepreset"));
+    ASSERT_NE (document, nullptr);
+    juce::StringArray bands;
+    for (auto* band : document->getChildWithTagNameIterator ("Band"))
+        bands.add (band->getStringAttribute ("idx") + (band->hasAttribute ("ch") ? ":" + band->getStringAttribute ("ch") : ""));
+    EXPECT_EQ (bands.joinIntoString (" "), "12 40 90:1");
+
+    ASSERT_TRUE (load ("Init"));
+    EXPECT_EQ (processor.getAudioEngine().bandChannel[90].load(), 0);
+    ASSERT_TRUE (load ("Mine"));
+    EXPECT_NEAR (plain (processor, "band12"), -3.5f, 1e-5f);
+    EXPECT_EQ (plain (processor, "bandType12"), (float) LowShelf);
+    EXPECT_NEAR (plain (processor, "bandSlope12"), 0.25f, 1e-6f);
+    EXPECT_NEAR (plain (processor, "bandQ40"), 7.0f, 1e-5f);
+    EXPECT_EQ (plain (processor, "eqMode"), 4.0f);
+    EXPECT_EQ (processor.getAudioEngine().bandChannel[90].load(), 1);
+    EXPECT_EQ (processor.getDisplayEngine().bandChannel[90].load(), 1);
+}
+
+TEST_F (PresetLibrary, SavingKeepsTheFileInsideTheFolderWhateverTheName)
+{
+    library.rescan();
+    ASSERT_TRUE (library.saveUserPreset ("Drums/Kick"));
+    ASSERT_TRUE (library.saveUserPreset ("../../escape"));
+    ASSERT_TRUE (library.saveUserPreset ("a\\b:c"));
+
+    juce::StringArray files;
+    for (const auto& f : userFolder().findChildFiles (juce::File::findFilesAndDirectories, false))
+        files.add (f.getFileName());
+    files.sort (true);
+    EXPECT_EQ (files.joinIntoString ("|"), "....escape.kitepreset|abc.kitepreset|DrumsKick.kitepreset");
+    EXPECT_FALSE (home.home.getChildFile ("Documents/escape.kitepreset").exists());
+    EXPECT_FALSE (home.home.getChildFile ("Documents/KITE EQ/escape.kitepreset").exists());
+
+    EXPECT_EQ (find ("Drums/Kick").file, userFolder().getChildFile ("DrumsKick.kitepreset"));
+    EXPECT_EQ (find ("../../escape").file.getParentDirectory(), userFolder());
+    EXPECT_FALSE (library.saveUserPreset ("   ")) << "a blank name is never saved";
+}
+
+TEST_F (PresetLibrary, SavingTheSameNameTwiceKeepsOneFileWithTheSecondVersion)
+{
+    library.rescan();
+    setPlain (processor, "band10", 3.0f);
+    ASSERT_TRUE (library.saveUserPreset ("Twice"));
+    setPlain (processor, "band10", -2.0f);
+    ASSERT_TRUE (library.saveUserPreset ("Twice"));
+
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+    EXPECT_EQ (library.presets.size(), 20u);
+
+    ASSERT_TRUE (load ("Init"));
+    ASSERT_TRUE (load ("Twice"));
+    EXPECT_NEAR (plain (processor, "band10"), -2.0f, 1e-5f);
+}
+
+TEST_F (PresetLibrary, AFailedSaveChangesNothing)
+{
+    library.rescan();
+    ASSERT_TRUE (load ("Utility - Mud Cut"));
+    setPlain (processor, "band70", 5.0f);
+    const auto snapshotBefore = library.snapshot;
+
+    // The target name is taken by a folder: the rename fails.
+    ASSERT_TRUE (userFolder().getChildFile ("Blocked.kitepreset").createDirectory().wasOk());
+    ASSERT_TRUE (userFolder().getChildFile ("Blocked.kitepreset/inside").replaceWithText ("x"));
+    // A name whose file name is too long for the file system.
+    const auto longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 128);
+
+    for (const auto& name : { juce::String ("Blocked"), longName })
+    {
+        EXPECT_FALSE (library.saveUserPreset (name)) << name;
+        EXPECT_EQ (library.currentName, "Utility - Mud Cut");
+        EXPECT_EQ (library.snapshot, snapshotBefore);
+        EXPECT_EQ (library.presets.size(), 19u);
+        EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
+            << "no temporary file is left behind";
+    }
+    EXPECT_EQ (processor.parameters.state.getProperty ("kitePresetName").toString(), "Utility - Mud Cut");
+
+    // The documents path is a file, so the folder cannot be made.
+    userFolder().deleteRecursively();
+    home.home.getChildFile ("Documents/KITE EQ").replaceWithText ("not a folder");
+    EXPECT_FALSE (library.saveUserPreset ("Nowhere"));
+    EXPECT_EQ (library.currentName, "Utility - Mud Cut");
+}
+
+//==============================================================================
+namespace
+{
+struct RunResult
+{
+    int exitCode;
+    juce::String output;
+};
+
+RunResult runRenderer (const juce::StringArray& args)
+{
+    juce::StringArray command;
+    command.add (VELA_RENDER_PATH);
+    command.addArray (args);
+    juce::ChildProcess child;
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start" };
+    const auto output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (120000);
+    return { (int) child.getExitCode(), output };
+}
+
+juce::MemoryBlock renderedWith (const juce::File& dir, juce::StringArray extraArgs)
+{
+    const auto out = dir.getChildFile ("out.wav");
+    out.deleteFile();
+    juce::StringArray args { dir.getChildFile ("in.wav").getFullPathName(), out.getFullPathName(), "--quiet" };
+    args.addArray (extraArgs);
+    const auto result = runRenderer (args);
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    juce::MemoryBlock data;
+    out.loadFileAsData (data);
+    EXPECT_GT (data.getSize(), 1000u) << extraArgs.joinIntoString (" ");
+    return data;
+}
+
+class RendererPresets : public ::testing::Test
+{
+protected:
+    TemporaryHome home; // the child process inherits HOME
+    juce::File dir = home.home.getChildFile ("work");
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (dir.createDirectory().wasOk());
+        auto stream = std::make_unique<juce::FileOutputStream> (dir.getChildFile ("in.wav"));
+        const auto signal = noise (2, 8000);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
+    }
+
+    juce::File userFolder() const { return home.home.getChildFile ("Documents/KITE EQ/Presets"); }
+};
+} // namespace
+
+TEST_F (RendererPresets, ListsPresetsInMenuOrder)
+{
+    ASSERT_TRUE (userFolder().createDirectory().wasOk());
+    ASSERT_TRUE (userFolder().getChildFile ("z.kitepreset").replaceWithText (R"(<KitePreset name="zed"/>)"));
+    ASSERT_TRUE (userFolder().getChildFile ("a.kitepreset").replaceWithText (R"(<KitePreset name="Ace" category="Mine"/>)"));
+
+    const auto result = runRenderer ({ "--list-presets" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    auto lines = juce::StringArray::fromLines (result.output.trimEnd());
+    ASSERT_EQ (lines.size(), 21) << result.output;
+    EXPECT_EQ (lines[0], "Init\tEssentials\tfactory");
+    EXPECT_EQ (lines[3], "Kick - Punch & Click\tDrums\tfactory");
+    EXPECT_EQ (lines[18], "Utility - Pultec Low End\tUtility\tfactory");
+    EXPECT_EQ (lines[19], "Ace\tMine\tuser");
+    EXPECT_EQ (lines[20], "zed\tUser\tuser");
+}
+
+TEST_F (RendererPresets, AppliesAPresetByNameOrFileBeforeTheSetValues)
+{
+    const auto plainRender = renderedWith (dir, {});
+    const auto byName = renderedWith (dir, { "--preset", "Utility - Telephone FX" });
+    EXPECT_NE (byName, plainRender) << "the preset must shape the sound";
+
+    // The same document as a file on disk renders identically.
+    juce::String resourceText;
+    {
+        HalcyonProcessor processor;
+        PresetManager library (processor);
+        library.rescan();
+        auto document = library.readPresetXml (library.presets[(size_t) library.indexOfName ("Utility - Telephone FX")]);
+        ASSERT_NE (document, nullptr);
+        resourceText = document->toString();
+    }
+    ASSERT_TRUE (dir.getChildFile ("phone.kitepreset").replaceWithText (resourceText));
+    EXPECT_EQ (renderedWith (dir, { "--preset", dir.getChildFile ("phone.kitepreset").getFullPathName() }), byName);
+
+    // --set wins over the preset whatever the order on the command line:
+    // Init then band60 equals band60 alone.
+    const auto setOnly = renderedWith (dir, { "--set", "band60=6" });
+    EXPECT_EQ (renderedWith (dir, { "--set", "band60=6", "--preset", "Init" }), setOnly);
+    EXPECT_NE (setOnly, plainRender);
+
+    // A user preset by name.
+    ASSERT_TRUE (userFolder().createDirectory().wasOk());
+    ASSERT_TRUE (userFolder().getChildFile ("u.kitepreset").replaceWithText (R"(<KitePreset name="Lift"><Band idx="60" gain="6"/></KitePreset>)"));
+    EXPECT_EQ (renderedWith (dir, { "--preset", "Lift" }), setOnly);
+}
+
+TEST_F (RendererPresets, RefusesUnknownPresetsWithTheClosestNames)
+{
+    dir.getChildFile ("junk.kitepreset").replaceWithText ("<KitePreset name=\"junk\" oops>");
+    const struct
+    {
+        const char* preset;
+        const char* mustMention;
+    } cases[] { { "master tilt", "'Master - Tilt Bright'" },
+                { "Telephon FX", "'Utility - Telephone FX'" },
+                { "init", "'Init'" } };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runRenderer ({ dir.getChildFile ("in.wav").getFullPathName(), dir.getChildFile ("out.wav").getFullPathName(),
+                                           "--preset", c.preset });
+        EXPECT_NE (result.exitCode, 0) << c.preset;
+        EXPECT_TRUE (result.output.startsWith ("vela-render: unknown preset")) << result.output;
+        EXPECT_TRUE (result.output.contains (c.mustMention)) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
+    }
+
+    const auto junk = runRenderer ({ dir.getChildFile ("in.wav").getFullPathName(), dir.getChildFile ("out.wav").getFullPathName(),
+                                     "--preset", dir.getChildFile ("junk.kitepreset").getFullPathName() });
+    EXPECT_NE (junk.exitCode, 0);
+    EXPECT_TRUE (junk.output.contains ("not a readable .kitepreset file")) << junk.output;
+    EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
+}
+
+TEST (RenderOptionsParsing, PresetOptions)
+{
+    struct Case { std::vector<const char*> args; bool ok; };
+    const Case cases[] {
+        { { "a.wav", "b.wav", "--preset", "Init" }, true },
+        { { "--list-presets" }, true },
+        { { "a.wav", "b.wav", "--preset" }, false },
+        { { "a.wav", "b.wav", "--preset", "  " }, false },
+        { { "--list-presets", "a.wav" }, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray args;
+        for (auto* a : c.args)
+            args.add (a);
+        RenderOptions options;
+        EXPECT_EQ (! options.parse (args).has_value(), c.ok) << args.joinIntoString (" ");
+    }
+
+    RenderOptions options;
+    ASSERT_FALSE (options.parse (juce::StringArray ({ "x", "y", "--preset", "Master - Air Lift" })).has_value());
+    EXPECT_EQ (options.preset, "Master - Air Lift");
+}
