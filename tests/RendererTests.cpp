@@ -228,3 +228,29 @@ TEST (PluginBundles, Lv2ManifestAndBinaryAgreeOnTheUri)
     EXPECT_NE (bytes.find (VELA_LV2_URI), std::string::npos);
     EXPECT_EQ (bytes.find (std::string ("\"VELA EQ Iris\"") + ":"), std::string::npos);
 }
+
+TEST_F (Renderer, CarriesStateBetweenRenders)
+{
+    const auto saved = runRenderer ({ path ("in.wav"), path ("a.wav"), "--set", "band60=6", "--set", "eqMode=1",
+                                      "--state-out", path ("session.state"), "--quiet" });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+
+    HalcyonProcessor check;
+    juce::MemoryBlock state;
+    ASSERT_TRUE (dir.getChildFile ("session.state").loadFileAsData (state));
+    check.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FLOAT_EQ (check.parameters.getRawParameterValue ("band60")->load(), 6.0f);
+
+    const auto restored = runRenderer ({ path ("in.wav"), path ("b.wav"), "--state-in", path ("session.state"), "--quiet" });
+    ASSERT_EQ (restored.exitCode, 0) << restored.output;
+    EXPECT_EQ (contentsOf (dir.getChildFile ("a.wav")), contentsOf (dir.getChildFile ("b.wav")));
+
+    dir.getChildFile ("bad.state").replaceWithText ("VC2! but not really");
+    for (const char* stateFile : { "bad.state", "missing.state" })
+    {
+        const auto refused = runRenderer ({ path ("in.wav"), path ("c.wav"), "--state-in", path (stateFile) });
+        EXPECT_NE (refused.exitCode, 0) << stateFile;
+        EXPECT_TRUE (refused.output.startsWith ("vela-render: ")) << refused.output;
+        EXPECT_FALSE (dir.getChildFile ("c.wav").exists());
+    }
+}

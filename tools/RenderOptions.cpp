@@ -21,7 +21,7 @@ std::optional<double> parseNumber (const juce::String& text)
 
 juce::String RenderOptions::usage()
 {
-    return "usage: vela-render IN OUT [--preset NAME_OR_FILE] [--set ID=VALUE]... [--block N] [--compensate-latency] [--quiet]\n"
+    return "usage: vela-render IN OUT [--state-in FILE] [--state-out FILE] [--preset NAME_OR_FILE] [--set ID=VALUE]... [--block N] [--compensate-latency] [--quiet]\n"
            "       vela-render --list-parameters\n"
            "       vela-render --list-presets\n"
            "       vela-render --help\n"
@@ -36,6 +36,8 @@ juce::String RenderOptions::usage()
            "  --compensate-latency  remove the plug-in latency so the output lines up with the input\n"
            "  --quiet               print nothing but errors\n"
            "  --list-parameters     print index, ID, name, minimum, maximum, default and default text\n"
+           "  --state-in FILE       load a saved plug-in state first (presets and --set apply on top)\n"
+           "  --state-out FILE      write the plug-in state once every setting is applied\n"
            "  --list-presets        print name, category and factory/user of every preset in menu order\n";
 }
 
@@ -68,6 +70,13 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
             if (! text || text->trim().isEmpty())
                 return juce::String ("--preset needs a preset name or a .kitepreset file");
             preset = *text;
+        }
+        else if (arg == "--state-in" || arg == "--state-out")
+        {
+            const auto text = nextValue();
+            if (! text || text->trim().isEmpty())
+                return arg + " needs a file";
+            (arg == "--state-in" ? stateIn : stateOut) = *text;
         }
         else if (arg == "--quiet")
             quiet = true;

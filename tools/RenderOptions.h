@@ -20,6 +20,8 @@ struct RenderOptions
     juce::String input, output;
     std::vector<Assignment> assignments;
     juce::String preset; // factory or user preset name, or a .kitepreset file; empty: none
+    juce::String stateIn;  // saved plug-in state to load before anything else; empty: none
+    juce::String stateOut; // where to write the state once every setting is applied; empty: none
     int blockSize = 512;
     bool compensateLatency = false;
     bool quiet = false;

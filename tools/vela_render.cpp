@@ -166,6 +166,34 @@ private:
     int lastPercent = -1;
 };
 
+bool sameFile (const juce::File& a, const juce::File& b);
+
+// The processor ignores a malformed state silently, as a host expects; on the
+// command line a file that is not a state of this plug-in is an error.
+std::optional<juce::String> loadState (HalcyonProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+        return "cannot read state file '" + file.getFullPathName() + "'";
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (processor.parameters.state.getType().toString()))
+        return "'" + file.getFullPathName() + "' is not a saved VELA EQ Iris state";
+    processor.setStateInformation (data.getData(), (int) data.getSize());
+    return std::nullopt;
+}
+
+std::optional<juce::String> saveState (HalcyonProcessor& processor, const juce::File& file, const juce::File& input)
+{
+    if (sameFile (file, input))
+        return juce::String ("the state file must not be the input file");
+    juce::MemoryBlock data;
+    processor.getStateInformation (data);
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    if (! temp.getFile().replaceWithData (data.getData(), data.getSize()) || ! temp.overwriteTargetFileWithTemporary())
+        return "cannot write state file '" + file.getFullPathName() + "'";
+    return std::nullopt;
+}
+
 bool sameFile (const juce::File& a, const juce::File& b)
 {
     if (a == b)
@@ -199,12 +227,20 @@ int render (HalcyonProcessor& processor, const RenderOptions& options)
     if (reader->sampleRate <= 0.0)
         return fail ("'" + options.input + "' has no valid sample rate");
 
+    if (options.stateIn.isNotEmpty())
+        if (auto error = loadState (processor, cwd.getChildFile (options.stateIn)))
+            return fail (*error);
+
     if (options.preset.isNotEmpty())
         if (auto error = applyPreset (processor, options.preset))
             return fail (*error, kExitUsageError);
 
     if (auto error = applyAssignments (processor, options))
         return fail (*error, kExitUsageError);
+
+    if (options.stateOut.isNotEmpty())
+        if (auto error = saveState (processor, cwd.getChildFile (options.stateOut), inFile))
+            return fail (*error);
 
     const auto channelSet = juce::AudioChannelSet::canonicalChannelSet (numChannels);
     juce::AudioProcessor::BusesLayout layout;
