@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -170,12 +171,36 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const Info& info
         const auto* data = KiteEQData::getNamedResource (KiteEQData::namedResourceList[info.resourceIndex], size);
         if (data == nullptr || size <= 0)
             return nullptr;
-        return juce::parseXML (juce::String::fromUTF8 (data, size));
+        return parsePresetText (data, (size_t) size);
     }
 
-    if (! info.file.existsAsFile())
+    juce::MemoryBlock bytes;
+    if (! info.file.existsAsFile() || ! info.file.loadFileAsData (bytes))
         return nullptr;
-    return juce::parseXML (info.file);
+    return parsePresetText (bytes.getData(), bytes.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::parsePresetText (const void* data, size_t size)
+{
+    // Preset files are small; anything huge is not one of ours.
+    constexpr size_t kMaxPresetBytes = 16 * 1024 * 1024;
+    if (data == nullptr || size == 0 || size > kMaxPresetBytes)
+        return nullptr;
+
+    auto* text = static_cast<const char*> (data);
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        size -= 3;
+    }
+
+    // The parser stops at the first zero byte, so only the text before it counts.
+    const auto* end = static_cast<const char*> (std::memchr (text, 0, size));
+    const int length = (int) (end != nullptr ? end - text : (std::ptrdiff_t) size);
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+        return nullptr;
+
+    return juce::parseXML (juce::String::fromUTF8 (text, length));
 }
 
 void PresetManager::setBandChannel (int band, int channel)

@@ -55,6 +55,12 @@ public:
     // The document saveUserPreset would write for the current settings.
     std::unique_ptr<juce::XmlElement> createPresetXml (const juce::String& name) const;
 
+    // Parses the bytes of a preset file. Null unless they are valid UTF-8
+    // (an optional byte-order mark is skipped): JUCE's XML parser walks
+    // malformed multi-byte sequences past the end of its buffer, so such bytes
+    // never reach it.
+    static std::unique_ptr<juce::XmlElement> parsePresetText (const void* data, size_t size);
+
     // True for a document whose root is "KitePreset" (any case).
     static bool isPresetDocument (const juce::XmlElement* document);
 

@@ -180,11 +180,17 @@ TEST_F (PresetLibrary, UserPresetsFollowTheFactoryOnesSortedByNameIgnoringCase)
     writeUserFile ("broken.kitepreset", R"(<KitePreset name="broken" oops>)");
     writeUserFile ("foreign.kitepreset", R"(<PARAMETERS name="foreign"/>)");
     writeUserFile ("other.xml", R"(<KitePreset name="other"/>)");
+    // Malformed UTF-8 would make JUCE's parser read past its buffer; such a
+    // file is left out like any other unreadable one.
+    const char badBytes[] = "<?xml version=\"1.0\" encoding=\"UTF-\xff\xff\xff\xff\"?><KitePreset name=\"bytes\"/>";
+    const char withBom[] = "\xef\xbb\xbf<KitePreset name=\"bom\"/>";
+    ASSERT_TRUE (userFolder().getChildFile ("bytes.kitepreset").replaceWithData (badBytes, sizeof (badBytes) - 1));
+    ASSERT_TRUE (userFolder().getChildFile ("bom.kitepreset").replaceWithData (withBom, sizeof (withBom) - 1));
     ASSERT_TRUE (userFolder().getChildFile ("sub").createDirectory().wasOk());
     ASSERT_TRUE (userFolder().getChildFile ("sub/deep.kitepreset").replaceWithText (R"(<KitePreset name="deep"/>)"));
 
     library.rescan();
-    ASSERT_EQ (library.presets.size(), 23u);
+    ASSERT_EQ (library.presets.size(), 24u);
     for (size_t i = 0; i < 19; ++i)
         EXPECT_TRUE (library.presets[i].isFactory);
 
@@ -194,7 +200,9 @@ TEST_F (PresetLibrary, UserPresetsFollowTheFactoryOnesSortedByNameIgnoringCase)
     EXPECT_TRUE (listed[0].equalsIgnoreCase ("alpha") && listed[1].equalsIgnoreCase ("alpha") && listed[0] != listed[1])
         << listed.joinIntoString (", ");
     EXPECT_EQ (listed[2], "beta");
-    EXPECT_EQ (listed[3], "Unnamed.v2") << "default name: file name up to its last '.'";
+    EXPECT_EQ (listed[3], "bom");
+    EXPECT_EQ (listed[4], "Unnamed.v2") << "default name: file name up to its last '.'";
+    EXPECT_EQ (library.indexOfName ("bytes"), -1);
 
     const auto& lower = find ("alpha");
     EXPECT_EQ (lower.category, "Mine");
