@@ -49,7 +49,8 @@ double readReal (const juce::XmlElement& element, const char* attribute)
 // Saturates instead of overflowing so "idx" of 4294967296 stays out of range.
 juce::int64 readInteger (const juce::String& text)
 {
-    auto t = text.trimStart().getCharPointer();
+    const auto trimmed = text.trimStart(); // keeps the characters alive while t walks them
+    auto t = trimmed.getCharPointer();
     bool negative = false;
     if (*t == '-' || *t == '+')
         negative = (t.getAndAdvance() == '-');

@@ -306,8 +306,8 @@ TEST_F (PresetLibrary, ReadsDocumentsForgivingly)
     const Case cases[] {
         { "out-of-range and missing indices are skipped",
           R"(<KitePreset><Band idx="121" gain="5"/><Band idx="-1" gain="5"/><Band idx="4294967296" gain="5"/>
-             <Band gain="5"/><Band idx="120" gain="6"/></KitePreset>)",
-          { { "band0", 0.0f }, { "band120", 6.0f } }, {} },
+             <Band gain="5"/><Band idx="120" gain="6"/><Band idx="  7 " gain="1"/></KitePreset>)",
+          { { "band0", 0.0f }, { "band120", 6.0f }, { "band7", 1.0f } }, {} },
         { "channel routing is clamped",
           R"(<KitePreset><Band idx="3" ch="7"/><Band idx="4" ch="1"/><Band idx="5" ch="-3"/><Band idx="6" ch="2junk"/></KitePreset>)",
           {}, { { 3, 2 }, { 4, 1 }, { 5, 0 }, { 6, 2 } } },
