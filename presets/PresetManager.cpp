@@ -14,6 +14,9 @@ namespace
 const char* const kPresetExtension = ".kitepreset";
 const char* const kGlobalIds[] = { "mix", "eqMode", "vintageConsole", "punchySustain", "shelfDip" };
 constexpr float kChangeThreshold = 0.0005f;
+// Preset files are a few kilobytes; anything huge is not one of ours and is not
+// worth reading into memory during a scan.
+constexpr size_t kMaxPresetBytes = 16 * 1024 * 1024;
 
 juce::String bandParamId (int band, int which)
 {
@@ -176,15 +179,13 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const Info& info
     }
 
     juce::MemoryBlock bytes;
-    if (! info.file.existsAsFile() || ! info.file.loadFileAsData (bytes))
+    if (! info.file.existsAsFile() || info.file.getSize() > (juce::int64) kMaxPresetBytes || ! info.file.loadFileAsData (bytes))
         return nullptr;
     return parsePresetText (bytes.getData(), bytes.getSize());
 }
 
 std::unique_ptr<juce::XmlElement> PresetManager::parsePresetText (const void* data, size_t size)
 {
-    // Preset files are small; anything huge is not one of ours.
-    constexpr size_t kMaxPresetBytes = 16 * 1024 * 1024;
     if (data == nullptr || size == 0 || size > kMaxPresetBytes)
         return nullptr;
 
