@@ -24,6 +24,7 @@ juce::String RenderOptions::usage()
     return "usage: vela-render IN OUT [--state-in FILE] [--state-out FILE] [--preset NAME_OR_FILE] [--set ID=VALUE]... [--block N] [--compensate-latency] [--quiet]\n"
            "       vela-render --list-parameters\n"
            "       vela-render --list-presets\n"
+           "       vela-render --gallery DIR\n"
            "       vela-render --help\n"
            "\n"
            "Runs VELA EQ Iris over a WAV or AIFF file (mono or stereo) and writes a 32-bit float WAV\n"
@@ -38,7 +39,9 @@ juce::String RenderOptions::usage()
            "  --list-parameters     print index, ID, name, minimum, maximum, default and default text\n"
            "  --state-in FILE       load a saved plug-in state first (presets and --set apply on top)\n"
            "  --state-out FILE      write the plug-in state once every setting is applied\n"
-           "  --list-presets        print name, category and factory/user of every preset in menu order\n";
+           "  --list-presets        print name, category and factory/user of every preset in menu order\n"
+           "  --gallery DIR         paint every control of the look and feel into PNG sheets in DIR\n"
+           "                        (NAME@1x.png and NAME@2x.png; no display needed)\n";
 }
 
 std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
@@ -64,6 +67,14 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
             action = Action::listParameters;
         else if (arg == "--list-presets")
             action = Action::listPresets;
+        else if (arg == "--gallery")
+        {
+            const auto text = nextValue();
+            if (! text || text->trim().isEmpty())
+                return juce::String ("--gallery needs a directory");
+            action = Action::gallery;
+            galleryDir = *text;
+        }
         else if (arg == "--preset")
         {
             const auto text = nextValue();
@@ -116,6 +127,9 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
         return positional.isEmpty() ? std::nullopt : std::optional<juce::String> ("--list-parameters takes no files");
     if (action == Action::listPresets)
         return positional.isEmpty() ? std::nullopt : std::optional<juce::String> ("--list-presets takes no files");
+
+    if (action == Action::gallery)
+        return positional.isEmpty() ? std::nullopt : std::optional<juce::String> ("--gallery takes only its directory");
 
     if (positional.size() != 2)
         return juce::String ("expected an input and an output file (see --help)");

@@ -14,7 +14,7 @@ struct RenderOptions
         double value = 0.0;
     };
 
-    enum class Action { render, listParameters, listPresets, help };
+    enum class Action { render, listParameters, listPresets, gallery, help };
 
     Action action = Action::render;
     juce::String input, output;
@@ -22,6 +22,7 @@ struct RenderOptions
     juce::String preset; // factory or user preset name, or a .kitepreset file; empty: none
     juce::String stateIn;  // saved plug-in state to load before anything else; empty: none
     juce::String stateOut; // where to write the state once every setting is applied; empty: none
+    juce::String galleryDir; // where --gallery writes the look-and-feel sheets
     int blockSize = 512;
     bool compensateLatency = false;
     bool quiet = false;

@@ -3,6 +3,7 @@
 
 #include "core/HalcyonProcessor.h"
 #include "presets/PresetManager.h"
+#include "style/StyleGallery.h"
 #include "tools/RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -336,6 +337,19 @@ int main (int argc, char* argv[])
     }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    if (options.action == RenderOptions::Action::gallery)
+    {
+        juce::String error;
+        const auto files = StyleGallery::write (juce::File::getCurrentWorkingDirectory().getChildFile (options.galleryDir), error);
+        if (error.isNotEmpty())
+            return fail (error);
+        if (! options.quiet)
+            for (const auto& file : files)
+                std::cout << file.getFullPathName() << "\n";
+        return 0;
+    }
+
     HalcyonProcessor processor;
 
     if (options.action == RenderOptions::Action::listParameters)

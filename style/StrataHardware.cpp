@@ -1,0 +1,151 @@
+// The rack hardware: faceplate, rack plates from the plate map, silkscreen,
+// and the area-averaging resampler the plates are built with.
+
+#include "style/StrataLookAndFeel.h"
+
+#include "KiteEQData.h"
+
+#include <cmath>
+#include <vector>
+
+const juce::Image& StrataLookAndFeel::velaPlateMap()
+{
+    static const juce::Image map = juce::ImageCache::getFromMemory (KiteEQData::vela_plate_map_png,
+                                                                    KiteEQData::vela_plate_map_pngSize);
+    return map;
+}
+
+void StrataLookAndFeel::paintFaceplate (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    const auto a = area.toFloat();
+    g.setColour (plateColour);
+    g.fillRect (area);
+
+    // A fixed seed: the grain is part of the metal, not an animation.
+    juce::Random random (99);
+    for (int i = 0; i < 600; ++i)
+    {
+        const auto r1 = random.nextFloat(), r2 = random.nextFloat(), r3 = random.nextFloat(), r4 = random.nextFloat();
+        g.setColour (r4 > 0.5f ? juce::Colours::white.withAlpha (0.025f * r3)
+                               : juce::Colours::black.withAlpha (0.05f * r3));
+        g.fillRect (a.getX() + r1 * a.getWidth(), a.getY() + r2 * a.getHeight(), 1.0f, 1.0f);
+    }
+
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::black.withAlpha (0.08f), a.getY(),
+                                                       juce::Colours::black.withAlpha (0.0f), a.getY() + 80.0f));
+    g.fillRect (a.withHeight (80.0f));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::black.withAlpha (0.0f), a.getBottom() - 80.0f,
+                                                       juce::Colours::black.withAlpha (0.12f), a.getBottom()));
+    g.fillRect (a.withTop (a.getBottom() - 80.0f));
+}
+
+void StrataLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<float> area, int side) const
+{
+    paintVelaRackPlate (g, area, side, velaPlateMap());
+}
+
+void StrataLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<float> area, int side,
+                                            const juce::Image& plateMap) const
+{
+    if (! plateMap.isValid())
+    {
+        g.setColour (plateColour);
+        g.fillRect (area);
+        return;
+    }
+
+    // Compose at the physical resolution so the grooves stay crisp on
+    // scaled displays.
+    const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int W = juce::jmax (1, juce::roundToInt (area.getWidth() * scale));
+    const int H = juce::jmax (1, juce::roundToInt (area.getHeight() * scale));
+
+    const auto resampled = areaDownsample (plateMap, W, H);
+    juce::Image plate (juce::Image::ARGB, W, H, false);
+
+    const juce::Colour steel (0xFF121316);
+    const juce::Image::BitmapData src (resampled, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData dst (plate, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < H; ++y)
+    {
+        for (int x = 0; x < W; ++x)
+        {
+            const auto texel = src.getPixelColour (side == 1 ? W - 1 - x : x, y);
+            const float u = 1.2f * texel.getFloatRed();
+            auto c = u <= 1.0f ? steel.interpolatedWith (accentColour, u)
+                               : accentColour.interpolatedWith (accentLightColour, juce::jmin (u - 1.0f, 1.0f));
+            c = c.interpolatedWith (juce::Colours::white, texel.getFloatGreen())
+                 .interpolatedWith (juce::Colours::black, texel.getFloatBlue());
+            dst.setPixelColour (x, y, c.withAlpha ((juce::uint8) 255));
+        }
+    }
+
+    g.drawImage (plate, area, juce::RectanglePlacement::stretchToFit);
+}
+
+juce::Image StrataLookAndFeel::areaDownsample (const juce::Image& source, int width, int height)
+{
+    width = juce::jmax (1, width);
+    height = juce::jmax (1, height);
+    juce::Image result (juce::Image::ARGB, width, height, true);
+
+    if (! source.isValid())
+        return result;
+
+    const int sw = source.getWidth(), sh = source.getHeight();
+    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData dst (result, juce::Image::BitmapData::writeOnly);
+
+    // Source span [first, end) of target cell i; at least one pixel, so that
+    // enlarging repeats pixels instead of leaving holes.
+    const auto span = [] (int i, int sourceSize, int targetSize)
+    {
+        const int first = (int) ((juce::int64) i * sourceSize / targetSize);
+        const int end = juce::jmax (first + 1, (int) ((juce::int64) (i + 1) * sourceSize / targetSize));
+        return std::pair<int, int> (first, juce::jmin (end, sourceSize));
+    };
+
+    std::vector<std::pair<int, int>> columns ((size_t) width);
+    for (int i = 0; i < width; ++i)
+        columns[(size_t) i] = span (i, sw, width);
+
+    for (int j = 0; j < height; ++j)
+    {
+        const auto [y0, y1] = span (j, sh, height);
+        for (int i = 0; i < width; ++i)
+        {
+            const auto [x0, x1] = columns[(size_t) i];
+            double r = 0, gr = 0, b = 0, a = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                {
+                    const auto c = src.getPixelColour (x, y);
+                    r += c.getFloatRed();
+                    gr += c.getFloatGreen();
+                    b += c.getFloatBlue();
+                    a += c.getFloatAlpha();
+                }
+
+            const double n = (double) ((x1 - x0) * (y1 - y0));
+            dst.setPixelColour (i, j, juce::Colour::fromFloatRGBA ((float) (r / n), (float) (gr / n),
+                                                                   (float) (b / n), (float) (a / n)));
+        }
+    }
+
+    return result;
+}
+
+void StrataLookAndFeel::paintSilkscreen (juce::Graphics& g, const juce::Path& legend, float shadowOffset) const
+{
+    if (legend.isEmpty())
+        return;
+
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.fillPath (legend, juce::AffineTransform::translation (0.0f, shadowOffset));
+
+    const auto bounds = legend.getBounds();
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFFEDEFF3), bounds.getY(),
+                                                       juce::Colour (0xFFB4B8C1), bounds.getBottom()));
+    g.fillPath (legend);
+}
