@@ -2,6 +2,7 @@
 // from the worker to the audio thread, the installed response, shutdown and
 // offline determinism.
 
+#include "RendererTestHelpers.h"
 #include "TestHelpers.h"
 #include "engine/matched/MatchedDesignThread.h"
 
@@ -383,59 +384,25 @@ TEST (MatchedEngine, WaitingWithoutAWorkerOrWithoutRequestsReturnsAtOnce)
 //==============================================================================
 // Offline rendering must not depend on when the worker gets round to a band.
 
-namespace
-{
-int runRenderer (const juce::StringArray& args, juce::String& output)
-{
-    juce::StringArray command { VELA_RENDER_PATH };
-    command.addArray (args);
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return -1;
-    output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (120000);
-    return (int) child.getExitCode();
-}
-
-juce::AudioBuffer<float> readFloatWav (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return buffer;
-}
-} // namespace
-
 TEST (MatchedRendering, HighBellRendersAreBitIdenticalAndMatchedFromTheFirstBlock)
 {
     juce::TemporaryFile folder;
     const auto dir = folder.getFile();
     ASSERT_TRUE (dir.createDirectory());
     const auto input = noise (2, 12000, 7);
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (dir.getChildFile ("in.wav"));
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 2, 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-        writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
-    }
+    renderer_helpers::writeWav (dir.getChildFile ("in.wav"), input, 44100.0, 32);
 
     // Several high bells, and a console voice change that makes the first block
     // redesign every band unless it is applied before the wait.
     const juce::StringArray settings { "--set", "band103=9",  "--set", "bandQ103=2",   "--set", "band110=-7",
                                        "--set", "bandSlope110=1", "--set", "band118=5", "--set", "vintageConsole=1",
                                        "--block", "300", "--quiet" };
-    juce::String output;
     for (const char* name : { "a.wav", "b.wav" })
     {
         juce::StringArray args { dir.getChildFile ("in.wav").getFullPathName(), dir.getChildFile (name).getFullPathName() };
         args.addArray (settings);
-        ASSERT_EQ (runRenderer (args, output), 0) << output;
+        const auto result = renderer_helpers::runRenderer (args);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
     }
     juce::MemoryBlock first, second;
     ASSERT_TRUE (dir.getChildFile ("a.wav").loadFileAsData (first));
@@ -459,7 +426,7 @@ TEST (MatchedRendering, HighBellRendersAreBitIdenticalAndMatchedFromTheFirstBloc
     juce::AudioBuffer<float> rest (expected.getArrayOfWritePointers(), 2, 300, expected.getNumSamples() - 300);
     processInBlocks (processor, rest, 300);
 
-    const auto rendered = readFloatWav (dir.getChildFile ("a.wav"));
+    const auto rendered = renderer_helpers::readWav (dir.getChildFile ("a.wav"));
     ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples());
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < expected.getNumSamples(); ++i)

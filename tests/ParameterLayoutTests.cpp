@@ -99,7 +99,9 @@ TEST_F (ParameterLayout, RangesSkewsAndDefaults)
         EXPECT_FLOAT_EQ (range.start, row.start) << row.id;
         EXPECT_FLOAT_EQ (range.end, row.end) << row.id;
         if (juce::String (row.id) != "active")
+        {
             EXPECT_FLOAT_EQ (range.interval, row.interval) << row.id;
+        }
         EXPECT_FLOAT_EQ (range.skew, row.skew) << row.id;
         EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue, 1e-5) << row.id;
         EXPECT_EQ (p->getLabel(), "") << row.id;

@@ -1,3 +1,4 @@
+#include "RendererTestHelpers.h"
 #include "TestHelpers.h"
 #include "presets/PresetManager.h"
 #include "tools/RenderOptions.h"
@@ -8,6 +9,7 @@
 #include <set>
 
 using namespace testing_helpers;
+using namespace renderer_helpers;
 
 namespace
 {
@@ -541,25 +543,6 @@ TEST_F (PresetLibrary, AFailedSaveChangesNothing)
 //==============================================================================
 namespace
 {
-struct RunResult
-{
-    int exitCode;
-    juce::String output;
-};
-
-RunResult runRenderer (const juce::StringArray& args)
-{
-    juce::StringArray command;
-    command.add (VELA_RENDER_PATH);
-    command.addArray (args);
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start" };
-    const auto output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (120000);
-    return { (int) child.getExitCode(), output };
-}
-
 juce::MemoryBlock renderedWith (const juce::File& dir, juce::StringArray extraArgs)
 {
     const auto out = dir.getChildFile ("out.wav");
@@ -583,12 +566,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (dir.createDirectory().wasOk());
-        auto stream = std::make_unique<juce::FileOutputStream> (dir.getChildFile ("in.wav"));
-        const auto signal = noise (2, 8000);
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 2, 24, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-        writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
+        writeWav (dir.getChildFile ("in.wav"), noise (2, 8000), 44100.0);
     }
 
     juce::File userFolder() const { return home.home.getChildFile ("Documents/KITE EQ/Presets"); }
