@@ -206,6 +206,7 @@ std::vector<Sheet> makeSheets (StrataLookAndFeel& lnf)
             editor.setFont (lnf.getValueFont (14.0f));
             editor.setColour (juce::TextEditor::textColourId, lnf.textColour);
             editor.setBounds (0, 0, 220, 28);
+            editor.setJustification (juce::Justification::centredLeft);
             editor.setText ("My Vocal Chain", false);
             paintAt (g, editor, 20, y);
             caption (g, focused ? "focused" : "not focused", 250.0f, (float) y + 8.0f, 80.0f);
@@ -244,6 +245,7 @@ std::vector<Sheet> makeSheets (StrataLookAndFeel& lnf)
             juce::Label label (name, text);
             label.setLookAndFeel (&lnf);
             label.setFont (lnf.getValueFont (13.0f));
+            label.setMinimumHorizontalScale (1.0f);
             label.setBounds (0, 0, 160, *name != 0 ? 20 : 34);
             paintAt (g, label, 370, ly);
             caption (g, *name != 0 ? name : "plain", 370.0f, (float) ly + (float) label.getHeight() + 1.0f, 160.0f);
@@ -253,7 +255,7 @@ std::vector<Sheet> makeSheets (StrataLookAndFeel& lnf)
     } });
 
     // A popup menu with a section header, ticked, highlighted and inactive items and a separator.
-    sheets.push_back ({ "popup-menu", 280, 250, [&lnf] (juce::Graphics& g)
+    sheets.push_back ({ "popup-menu", 260, 220, [&lnf] (juce::Graphics& g)
     {
         struct Row { const char* text; bool header, separator, active, highlighted, ticked; };
         static const Row rows[] = {
