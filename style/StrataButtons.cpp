@@ -241,7 +241,7 @@ void StrataLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
 
         if (pressed)
         {
-            g.setColour (colour.withMultipliedAlpha (0.8f));
+            g.setColour (colour.withAlpha (0.8f));
             g.drawText (text, lowered, juce::Justification::centred, false);
             return;
         }
