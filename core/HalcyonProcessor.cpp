@@ -95,6 +95,8 @@ void HalcyonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     }
     mixSmoother.reset (steps);
     mixSmoother.setCurrentAndTargetValue (valueOf (mixParam));
+
+    analyser.reset (sampleRate);
 }
 
 bool HalcyonProcessor::waitForMatchedDesigns (int timeoutMs)
@@ -110,6 +112,7 @@ bool HalcyonProcessor::waitForMatchedDesigns (int timeoutMs)
 void HalcyonProcessor::releaseResources()
 {
     audioEngine.reset();
+    analyser.reset();
 }
 
 //==============================================================================
@@ -142,6 +145,11 @@ void HalcyonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // the announced block size, so longer blocks run in announced-size chunks.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
         processChunk (buffer, start, std::min (preparedBlockSize, numSamples - start));
+
+    // Last: the spectrum shows what leaves the plug-in, after mix and ballast.
+    if (buffer.getNumChannels() > 0)
+        analyser.pushOutput (buffer.getReadPointer (0), buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : nullptr,
+                             numSamples);
 }
 
 void HalcyonProcessor::updateGlobalSettings()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/SpectrumAnalyzer.h"
 #include "core/DelayLine.h"
 #include "engine/StrataEngine.h"
 
@@ -59,6 +60,8 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
     std::atomic<bool> isolateRequested { false };
+    // Final mono output for the editor's spectrum; the audio thread only feeds it.
+    SpectrumAnalyzer analyser;
     std::array<juce::ValueTree, 2> abSlots;
     int currentAbSlot = 0;
 

@@ -1,5 +1,204 @@
-// Band response records published by the display engine for the graph.
+// Band response records published by the display engine for the graph, and
+// their evaluation.
 
-#include "engine/StrataEngine.h"
+#include "engine/ResponseSnapshots.h"
 
-void StrataEngine::publishBandResponseSnapshot (int) {}
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace
+{
+using Complex = std::complex<double>;
+
+// Bilinear equivalent of one state-variable section with prewarped cutoff g and
+// damping k, at z^-1 = zInv.
+Complex svfSection (double g, double k, bool highPass, Complex zInv) noexcept
+{
+    const double D = 1.0 + g * (g + k);
+    const double a1 = 2.0 * (g * g - 1.0) / D;
+    const double a2 = (1.0 - g * k + g * g) / D;
+    const Complex zInv2 = zInv * zInv;
+    const Complex numerator = highPass ? (1.0 - 2.0 * zInv + zInv2) / D
+                                       : (g * g / D) * (1.0 + 2.0 * zInv + zInv2);
+    return numerator / (1.0 + a1 * zInv + a2 * zInv2);
+}
+
+double hpeqMagnitude (const StrataEngine::HpeqInstance& hpeq, double omega) noexcept
+{
+    const Complex zInv = std::polar (1.0, -omega);
+    double magnitude = 1.0;
+
+    if (hpeq.matched)
+    {
+        const Complex zInv2 = zInv * zInv;
+        for (int i = 0; i < juce::jlimit (0, StrataEngine::kMaxMatchedBiquads, hpeq.numBiquads); ++i)
+        {
+            const auto& bq = hpeq.biquads[i];
+            magnitude *= std::abs ((bq.b0 + bq.b1 * zInv + bq.b2 * zInv2) / (1.0 + bq.a1 * zInv + bq.a2 * zInv2));
+        }
+        return magnitude;
+    }
+
+    // Every delay of an instance shares the centre the design set, so the first
+    // one speaks for all.
+    const double c0 = hpeq.first.delay[0].c0;
+    const Complex W = zInv * (c0 - zInv) / (1.0 - c0 * zInv);
+    const Complex W2 = W * W;
+
+    if (hpeq.odd)
+        magnitude *= std::abs ((hpeq.first.b0 + hpeq.first.b1 * W) / (1.0 + hpeq.first.a1 * W));
+
+    for (int i = 0; i < juce::jlimit (0, StrataEngine::kMaxHpeqSections, hpeq.numSections); ++i)
+    {
+        const auto& s = hpeq.sections[i];
+        magnitude *= std::abs ((s.b0 + s.b1 * W + s.b2 * W2) / (1.0 + s.a1 * W + s.a2 * W2));
+    }
+    return magnitude;
+}
+
+double cutMagnitude (const StrataEngine::CutBank& cut, int type, double omega) noexcept
+{
+    const Complex zInv = std::polar (1.0, -omega);
+    const int count = juce::jlimit (0, StrataEngine::kMaxCutSections, cut.numCutSections);
+    const bool blended = cut.blendAmount > 0.001 && cut.blendIndex < count;
+    const int plain = count - (blended ? 1 : 0);
+
+    const auto sectionAt = [&] (int i)
+    {
+        const bool highPass = type == BandPass ? i < count / 2 : cut.isHighPass;
+        const auto& c = cut.sections[i].channel[0];
+        return svfSection (c.g, c.k, highPass, zInv);
+    };
+
+    double magnitude = 1.0;
+    for (int i = 0; i < plain; ++i)
+        magnitude *= std::abs (sectionAt (i));
+
+    // The blended section mixes its output with its input sample by sample, so
+    // the two add as complex responses: a sum of magnitudes would overstate the
+    // level near the cutoff, where the section's phase turns by 90 degrees.
+    if (blended)
+        magnitude *= std::abs ((1.0 - cut.blendAmount) + cut.blendAmount * sectionAt (cut.blendIndex));
+
+    return magnitude * cut.cutOutputGain;
+}
+} // namespace
+
+//==============================================================================
+double StrataEngine::BandResponseSnapshot::designFrequency() const noexcept
+{
+    if (frequency < 20.0)
+        return 20.0;
+    return std::min (frequency, 0.499 * sampleRate);
+}
+
+double StrataEngine::BandResponseSnapshot::getMagnitudeAtFrequency (double hz) const noexcept
+{
+    if (flat)
+        return 1.0;
+
+    const double omega = juce::MathConstants<double>::twoPi * hz / sampleRate;
+
+    if ((type == Bell || type == Notch) && hpeqActive)
+    {
+        // High bells are drawn as their analogue target, which the matched
+        // design on the audio side converges to; the high-order bell they run
+        // until then would draw the cramping the matched design removes.
+        const double centre = designFrequency();
+        if (type == Bell && eqMode != Modern && std::abs (gainDb) > 0.1f && centre >= 0.07 * sampleRate)
+        {
+            const int order = juce::jlimit (1, 10, (int) std::round (9.0 * (double) slope + 1.0));
+            return MatchedBellDesigner::analogMagnitude (hz, sampleRate, centre, q, gainDb, order);
+        }
+        return hpeqMagnitude (hpeq, omega);
+    }
+
+    if ((type == HighCut || type == LowCut || type == BandPass) && cut.numCutSections > 0)
+        return cutMagnitude (cut, type, omega);
+
+    double magnitude = 1.0;
+    for (int k = 0; k < juce::jlimit (0, kMaxStages, stageCoefficientCount); ++k)
+        if (auto* coefficients = stageCoefficients[(size_t) k].get())
+            magnitude *= coefficients->getMagnitudeForFrequency (hz, sampleRate);
+    return magnitude;
+}
+
+//==============================================================================
+void StrataEngine::publishBandResponseSnapshot (int band)
+{
+    if (snapshotStore == nullptr || band < 0 || band >= kNumBands)
+        return;
+
+    auto& slots = snapshotStore->bands[(size_t) band];
+
+    // The reader counts and the newest index are read and written sequentially
+    // consistent: the writer's "newest is now j, is slot i free?" and a reader's
+    // "I hold i, is i still the newest?" must not both see the old values, which
+    // acquire/release alone would allow.
+    const int newest = slots.latest.load();
+    int free = -1;
+    for (int i = 0; i < 3 && free < 0; ++i)
+        if (i != newest && slots.slots[i].readers.load() == 0)
+            free = i;
+    if (free < 0)
+        return; // every other record is held; the band's next publish catches up
+
+    auto& s = slots.slots[free];
+    const auto b = (size_t) band;
+    const int type = bandType[b];
+    const float gain = bandGainDb[b];
+    const auto& running = hpeq[b];
+
+    s.sampleRate = sampleRate;
+    s.frequency = getBandTable()[b].frequency;
+    s.q = applyModeQ (bandQ[b], gain);
+    s.gainDb = gain;
+    s.slope = bandSlope[b];
+    s.type = type;
+    s.eqMode = eqMode;
+    s.hpeqActive = running.active;
+    s.hpeq = running.instances[running.current];
+    s.cut = cutBanks[b];
+    for (size_t k = 0; k < (size_t) kMaxStages; ++k)
+        s.stageCoefficients[k] = stageCoefficients[b][k];
+    s.stageCoefficientCount = stageCoefficientCount[b];
+
+    switch (type)
+    {
+        case Bell:
+        case LowShelf:
+        case HighShelf: s.flat = std::abs (gain) < 0.01f; break;
+        case Notch: s.flat = ! running.active; break;
+        // An all-pass changes phase only. Its bank may still count the sections
+        // of an earlier cut type, which must not make it look shaped.
+        case AllPass: s.flat = true; break;
+        default: s.flat = cutBanks[b].numCutSections == 0; break;
+    }
+
+    s.seq = slots.publishCount.fetch_add (1) + 1;
+    slots.latest.store (free);
+}
+
+const StrataEngine::BandResponseSnapshot* StrataEngine::acquireBandResponseSnapshot (int band) const noexcept
+{
+    if (snapshotStore == nullptr || band < 0 || band >= kNumBands)
+        return nullptr;
+
+    auto& slots = snapshotStore->bands[(size_t) band];
+    for (;;)
+    {
+        const int i = slots.latest.load();
+        auto& s = slots.slots[i];
+        s.readers.fetch_add (1);
+        if (slots.latest.load() == i)
+            return &s;
+        s.readers.fetch_sub (1); // a publish moved on meanwhile; take the newer one
+    }
+}
+
+void StrataEngine::releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept
+{
+    if (snapshot != nullptr)
+        snapshot->readers.fetch_sub (1);
+}

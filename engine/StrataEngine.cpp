@@ -1,5 +1,6 @@
 #include "engine/StrataEngine.h"
 #include "engine/matched/MatchedDesignThread.h"
+#include "engine/ResponseSnapshots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,9 @@ StrataEngine::StrataEngine (bool runMatched, bool publish)
         channel.store (0);
     stageCount.fill (0);
     stageCoefficientCount.fill (0);
+
+    if (publishSnapshots)
+        snapshotStore = std::make_unique<SnapshotStore>();
 
     if (runMatchedDesign)
     {
@@ -157,6 +161,10 @@ void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     updateTransformerFilter();
     for (int band = 0; band < kNumBands; ++band)
         updateFilterCoefficients (band, true);
+
+    // Last, so a reader that sees the new generation also finds every band
+    // published at the new rate.
+    prepareGeneration.fetch_add (1);
 }
 
 void StrataEngine::reset()

@@ -65,6 +65,14 @@ public:
     void updateTransformerFilter();
     void publishBandResponseSnapshot (int band);
 
+    // Reader side of the band response snapshots (engine/ResponseSnapshots.h);
+    // prefer ScopedSnapshot, which releases on scope exit.
+    struct BandResponseSnapshot;
+    struct SnapshotStore;
+    class ScopedSnapshot;
+    const BandResponseSnapshot* acquireBandResponseSnapshot (int band) const noexcept;
+    static void releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept;
+
     double applyModeQ (double q, float gainDb) const;
     IirCoefficients::Ptr makeCoefficients (int type, double frequency, double q, float gainDb) const;
 
@@ -285,6 +293,9 @@ public:
 
     const bool runMatchedDesign;
     const bool publishSnapshots;
+
+    std::unique_ptr<SnapshotStore> snapshotStore; // only with publishSnapshots
+    std::atomic<int> prepareGeneration { 1 };     // bumped at the end of every prepare
 
     std::unique_ptr<MatchedDesignThread> matchedDesignThread; // only with runMatchedDesign
 

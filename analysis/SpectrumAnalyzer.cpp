@@ -1,0 +1,154 @@
+#include "analysis/SpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+SpectrumAnalyzer::SpectrumAnalyzer()
+{
+    // Four-term Blackman-Harris, scaled so its values sum to the transform
+    // length: a sine's peak bin then reads its amplitude / 2 once divided by 4096.
+    double sum = 0.0;
+    for (int i = 0; i < kFftSize; ++i)
+    {
+        const double x = juce::MathConstants<double>::twoPi * i / (kFftSize - 1);
+        const double w = 0.35875 - 0.48829 * std::cos (x) + 0.14128 * std::cos (2.0 * x) - 0.01168 * std::cos (3.0 * x);
+        window[(size_t) i] = (float) w;
+        sum += w;
+    }
+    const auto scale = (float) (kFftSize / sum);
+    for (auto& w : window)
+        w *= scale;
+
+    clearWriterSide();
+    clearReaderSide();
+}
+
+void SpectrumAnalyzer::clearWriterSide() noexcept
+{
+    for (auto& sample : ring)
+        sample.store (0.0f, std::memory_order_relaxed);
+    writeIndex.store (0, std::memory_order_release);
+}
+
+void SpectrumAnalyzer::clearReaderSide() noexcept
+{
+    readIndex = 0;
+    frame.fill (0.0f);
+    fftData.fill (0.0f);
+    levelsDb.fill (kFloorDb);
+    velocity.fill (0.0f);
+}
+
+void SpectrumAnalyzer::reset (double newSampleRate)
+{
+    sampleRate.store (newSampleRate, std::memory_order_release);
+    reset();
+}
+
+void SpectrumAnalyzer::reset()
+{
+    clearWriterSide();
+    resetCount.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void SpectrumAnalyzer::pushOutput (const float* left, const float* right, int numSamples) noexcept
+{
+    int index = writeIndex.load (std::memory_order_relaxed);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float s = right != nullptr ? (left[i] + right[i]) * 0.5f : left[i];
+        ring[(size_t) index].store (s, std::memory_order_relaxed);
+        index = (index + 1) & (kRingSize - 1);
+    }
+    writeIndex.store (index, std::memory_order_release);
+}
+
+int SpectrumAnalyzer::pendingSamples() const noexcept
+{
+    return (writeIndex.load (std::memory_order_acquire) - readIndex) & (kRingSize - 1);
+}
+
+bool SpectrumAnalyzer::runDisplayFrame() noexcept
+{
+    bool changed = false;
+
+    const int resets = resetCount.load (std::memory_order_acquire);
+    if (resets != resetCountSeen)
+    {
+        resetCountSeen = resets;
+        clearReaderSide();
+        changed = true;
+    }
+
+    bool hopped = false;
+    while (pendingSamples() >= kHopSize)
+    {
+        readIndex = (readIndex + kHopSize) & (kRingSize - 1);
+        analyseHop();
+        hopped = true;
+    }
+
+    if (! hopped)
+        changed = decay() || changed;
+    return changed || hopped;
+}
+
+void SpectrumAnalyzer::analyseHop() noexcept
+{
+    for (int i = 0; i < kFftSize; ++i)
+    {
+        const int position = (readIndex - kFftSize + i) & (kRingSize - 1);
+        frame[(size_t) i] = ring[(size_t) position].load (std::memory_order_relaxed) * window[(size_t) i];
+    }
+
+    std::copy (frame.begin(), frame.end(), fftData.begin());
+    std::fill (fftData.begin() + kFftSize, fftData.end(), 0.0f);
+    fft.performFrequencyOnlyForwardTransform (fftData.data());
+    ++transformCount;
+
+    for (int k = 0; k < kNumBins; ++k)
+    {
+        const float m = fftData[(size_t) k] / (float) kFftSize;
+        const float target = m > 0.0f ? juce::jlimit (kFloorDb, kCeilingDb, 20.0f * std::log10 (m)) : kFloorDb;
+        float& d = levelsDb[(size_t) k];
+        float& v = velocity[(size_t) k];
+        // Fast attack, slow release with some momentum, so peaks jump up and
+        // then glide down instead of flickering. The attack stops at the level
+        // it measures and the release only keeps downward momentum: carried
+        // past the target, the attack's speed would pin a steady -12 dB tone
+        // at the +6 dB ceiling for a quarter of a second and take seconds to
+        // come back to its level.
+        if (target > d)
+        {
+            v = 0.35f * (target - d) + 0.35f * v;
+            d = std::min (d + v, target);
+        }
+        else
+        {
+            v = 0.001f * (target - d) + 0.937f * std::min (v, 0.0f);
+            d += v;
+        }
+        d = juce::jlimit (kFloorDb, kCeilingDb, d);
+    }
+}
+
+bool SpectrumAnalyzer::decay() noexcept
+{
+    bool any = false;
+    for (int k = 0; k < kNumBins; ++k)
+    {
+        float& d = levelsDb[(size_t) k];
+        float& v = velocity[(size_t) k];
+        if (d <= kFloorDb && v == 0.0f)
+            continue;
+        any = true;
+        v = 0.001f * (kFloorDb - d) + 0.937f * std::min (v, 0.0f); // as the release above
+        d += v;
+        if (d < -99.0f)
+        {
+            d = kFloorDb;
+            v = 0.0f;
+        }
+    }
+    return any;
+}
