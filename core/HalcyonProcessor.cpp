@@ -1,4 +1,5 @@
 #include "core/HalcyonProcessor.h"
+#include "editor/HalcyonEditor.h"
 
 #include <cmath>
 
@@ -345,7 +346,7 @@ void HalcyonProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 juce::AudioProcessorEditor* HalcyonProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new HalcyonEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,0 +1,578 @@
+#include "editor/HalcyonEditor.h"
+
+#include "editor/graph/GraphPainter.h"
+#include "editor/panels/AbSwitch.h"
+#include "editor/panels/BandListView.h"
+#include "editor/panels/BandStripView.h"
+#include "editor/RadialFilterMenu.h"
+#include "editor/panels/PresetBar.h"
+#include "editor/panels/TutorialOverlay.h"
+#include "editor/panels/VelaBandPanel.h"
+#include "editor/panels/ViewStyleSwitch.h"
+#include "presets/PresetManager.h"
+
+namespace
+{
+bool readBool (const juce::ValueTree& root, const juce::Identifier& key, bool fallback)
+{
+    return root.hasProperty (key) ? (bool) root.getProperty (key) : fallback;
+}
+}
+
+juce::RangedAudioParameter* HalcyonEditor::param (const juce::String& id) const
+{
+    return processor.parameters.getParameter (id);
+}
+
+void HalcyonEditor::setUpKnob (Knob& knob, const juce::String& name)
+{
+    knob.slider.setName (name);
+    knob.slider.setBufferedToImage (true);
+    knob.title.setText (name, juce::dontSendNotification);
+    knob.title.setJustificationType (juce::Justification::centred);
+    knob.title.setComponentID ("knobTitle");
+    knob.value.setJustificationType (juce::Justification::centred);
+    knob.value.setComponentID ("knobValue");
+    for (auto* c : std::initializer_list<juce::Component*> { &knob.title, &knob.slider, &knob.value })
+        addAndMakeVisible (*c);
+}
+
+//==============================================================================
+HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    static const char* const knobNames[] = { "SELECT", "GAIN", "SLOPE", "Q" };
+    for (size_t i = 0; i < bandKnobs.size(); ++i)
+        setUpKnob (bandKnobs[i], knobNames[i]);
+    setUpKnob (mixKnob, "MIX");
+
+    addAndMakeVisible (activeSwitch);
+    addAndMakeVisible (isoButton);
+    addAndMakeVisible (resetButton);
+    addAndMakeVisible (helpButton);
+    addAndMakeVisible (scaleButton);
+    addAndMakeVisible (overlayButton);
+
+    bandPanel = std::make_unique<VelaBandPanel>();
+    addChildComponent (*bandPanel);
+    graphPainter = std::make_unique<GraphPainter> (*this);
+
+    overlayMode = readBool (stateRoot(), "velaOverlay", false);
+
+    setOpaque (true);
+    setSize (kDesignWidth, kDesignHeight);
+
+    selectKnob().slider.setRange (0.0, 120.0, 1.0);
+
+    isoButton.addMouseListener (this, false);
+    helpButton.setClickingTogglesState (true);
+    overlayButton.setClickingTogglesState (true);
+    overlayButton.getProperties().set ("velaGlyph", "overlay");
+    overlayButton.setToggleState (overlayMode, juce::dontSendNotification);
+    isoButton.setTooltip ("Listen to the selected band alone");
+    resetButton.setTooltip ("Return every band to flat");
+    helpButton.setTooltip ("Hover help");
+    scaleButton.setTooltip ("Interface size");
+    overlayButton.setTooltip ("Float the knobs over a full-height graph");
+    bandPanel->toBack();
+
+    selectKnob().slider.setTooltip ("Selected band");
+    gainKnob().slider.setTooltip ("Gain of the selected band");
+    slopeKnob().slider.setTooltip ("Slope of the selected band");
+    qKnob().slider.setTooltip ("Q of the selected band");
+    activeSwitch.setTooltip ("Equalizer on/off");
+    listButton.setTooltip ("Show every shaped band");
+
+    abSwitch = std::make_unique<AbSwitch>();
+    abSwitch->shownSlot = abSwitch->targetSlot = 0;
+    if (processor.currentAbSlot != abSwitch->shownSlot)
+        abSwitch->animateTo (processor.currentAbSlot);
+
+    helpMode = readBool (stateRoot(), "helpMode", false);
+    helpButton.setToggleState (helpMode, juce::dontSendNotification);
+    setHelpMode (helpMode, false);
+
+    const auto storedScale = (float) (double) stateRoot().getProperty ("guiScale", 1.0);
+    if (std::abs (storedScale - 1.0f) > 0.01f)
+        applyGuiScale (storedScale, false);
+
+    mixKnob.slider.setRange (0.0, 1.0, 0.01);
+
+    // The editor has no EQ-mode control: opening it always selects Master Tube.
+    if (auto* mode = param ("eqMode"))
+        mode->setValueNotifyingHost (1.0f);
+
+    presetManager = std::make_unique<PresetManager> (processor);
+    presetManager->rescan();
+    const auto presetName = stateRoot().getProperty ("kitePresetName").toString();
+    if (presetName.isNotEmpty() && presetManager->indexOfName (presetName) >= 0)
+        presetManager->restoreSnapshotFromState();
+    presetBar = std::make_unique<PresetBar> (*presetManager);
+    addAndMakeVisible (*presetBar);
+
+    if (auto* sel = param ("selectedBand"))
+        selectAttachment = std::make_unique<juce::SliderParameterAttachment> (*sel, selectKnob().slider);
+    if (auto* mix = param ("mix"))
+        mixAttachment = std::make_unique<juce::SliderParameterAttachment> (*mix, mixKnob.slider);
+    if (auto* active = param ("active"))
+        activeAttachment = std::make_unique<juce::ButtonParameterAttachment> (*active, activeSwitch);
+    currentBand = (int) selectKnob().slider.getValue();
+
+    gainKnob().slider.setRange (-12.0, 12.0, 0.1);
+    gainKnob().slider.setValue (0.0, juce::dontSendNotification);
+    gainKnob().slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
+    slopeKnob().slider.setRange (0.0, 1.0, 0.01);
+    slopeKnob().slider.setValue (0.0, juce::dontSendNotification);
+    slopeKnob().slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
+    qKnob().slider.setRange (0.5, 20.0, 0.001);
+    qKnob().slider.setSkewFactorFromMidPoint (3.0);
+    qKnob().slider.setValue (kDefaultQ, juce::dontSendNotification);
+    qKnob().slider.setDoubleClickReturnValue (true, kDefaultQ, juce::ModifierKeys::altModifier);
+
+    presetBar->saveNameEditor.setTextToShowWhenEmpty ("Preset name", lookAndFeel.dimTextColour);
+    addAndMakeVisible (*abSwitch);
+    tutorial = std::make_unique<TutorialOverlay>();
+    addChildComponent (*tutorial);
+    bandList = std::make_unique<BandListView> (*this);
+    addChildComponent (*bandList);
+    bandStrip = std::make_unique<BandStripView> (*this);
+    addChildComponent (*bandStrip);
+    viewStyleSwitch = std::make_unique<ViewStyleSwitch>();
+    addChildComponent (*viewStyleSwitch);
+    stripSlotBands = stripDefaultBands();
+    listButton.setClickingTogglesState (true);
+    addAndMakeVisible (listButton);
+
+    bandViewStyle = readBool (stateRoot(), "bandViewStyle", true);
+    viewStyleSwitch->setToggleState (bandViewStyle, juce::dontSendNotification);
+    viewStyleSwitch->setTooltip (bandViewStyle ? "Switch to the band list" : "Switch to the console strip");
+
+    wireButtons();
+
+    // KITEEQ_NO_GL (any value) keeps the software renderer, for machines
+    // whose GL drivers misbehave.
+    if (std::getenv ("KITEEQ_NO_GL") == nullptr)
+    {
+        glContext = std::make_unique<juce::OpenGLContext>();
+        glContext->setContinuousRepainting (false);
+        glContext->attachTo (*this);
+        glAttached = true;
+    }
+
+    startTimer (33);
+    vblank = std::make_unique<juce::VBlankAttachment> (this, [this]
+    {
+        ++vblankCount;
+        driveDisplayFrame();
+    });
+
+    watchdog.startTimer (33);
+    repaint();
+
+    if (! tutorialMarkerFile().existsAsFile())
+    {
+        juce::Component::SafePointer<HalcyonEditor> safe (this);
+        juce::Timer::callAfterDelay (450, [safe]
+        {
+            if (safe != nullptr)
+                safe->startTutorial();
+        });
+    }
+
+    resized();
+}
+
+HalcyonEditor::~HalcyonEditor()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    if (glContext != nullptr)
+        glContext->detach();
+    glAttached = false;
+
+    // Audition must never outlive the window that switched it on.
+    if (isolateActive)
+        processor.isolateRequested.store (false);
+
+    endOpenGestures();
+    vblank.reset();
+    watchdog.stopTimer();
+    stopTimer();
+    filterMenu.reset();
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void HalcyonEditor::wireButtons()
+{
+    resetButton.onClick = [this] { resetAllBands(); };
+    helpButton.onClick = [this] { setHelpMode (helpButton.getToggleState(), true); };
+    scaleButton.onClick = [this] { showScaleMenu(); };
+    overlayButton.onClick = [this] { setOverlayMode (overlayButton.getToggleState()); };
+    listButton.onClick = [this] { setBandListVisible (listButton.getToggleState()); };
+    viewStyleSwitch->onStyleChange = [this] (bool strip) { setBandViewStyle (strip); };
+    tutorial->onFinished = [this] { tutorialFinished(); };
+}
+
+void HalcyonEditor::resetAllBands()
+{
+    auto setParam = [this] (const juce::String& id, float plainValue)
+    {
+        if (auto* p = param (id))
+        {
+            p->setValue (p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (plainValue)));
+            p->sendValueChangedMessageToListeners (p->getValue());
+        }
+    };
+
+    for (int i = 0; i < kNumBands; ++i)
+    {
+        setParam (HalcyonProcessor::getBandParamID (i), 0.0f);
+        setParam (HalcyonProcessor::getBandQParamID (i), (float) kDefaultQ);
+        setParam (HalcyonProcessor::getBandTypeParamID (i), (float) Bell);
+        setParam (HalcyonProcessor::getBandSlopeParamID (i), 0.0f);
+    }
+
+    auto& engine = processor.getDisplayEngine();
+    for (size_t i = 0; i < (size_t) kNumBands; ++i)
+    {
+        engine.bandGainDb[i] = 0.0f;
+        engine.bandType[i] = Bell;
+        engine.bandQ[i] = kDefaultQ;
+        engine.bandSlope[i] = 0.0f;
+        engine.cutBanks[i].clearState();
+        for (auto& stage : engine.stageFilters[i])
+            if (stage != nullptr)
+                stage->reset();
+        if (engine.prepared)
+            engine.updateFilterCoefficients ((int) i, true);
+    }
+
+    stripSlotBands = stripDefaultBands();
+    graphRepaintRequested = true;
+    repaint();
+}
+
+void HalcyonEditor::setOverlayMode (bool on)
+{
+    if (on && bandListVisible)
+    {
+        bandListVisible = false;
+        listButton.setToggleState (false, juce::dontSendNotification);
+        updateStripVisibility();
+        resized();
+        const int stripTop = overlayMode ? getHeight() - 39 : 503;
+        repaint (0, stripTop, getWidth(), juce::jmax (0, getHeight() - stripTop));
+    }
+
+    overlayMode = on;
+    overlayButton.setToggleState (on, juce::dontSendNotification);
+    stateRoot().setProperty ("velaOverlay", on, nullptr);
+    markBackgroundsStale();
+    resized();
+    repaint();
+}
+
+void HalcyonEditor::setBandListVisible (bool on)
+{
+    if (overlayMode && on)
+    {
+        overlayMode = false;
+        overlayButton.setToggleState (false, juce::dontSendNotification);
+        stateRoot().setProperty ("velaOverlay", false, nullptr);
+        markBackgroundsStale();
+        repaint();
+    }
+
+    bandListVisible = on;
+    listButton.setToggleState (on, juce::dontSendNotification);
+    updateStripVisibility();
+    resized();
+
+    auto area = bandKnobs[0].title.getBounds();
+    for (auto& k : bandKnobs)
+        area = area.getUnion (k.title.getBounds()).getUnion (k.slider.getBounds()).getUnion (k.value.getBounds());
+    area = area.getUnion (bandList->getBounds()).getUnion (viewStyleSwitch->getBounds());
+    repaint (area.getX() - 30, area.getY() - 40, area.getWidth() + 60, area.getHeight() + 80);
+}
+
+void HalcyonEditor::setBandViewStyle (bool strip)
+{
+    bandViewStyle = strip;
+    stateRoot().setProperty ("bandViewStyle", strip, nullptr);
+    viewStyleSwitch->setToggleState (strip, juce::dontSendNotification);
+    viewStyleSwitch->setTooltip (strip ? "Switch to the band list" : "Switch to the console strip");
+    if (! bandListVisible)
+    {
+        bandListVisible = true;
+        listButton.setToggleState (true, juce::dontSendNotification);
+    }
+    updateStripVisibility();
+    resized();
+    repaint (bandList->getBounds().expanded (30, 40));
+}
+
+void HalcyonEditor::setHelpMode (bool on, bool persist)
+{
+    helpMode = on;
+    if (persist)
+        stateRoot().setProperty ("helpMode", on, nullptr);
+    repaint();
+}
+
+void HalcyonEditor::updateStripVisibility()
+{
+    bandStrip->setVisible (bandListVisible && bandViewStyle);
+    bandList->setVisible (bandListVisible && ! bandViewStyle);
+}
+
+void HalcyonEditor::markBackgroundsStale()
+{
+    backgroundsStale = true;
+    if (graphPainter != nullptr)
+        graphPainter->markStale();
+}
+
+void HalcyonEditor::releaseCachedImages()
+{
+    if (graphPainter != nullptr)
+        graphPainter->release();
+    markBackgroundsStale();
+}
+
+void HalcyonEditor::syncKnobsToSelectedBand()
+{
+    auto* sel = param ("selectedBand");
+    if (sel == nullptr)
+        return;
+    const int band = juce::jlimit (0, kNumBands - 1, (int) sel->convertFrom0to1 (sel->getValue()));
+    currentBand = band;
+
+    auto plain = [this] (const juce::String& id, double fallback)
+    {
+        auto* p = param (id);
+        return p != nullptr ? (double) p->convertFrom0to1 (p->getValue()) : fallback;
+    };
+    gainKnob().slider.setValue (plain (HalcyonProcessor::getBandParamID (band), 0.0), juce::dontSendNotification);
+    slopeKnob().slider.setValue (plain (HalcyonProcessor::getBandSlopeParamID (band), 0.0), juce::dontSendNotification);
+    qKnob().slider.setValue (plain (HalcyonProcessor::getBandQParamID (band), kDefaultQ), juce::dontSendNotification);
+}
+
+//==============================================================================
+void HalcyonEditor::resized()
+{
+    // setSize runs early in construction, before the panels exist; the
+    // constructor lays out again once they do.
+    if (viewStyleSwitch == nullptr)
+        return;
+
+    const auto b = getLocalBounds();
+    const int x = b.getX(), y = b.getY(), W = b.getWidth(), H = b.getHeight();
+    auto max0 = [] (int v) { return juce::jmax (0, v); };
+
+    const int headerH = juce::jmin (H, 53);
+    const int top = y + headerH;
+    const int rest = H - headerH;
+    const int contentW = max0 (W - 96);
+
+    const int graphH = juce::jmin (overlayMode ? H - 97 : 445, rest);
+    const int panelTop = top + graphH;
+    const int rest2 = rest - graphH;
+    const int gap = juce::jmin (rest2, 5);
+    const int cp = panelTop + gap;
+
+    presetBar->setBounds (x + contentW - 208, y + headerH / 2 - 10, 244, 20);
+    graphBounds = juce::Rectangle<int> (x + 78, top + 12, max0 (contentW - 60), max0 (graphH - 24)).toFloat();
+
+    const int panelW = max0 (contentW - 28);
+    const int panelRight = x + 62 + panelW;
+    const int panelH = max0 (rest2 - gap - 12);
+    const int cx = x + 62 + panelW / 2;
+    const int innerH = max0 (max0 (panelH - 16) - 4);
+
+    const int rightW = panelRight - (cx + 280);
+    const int rx = cx + 280 + rightW / 2;
+    const int btnW = juce::jlimit (96, 120, juce::roundToInt ((double) rightW * 0.4));
+    const int ty = cp + 30 + (max0 (max0 (innerH - 8) - 8) - 155) / 2;
+    activeSwitch.setBounds (rx - 8, ty, 16, 16);
+    isoButton.setBounds (rx - btnW / 2, ty + 49, btnW, 30);
+    resetButton.setBounds (rx - btnW / 2, ty + 87, btnW, 30);
+    listButton.setBounds (rx - btnW / 2, ty + 125, btnW, 30);
+
+    tutorial->setBounds (b);
+
+    const int bottom = cp + 6 + panelH;
+    helpButton.setBounds (panelRight - 25, bottom - 25, 18, 18);
+    scaleButton.setBounds (panelRight - 46, bottom - 25, 18, 18);
+
+    const int lx = x + 62 + (panelW / 2 - 280) / 2;
+    const int my = cp + 22 + (innerH - 124) / 2;
+    mixKnob.title.setBounds (lx - 34, my, 68, 12);
+    mixKnob.slider.setBounds (lx - 32, my + 12, 64, 64);
+    mixKnob.value.setBounds (lx - 34, my + 76, 68, 12);
+    abSwitch->setBounds (lx - 27, my + 104, 54, 18);
+
+    viewStyleSwitch->setBounds (cx + 246, bottom - 24, 18, 18);
+
+    if (bandListVisible)
+    {
+        for (auto& k : bandKnobs)
+            for (auto* c : std::initializer_list<juce::Component*> { &k.title, &k.slider, &k.value })
+                c->setVisible (false);
+
+        const juce::Rectangle<int> listArea (cx - 260, cp + 22, 504, innerH);
+        bandList->setBounds (listArea);
+        bandStrip->setBounds (listArea);
+        if (bandViewStyle)
+        {
+            bandStrip->setVisible (true);
+            bandStrip->refreshNow();
+        }
+        else
+        {
+            bandList->setVisible (true);
+            bandList->refreshNow();
+        }
+        viewStyleSwitch->setVisible (true);
+    }
+    else
+    {
+        const int ky = cp + 22 + (innerH - 138) / 2;
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& k = bandKnobs[(size_t) i];
+            const int kx = cx - 252 + 132 * i;
+            k.title.setBounds (kx, ky, 108, 14);
+            k.slider.setBounds (kx, ky + 15, 108, 108);
+            k.value.setBounds (kx, ky + 124, 108, 14);
+            for (auto* c : std::initializer_list<juce::Component*> { &k.title, &k.slider, &k.value })
+                c->setVisible (true);
+        }
+        viewStyleSwitch->setVisible (false);
+    }
+
+    overlayButton.setBounds (scaleButton.getX() - 21, scaleButton.getY(), 18, 18);
+
+    bandPanel->setVisible (overlayMode);
+    if (overlayMode)
+    {
+        const int ox = x + contentW / 2 + 48;
+        bandPanel->setBounds (ox - 183, panelTop - 162, 366, 126);
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& k = bandKnobs[(size_t) i];
+            k.title.setBounds (ox - 175 + 90 * i, panelTop - 146, 80, 14);
+            k.slider.setBounds (ox - 167 + 90 * i, panelTop - 131, 64, 64);
+            k.value.setBounds (ox - 175 + 90 * i, panelTop - 66, 80, 14);
+        }
+        viewStyleSwitch->setVisible (false);
+
+        const int bh = juce::jmin (H, 44);
+        const int by = y + H - bh + bh / 2;
+        const int rx2 = x + 64 + max0 (max0 (W - 96) - 32);
+        mixKnob.title.setBounds (x + 64, by - 6, 30, 12);
+        mixKnob.slider.setBounds (x + 96, by - 15, 30, 30);
+        mixKnob.value.setBounds (x + 130, by - 6, 40, 12);
+        abSwitch->setBounds (x + 182, by - 9, 54, 18);
+        helpButton.setBounds (rx2 - 18, by - 9, 18, 18);
+        scaleButton.setBounds (rx2 - 40, by - 9, 18, 18);
+        overlayButton.setBounds (rx2 - 62, by - 9, 18, 18);
+        listButton.setBounds (rx2 - 118, by - 12, 40, 24);
+        resetButton.setBounds (rx2 - 198, by - 12, 72, 24);
+        isoButton.setBounds (rx2 - 262, by - 12, 56, 24);
+        activeSwitch.setBounds (rx2 - 346, by - 8, 16, 16);
+    }
+
+    markBackgroundsStale();
+}
+
+//==============================================================================
+void HalcyonEditor::parentHierarchyChanged()
+{
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+        top->setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xFF08080A));
+
+    ++attachGeneration;
+    if (getPeer() != nullptr)
+    {
+        markBackgroundsStale();
+        repaint();
+        schedulePostAttachRepaints (attachGeneration);
+    }
+    else
+    {
+        endOpenGestures();
+        dragBand = pressedBand = -1;
+        vacated.fill (false);
+        qDragMode = false;
+        releaseCachedImages();
+    }
+}
+
+void HalcyonEditor::schedulePostAttachRepaints (int generation)
+{
+    juce::Component::SafePointer<HalcyonEditor> safe (this);
+    auto repaintIfCurrent = [safe, generation]
+    {
+        if (safe != nullptr && safe->attachGeneration == generation && safe->getPeer() != nullptr)
+            safe->repaint();
+    };
+    juce::MessageManager::callAsync (repaintIfCurrent);
+    juce::Timer::callAfterDelay (40, repaintIfCurrent);
+    juce::Timer::callAfterDelay (120, repaintIfCurrent);
+}
+
+void HalcyonEditor::endOpenGestures()
+{
+    for (auto it = openGestureParameters.rbegin(); it != openGestureParameters.rend(); ++it)
+        (*it)->endChangeGesture();
+    openGestureParameters.clear();
+}
+
+//==============================================================================
+juce::File HalcyonEditor::tutorialMarkerFile()
+{
+    // This JUCE resolves the configuration folder from user-dirs.dirs only, so
+    // XDG_CONFIG_HOME is looked at here first, as the XDG rules ask.
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto base = juce::File::isAbsolutePath (xdg)
+                          ? juce::File (xdg)
+                          : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    return base.getChildFile ("kiteeq").getChildFile ("tutorial.seen");
+}
+
+bool HalcyonEditor::writeTutorialMarker()
+{
+    const auto target = tutorialMarkerFile();
+    if (! target.getParentDirectory().createDirectory())
+        return false;
+
+    juce::TemporaryFile temp (target);
+    if (! temp.getFile().replaceWithText ("seen\r\n", false, false, "\r\n"))
+        return false;
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+void HalcyonEditor::startTutorial()
+{
+    if (tutorial->isVisible())
+        return;
+
+    listVisibleBeforeTutorial = bandListVisible;
+    tutorial->setBounds (getLocalBounds());
+    tutorial->lastShownStep = -1;
+    tutorial->currentStep = 0;
+    tutorial->setVisible (true);
+    tutorial->toFront (true);
+    tutorial->refresh();
+}
+
+void HalcyonEditor::tutorialFinished()
+{
+    tutorialDemoRunning = false;
+    if (bandListVisible != listVisibleBeforeTutorial)
+        setBandListVisible (listVisibleBeforeTutorial);
+    writeTutorialMarker();
+}

@@ -1,0 +1,267 @@
+#include "editor/HalcyonEditor.h"
+
+#include "editor/panels/BandListView.h"
+#include "editor/panels/BandStripView.h"
+
+#include <cmath>
+#include <cstdlib>
+
+// JUCE keeps its X lock in a header that is not part of its public interface;
+// the declaration below matches it exactly.
+namespace juce::XWindowSystemUtilities
+{
+struct ScopedXLock
+{
+    ScopedXLock();
+    ~ScopedXLock();
+};
+}
+
+// The few GLX entry points the swap-interval job needs. Declared here rather
+// than through <GL/glx.h>, whose GL declarations clash with JUCE's own.
+extern "C"
+{
+using VelaGlxProc = void (*)();
+VelaGlxProc glXGetProcAddress (const unsigned char* name);
+void* glXGetCurrentDisplay();
+unsigned long glXGetCurrentDrawable();
+}
+
+//==============================================================================
+void HalcyonEditor::timerCallback()
+{
+    if (dragBand < 0)
+        syncKnobsToSelectedBand();
+
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
+    {
+        const auto globalScale = juce::Desktop::getInstance().getGlobalScaleFactor();
+        if (std::abs (globalScale - currentGuiScale) > 0.01f)
+            applyGuiScale (globalScale, false);
+    }
+    else if (timerTicks % 10 == 0 && getPeer() != nullptr && runsStandalone())
+    {
+        // Follows the window onto a smaller display and back without
+        // rewriting the scale the user chose.
+        const auto stored = (float) (double) stateRoot().getProperty ("guiScale", (double) currentGuiScale);
+        const auto target = juce::jmin (stored, maxScaleForCurrentDisplay());
+        if (std::abs (target - currentGuiScale) > 0.01f)
+            applyGuiScale (target, false);
+    }
+
+    for (auto& k : bandKnobs)
+        k.value.setText (k.slider.getTextFromValue (k.slider.getValue()), juce::dontSendNotification);
+    mixKnob.value.setText (mixKnob.slider.getTextFromValue (mixKnob.slider.getValue()), juce::dontSendNotification);
+
+    if (! tutorialDemoRunning)
+        mirrorParametersIntoDisplayEngine();
+
+    ++timerTicks;
+    if (timerTicks % 2 == 0 && dragBand < 0 && ! isBandViewDragging())
+        repaint (48, 0, juce::jmax (0, getWidth() - 96), 53);
+}
+
+bool HalcyonEditor::isBandViewDragging() const
+{
+    return (bandList != nullptr && bandList->isValueDragging())
+        || (bandStrip != nullptr && bandStrip->isValueDragging());
+}
+
+void HalcyonEditor::mirrorParametersIntoDisplayEngine()
+{
+    auto& engine = processor.getDisplayEngine();
+    auto raw = [this] (const juce::String& id, float fallback)
+    {
+        auto* v = processor.parameters.getRawParameterValue (id);
+        return v != nullptr ? v->load() : fallback;
+    };
+
+    const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 44100.0;
+    if (std::abs (rate - displayEngineRate) > 0.5)
+    {
+        engine.prepare ({ rate, 512, 2 });
+        responseCache.invalidate();
+        displayEngineRate = rate;
+    }
+
+    bool globalChanged = false;
+    const int mode = juce::jlimit (0, 5, (int) raw ("eqMode", (float) engine.eqMode));
+    if (mode != engine.eqMode)
+    {
+        engine.eqMode = mode;
+        globalChanged = true;
+    }
+    const int voice = juce::jlimit (0, 2, (int) raw ("vintageConsole", (float) engine.consoleVoice));
+    if (voice != engine.consoleVoice)
+    {
+        engine.consoleVoice = voice;
+        globalChanged = true;
+    }
+    const float dip = juce::jlimit (0.0f, 1.0f, raw ("shelfDip", engine.shelfDip));
+    if (std::abs (dip - engine.shelfDip) >= 1.0e-6f)
+    {
+        engine.shelfDip = dip;
+        globalChanged = true;
+    }
+    if (globalChanged && engine.prepared)
+        for (int i = 0; i < kNumBands; ++i)
+            engine.updateFilterCoefficients (i, true);
+
+    const int sel = juce::jlimit (0, kNumBands - 1, (int) raw ("selectedBand", 0.0f));
+    const int skip = dragBand >= 0 ? dragBand : sel;
+
+    auto mirrorBand = [&] (int band)
+    {
+        const auto i = (size_t) band;
+        const int type = (int) raw (HalcyonProcessor::getBandTypeParamID (band), (float) engine.bandType[i]);
+        if (type != engine.bandType[i])
+            engine.setBandFilterType (band, type);
+
+        const float gain = raw (HalcyonProcessor::getBandParamID (band), engine.bandGainDb[i]);
+        if (std::abs (gain - engine.bandGainDb[i]) > 0.001f)
+            engine.setBandGain (band, juce::jlimit (-12.0f, 12.0f, gain));
+
+        const double q = raw (HalcyonProcessor::getBandQParamID (band), (float) engine.bandQ[i]);
+        if (std::abs (q - engine.bandQ[i]) > 0.001)
+            engine.setBandQ (band, q);
+
+        const float slope = raw (HalcyonProcessor::getBandSlopeParamID (band), engine.bandSlope[i]);
+        if (std::abs (slope - engine.bandSlope[i]) > 0.001f)
+            engine.setBandSlope (band, slope);
+    };
+
+    // The dragged band is driven by the gesture code, never from the
+    // parameters, so a late host echo cannot pull it back.
+    if (sel != dragBand)
+        mirrorBand (sel);
+    for (int band = 0; band < kNumBands; ++band)
+        if (band != skip && band != dragBand)
+            mirrorBand (band);
+}
+
+//==============================================================================
+void HalcyonEditor::RepaintWatchdog::timerCallback()
+{
+    if (editor.vblankCount == lastSeenVblankCount && editor.isShowing())
+        editor.driveDisplayFrame();
+    lastSeenVblankCount = editor.vblankCount;
+}
+
+void HalcyonEditor::configureVsyncOnce()
+{
+    if (glContext == nullptr || vsyncConfigured || ! glContext->isActive())
+        return;
+    vsyncConfigured = true;
+
+    if (juce::SystemStats::getEnvironmentVariable ("KITE_GL_VSYNC", {}) == "1")
+        return;
+
+    // Swap interval 0: buffer swaps do not wait for the vertical blank, so a
+    // slow compositor cannot stall the render thread at the display rate.
+    glContext->executeOnGLThread ([] (juce::OpenGLContext& context)
+    {
+        if (context.getSwapInterval() == 0)
+            return;
+        using SwapIntervalExt = void (*) (void*, unsigned long, int);
+        auto proc = glXGetProcAddress (reinterpret_cast<const unsigned char*> ("glXSwapIntervalEXT"));
+        if (proc == nullptr)
+            return;
+        auto* display = glXGetCurrentDisplay();
+        const auto drawable = glXGetCurrentDrawable();
+        if (display == nullptr || drawable == 0)
+            return;
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        reinterpret_cast<SwapIntervalExt> (proc) (display, drawable, 0);
+    }, false);
+    glContext->triggerRepaint();
+}
+
+bool HalcyonEditor::pullAnalyser()
+{
+    return processor.analyser.runDisplayFrame();
+}
+
+void HalcyonEditor::animateBandHighlight (double nowMs)
+{
+    if (bandHighlight.size() != (size_t) kNumBands)
+        bandHighlight.assign ((size_t) kNumBands, 0.0f);
+
+    double dt = lastHighlightTime > 0.0 ? nowMs - lastHighlightTime : 16.0;
+    dt = juce::jlimit (1.0, 100.0, dt);
+    lastHighlightTime = nowMs;
+    const auto a = (float) (1.0 - std::exp (-dt / 60.0));
+
+    int sel = dragBand;
+    if (sel < 0)
+    {
+        auto* v = processor.parameters.getRawParameterValue ("selectedBand");
+        sel = juce::jlimit (0, kNumBands - 1, v != nullptr ? (int) v->load() : 0);
+    }
+
+    highlightAnimating = false;
+    for (int i = 0; i < kNumBands; ++i)
+    {
+        auto& level = bandHighlight[(size_t) i];
+        if (i == dragBand)
+        {
+            level = 1.0f;
+            continue;
+        }
+        const float target = (i == hoveredBand || i == sel) ? 1.0f : 0.0f;
+        level += (target - level) * a;
+        if (std::abs (target - level) < 0.004f)
+            level = target;
+        else
+            highlightAnimating = true;
+    }
+}
+
+void HalcyonEditor::paceGraphRepaint (bool analyserChanged, double nowMs)
+{
+    const bool busy = pressedBand >= 0 || moveFlash > 0.0f || highlightAnimating || responseCache.easing;
+    const bool dragging = dragBand >= 0 || isBandViewDragging();
+
+    if (graphBounds.getWidth() <= 0.0f)
+    {
+        repaintDeferred = dragging;
+        return;
+    }
+
+    double interval = -1.0;
+    if (dragging)
+    {
+        repaintDeferred = true;
+        interval = 15.0;
+    }
+    else
+    {
+        if (repaintDeferred)
+        {
+            // A drag has just ended: show its final state at once.
+            repaint (graphBounds.getSmallestIntegerContainer());
+            repaintDeferred = false;
+        }
+        if (graphRepaintRequested || busy)
+            interval = 15.0;
+        else if (analyserChanged)
+            interval = 24.0;
+    }
+
+    if (interval >= 0.0 && nowMs - lastGraphRepaintTime >= interval)
+    {
+        lastGraphRepaintTime = nowMs;
+        graphRepaintRequested = false;
+        repaint (graphBounds.getSmallestIntegerContainer());
+    }
+}
+
+void HalcyonEditor::driveDisplayFrame()
+{
+    ++displayFrames;
+    configureVsyncOnce();
+
+    const bool analyserChanged = pullAnalyser();
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    animateBandHighlight (now);
+    paceGraphRepaint (analyserChanged, now);
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+#include "core/HalcyonProcessor.h"
+#include "style/StrataLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class PresetManager;
+class PresetBar;
+class AbSwitch;
+class TutorialOverlay;
+class BandListView;
+class BandStripView;
+class ViewStyleSwitch;
+class VelaBandPanel;
+class GraphPainter;
+class RadialFilterMenu;
+
+// The plug-in window. The class is declared here in one piece; its member
+// functions live in several files of editor/ by concern: EditorFrame.cpp
+// (construction, destruction, layout, button wiring), EditorGeometry.cpp
+// (graph mapping, picking, band rules, frequency text), EditorScale.cpp
+// (interface scale and its menu), EditorTimers.cpp (editor tick, display
+// frame, watchdog, OpenGL), EditorPaint.cpp (paint hooks) and
+// EditorMenus.cpp (filter-type menu). The children
+// whose behaviour is specified elsewhere live in editor/panels/ and
+// editor/graph/.
+class HalcyonEditor : public juce::AudioProcessorEditor,
+                      public juce::Timer
+{
+public:
+    static constexpr int kDesignWidth = 1280;
+    static constexpr int kDesignHeight = 720;
+    static constexpr float kPickRadius = 14.0f;
+    static constexpr double kDefaultQ = 4.318;
+
+    // Fallback frame pump for platforms that deliver no vertical-blank callbacks.
+    class RepaintWatchdog : public juce::Timer
+    {
+    public:
+        explicit RepaintWatchdog (HalcyonEditor& e) : editor (e) {}
+        void timerCallback() override;
+
+        HalcyonEditor& editor;
+        int lastSeenVblankCount = 0;
+    };
+
+    // The graph's response curves; filled by the graph drawing, invalidated here
+    // whenever the display engine is re-prepared.
+    struct BandResponseCache
+    {
+        int version = 0;
+        bool valid = false;
+        bool easing = false; // the drawn curve is still moving toward its target
+
+        void invalidate() noexcept { valid = false; ++version; }
+    };
+
+    explicit HalcyonEditor (HalcyonProcessor&);
+    ~HalcyonEditor() override;
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    //==============================================================================
+    // Graph geometry (EditorGeometry.cpp). Everything maps through graphBounds.
+    float freqToX (double hz) const;
+    float gainToY (float gainDb) const;
+    float yToGain (float y) const;
+    int bandAtPoint (juce::Point<float> p) const;  // -1 when nothing within 14 px
+    int nearestBandByX (float x) const;            // horizontal distance only
+    static int nearestBandToFreq (double hz);
+    bool isBandShaped (int band) const;
+    bool isBandFree (int band) const;
+    bool isStripSlotBand (int band) const;
+    static const std::array<int, 6>& stripDefaultBands();
+    static juce::String roundedFreqString (double hz);
+
+    //==============================================================================
+    // Interface scale (EditorScale.cpp).
+    float maxScaleForCurrentDisplay() const;
+    static float maxScaleForUserArea (juce::Rectangle<int> userArea);
+    void applyGuiScale (float scale, bool persist);
+    void showScaleMenu();
+    // Items of the scale menu as percentages, for the current display limit.
+    std::vector<int> scaleMenuPercents() const;
+    bool runsStandalone() const;
+
+    // Test seams: supply the display user area (nullopt = no display at all)
+    // and pretend to run inside the standalone host.
+    std::function<std::optional<juce::Rectangle<int>>()> displayUserAreaOverride;
+    std::optional<bool> standaloneOverride;
+
+    //==============================================================================
+    // Button actions (EditorFrame.cpp).
+    void resetAllBands();
+    void setOverlayMode (bool on);
+    void setBandListVisible (bool on);
+    void setBandViewStyle (bool strip);
+    void setHelpMode (bool on, bool persist);
+    void updateStripVisibility();
+    void markBackgroundsStale();
+    void releaseCachedImages();
+    void syncKnobsToSelectedBand();
+
+    // Tutorial first-run marker.
+    static juce::File tutorialMarkerFile();
+    static bool writeTutorialMarker();
+    void startTutorial();
+    void tutorialFinished();
+
+    //==============================================================================
+    // Timers and display frame (EditorTimers.cpp).
+    void mirrorParametersIntoDisplayEngine();
+    void driveDisplayFrame();
+    bool pullAnalyser();
+    void animateBandHighlight (double nowMs);
+    void paceGraphRepaint (bool analyserChanged, double nowMs);
+    void schedulePostAttachRepaints (int generation);
+    void endOpenGestures();
+    void configureVsyncOnce();
+    bool isBandViewDragging() const;
+
+    //==============================================================================
+    // Filter-type menu (EditorMenus.cpp).
+    void showFilterTypeMenu (int band);
+    static void paintFilterIcon (juce::Graphics&, float cx, float cy, int type, float size,
+                                 juce::Colour colour, float thickness);
+
+    //==============================================================================
+    HalcyonProcessor& processor;
+    StrataLookAndFeel lookAndFeel;
+    RepaintWatchdog watchdog { *this };
+
+    struct Knob
+    {
+        juce::Slider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
+        juce::Label title, value;
+    };
+    std::array<Knob, 4> bandKnobs; // SELECT, GAIN, SLOPE, Q
+    Knob mixKnob;
+    Knob& selectKnob() { return bandKnobs[0]; }
+    Knob& gainKnob() { return bandKnobs[1]; }
+    Knob& slopeKnob() { return bandKnobs[2]; }
+    Knob& qKnob() { return bandKnobs[3]; }
+
+    juce::ToggleButton activeSwitch;
+    juce::TextButton isoButton { "ISO" }, resetButton { "RESET" }, helpButton { "?" },
+                     scaleButton { juce::CharPointer_UTF8 ("\xe2\xa4\xa2") }, overlayButton,
+                     listButton { juce::CharPointer_UTF8 ("\xe2\x89\xa1") };
+
+    std::unique_ptr<VelaBandPanel> bandPanel;
+    std::unique_ptr<PresetManager> presetManager;
+    std::unique_ptr<PresetBar> presetBar;
+    std::unique_ptr<AbSwitch> abSwitch;
+    std::unique_ptr<TutorialOverlay> tutorial;
+    std::unique_ptr<BandListView> bandList;
+    std::unique_ptr<BandStripView> bandStrip;
+    std::unique_ptr<ViewStyleSwitch> viewStyleSwitch;
+    std::unique_ptr<GraphPainter> graphPainter;
+    std::unique_ptr<RadialFilterMenu> filterMenu;
+
+    std::unique_ptr<juce::SliderParameterAttachment> selectAttachment, mixAttachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> activeAttachment;
+
+    //==============================================================================
+    juce::Rectangle<float> graphBounds;
+    float currentGuiScale = 1.0f;
+    bool overlayMode = false;
+    bool bandListVisible = false;
+    bool bandViewStyle = true;
+    bool helpMode = false;
+    bool isolateActive = false, isolateKeyLatch = false;
+    int hoveredBand = -1, dragBand = -1, pressedBand = -1;
+    int currentBand = 0;
+    bool qDragMode = false;
+    std::array<bool, kNumBands> vacated {};
+    float moveFlash = 0.0f;
+    double moveFlashTime = 0.0;
+    int moveFlashFrom = -1, moveFlashTo = -1;
+    std::vector<float> bandHighlight = std::vector<float> (kNumBands, 0.0f);
+    bool highlightAnimating = false;
+    bool graphRepaintRequested = false;
+    bool repaintDeferred = false;
+    double lastGraphRepaintTime = 0.0, lastHighlightTime = 0.0;
+    int vblankCount = 0;
+    int attachGeneration = 0;
+    int timerTicks = 0;
+    double displayEngineRate = 0.0;
+    bool tutorialDemoRunning = false;
+    bool listVisibleBeforeTutorial = false;
+    bool backgroundsStale = true;
+    int displayFrames = 0; // display frames run since construction
+
+    std::unique_ptr<juce::OpenGLContext> glContext;
+    bool glAttached = false, vsyncConfigured = false;
+    std::unique_ptr<juce::VBlankAttachment> vblank;
+
+    std::vector<juce::RangedAudioParameter*> openGestureParameters;
+    std::array<int, 6> stripSlotBands {};
+    BandResponseCache responseCache;
+
+private:
+    void setUpKnob (Knob&, const juce::String& name);
+    void wireButtons();
+    juce::RangedAudioParameter* param (const juce::String& id) const;
+    juce::ValueTree stateRoot() const { return processor.parameters.state; }
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (HalcyonEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonEditor)
+};
