@@ -649,27 +649,3 @@ TEST_F (RendererPresets, RefusesUnknownPresetsWithTheClosestNames)
     EXPECT_TRUE (junk.output.contains ("not a readable .kitepreset file")) << junk.output;
     EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
 }
-
-TEST (RenderOptionsParsing, PresetOptions)
-{
-    struct Case { std::vector<const char*> args; bool ok; };
-    const Case cases[] {
-        { { "a.wav", "b.wav", "--preset", "Init" }, true },
-        { { "--list-presets" }, true },
-        { { "a.wav", "b.wav", "--preset" }, false },
-        { { "a.wav", "b.wav", "--preset", "  " }, false },
-        { { "--list-presets", "a.wav" }, false },
-    };
-    for (const auto& c : cases)
-    {
-        juce::StringArray args;
-        for (auto* a : c.args)
-            args.add (a);
-        RenderOptions options;
-        EXPECT_EQ (! options.parse (args).has_value(), c.ok) << args.joinIntoString (" ");
-    }
-
-    RenderOptions options;
-    ASSERT_FALSE (options.parse (juce::StringArray ({ "x", "y", "--preset", "Master - Air Lift" })).has_value());
-    EXPECT_EQ (options.preset, "Master - Air Lift");
-}

@@ -43,6 +43,13 @@ TEST (RenderOptionsParsing, AcceptsAndRefuses)
         { { "a.wav", "b.wav", "--set", "band3=loud" }, false },
         { { "a.wav", "b.wav", "--set", "=3" }, false },
         { { "a.wav", "b.wav", "--frobnicate" }, false },
+        { { "a.wav", "b.wav", "--preset", "Init" }, true },
+        { { "--list-presets" }, true },
+        { { "a.wav", "b.wav", "--preset" }, false },
+        { { "a.wav", "b.wav", "--preset", "  " }, false },
+        { { "--list-presets", "a.wav" }, false },
+        { { "a.wav", "b.wav", "--state-in", "s.state", "--state-out", "t.state" }, true },
+        { { "a.wav", "b.wav", "--state-in" }, false },
     };
     for (const auto& c : cases)
     {
@@ -59,6 +66,9 @@ TEST (RenderOptionsParsing, AcceptsAndRefuses)
     EXPECT_EQ (options.assignments[0].id, "mix");
     EXPECT_DOUBLE_EQ (options.assignments[0].value, 0.25);
     EXPECT_EQ (options.blockSize, 65536);
+
+    ASSERT_FALSE (options.parse (juce::StringArray ({ "x", "y", "--preset", "Master - Air Lift" })).has_value());
+    EXPECT_EQ (options.preset, "Master - Air Lift");
 }
 
 TEST_F (Renderer, RefusesBadInputWithOneLineAndNonZeroExit)

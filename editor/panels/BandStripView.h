@@ -1,32 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "editor/panels/RefreshingBandView.h"
 
-class HalcyonEditor;
-
-// The console strip: six slot columns plus the shaped bands, shown in the list area instead of the four band knobs when the strip style is chosen.
-// Refreshes itself every 33 ms while visible.
-class BandStripView : public juce::Component,
-             private juce::Timer
+// The console strip: six slot columns plus the shaped bands, shown in the list
+// area instead of the four band knobs when the strip style is chosen.
+class BandStripView : public RefreshingBandView
 {
 public:
-    explicit BandStripView (HalcyonEditor&);
-    ~BandStripView() override;
-
-    void paint (juce::Graphics&) override;
-    void visibilityChanged() override;
-
-    // Re-reads the bands at once (after a layout change).
-    void refreshNow();
-
-    // True while the user drags a value in this view; the editor paces its
-    // graph repaints by it.
-    bool isValueDragging() const noexcept { return valueDragging; }
-
-    HalcyonEditor& editor;
-    bool valueDragging = false;
-    int refreshCount = 0;
-
-private:
-    void timerCallback() override;
+    using RefreshingBandView::RefreshingBandView;
 };
