@@ -1,4 +1,5 @@
 #include "core/HalcyonProcessor.h"
+#include "core/SafeXml.h"
 #include "editor/HalcyonEditor.h"
 
 #include <cmath>
@@ -316,11 +317,21 @@ void HalcyonProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+// The block layout of copyXmlToBinary: magic, text length, UTF-8 text, zero.
+std::unique_ptr<juce::XmlElement> HalcyonProcessor::parseStateBlock (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 kMagic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != kMagic)
+        return nullptr;
+    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    return parseStoredXml (juce::addBytesToPointer (data, 8), std::min (textLength, (size_t) sizeInBytes - 8));
+}
+
 void HalcyonProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A malformed block (too short, wrong magic, empty or broken text, foreign
     // root) leaves everything as it was.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlock (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 

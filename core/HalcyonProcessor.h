@@ -46,6 +46,8 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // The XML of a saved state block, or nothing when the block is malformed.
+    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
 
     StrataEngine& getAudioEngine() noexcept { return audioEngine; }
     StrataEngine& getDisplayEngine() noexcept { return displayEngine; }

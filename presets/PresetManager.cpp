@@ -1,5 +1,7 @@
 #include "presets/PresetManager.h"
 
+#include "core/SafeXml.h"
+
 #include "core/HalcyonProcessor.h"
 
 #include "KiteEQData.h"
@@ -186,23 +188,9 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const Info& info
 
 std::unique_ptr<juce::XmlElement> PresetManager::parsePresetText (const void* data, size_t size)
 {
-    if (data == nullptr || size == 0 || size > kMaxPresetBytes)
+    if (size > kMaxPresetBytes)
         return nullptr;
-
-    auto* text = static_cast<const char*> (data);
-    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
-    {
-        text += 3;
-        size -= 3;
-    }
-
-    // The parser stops at the first zero byte, so only the text before it counts.
-    const auto* end = static_cast<const char*> (std::memchr (text, 0, size));
-    const int length = (int) (end != nullptr ? end - text : (std::ptrdiff_t) size);
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
-        return nullptr;
-
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
+    return parseStoredXml (data, size);
 }
 
 void PresetManager::setBandChannel (int band, int channel)

@@ -27,7 +27,7 @@ for fuzzer in "${fuzzers[@]}"; do
         *) seeds="" ;;
     esac
     echo "Fuzzing $fuzzer for ${seconds}s"
-    "$build_dir/$fuzzer" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=0 \
+    "$build_dir/$fuzzer" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -print_final_stats=0 \
         -artifact_prefix="$build_dir/artifacts/$fuzzer-" "$corpus" ${seeds:+"$seeds"} 2> "$build_dir/$fuzzer.log" \
         || { tail -40 "$build_dir/$fuzzer.log" >&2; echo "$fuzzer failed" >&2; exit 1; }
 done

@@ -11,6 +11,17 @@ juce::MemoryBlock blockFor (const juce::String& xmlText)
     return block;
 }
 
+// A block around raw text, for text that no XmlElement would write.
+juce::MemoryBlock rawBlock (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 // Plain values, as the state stores them.
 std::vector<float> allValues (HalcyonProcessor& processor)
 {
@@ -110,6 +121,10 @@ TEST (HostState, MalformedBlocksChangeNothing)
     cases.push_back ({ "truncated text", juce::MemoryBlock (goodBytes, good.getSize() / 2) });
     cases.push_back ({ "foreign root", blockFor (R"(<KitePreset bandChannel="111"><PARAM id="band9" value="7.0"/></KitePreset>)") });
     cases.push_back ({ "empty", juce::MemoryBlock() });
+    // JUCE's parser never returns from a processing instruction followed by text
+    // inside an element, and reads past the end of text that is not UTF-8.
+    cases.push_back ({ "instruction inside the root", rawBlock ("<PARAMETERS bandChannel=\"111\"> <?x?> text</PARAMETERS>") });
+    cases.push_back ({ "invalid UTF-8", rawBlock ("<PARAMETERS bandChannel=\"111\" a=\"\xC3\"/>") });
 
     for (const auto& c : cases)
     {

@@ -188,6 +188,9 @@ TEST_F (PresetLibrary, UserPresetsFollowTheFactoryOnesSortedByNameIgnoringCase)
     const char withBom[] = "\xef\xbb\xbf<KitePreset name=\"bom\"/>";
     ASSERT_TRUE (userFolder().getChildFile ("bytes.kitepreset").replaceWithData (badBytes, sizeof (badBytes) - 1));
     ASSERT_TRUE (userFolder().getChildFile ("bom.kitepreset").replaceWithData (withBom, sizeof (withBom) - 1));
+    // A processing instruction followed by text inside an element sends JUCE's
+    // parser into an endless loop; the file is left out instead.
+    writeUserFile ("instruction.kitepreset", R"(<KitePreset name="instruction"> <?x?> text</KitePreset>)");
     ASSERT_TRUE (userFolder().getChildFile ("sub").createDirectory().wasOk());
     ASSERT_TRUE (userFolder().getChildFile ("sub/deep.kitepreset").replaceWithText (R"(<KitePreset name="deep"/>)"));
 
@@ -205,6 +208,7 @@ TEST_F (PresetLibrary, UserPresetsFollowTheFactoryOnesSortedByNameIgnoringCase)
     EXPECT_EQ (listed[3], "bom");
     EXPECT_EQ (listed[4], "Unnamed.v2") << "default name: file name up to its last '.'";
     EXPECT_EQ (library.indexOfName ("bytes"), -1);
+    EXPECT_EQ (library.indexOfName ("instruction"), -1);
 
     const auto& lower = find ("alpha");
     EXPECT_EQ (lower.category, "Mine");

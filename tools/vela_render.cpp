@@ -176,7 +176,7 @@ std::optional<juce::String> loadState (HalcyonProcessor& processor, const juce::
     juce::MemoryBlock data;
     if (! file.existsAsFile() || ! file.loadFileAsData (data))
         return "cannot read state file '" + file.getFullPathName() + "'";
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    const auto xml = HalcyonProcessor::parseStateBlock (data.getData(), (int) data.getSize());
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (processor.parameters.state.getType().toString()))
         return "'" + file.getFullPathName() + "' is not a saved VELA EQ Iris state";
     processor.setStateInformation (data.getData(), (int) data.getSize());
