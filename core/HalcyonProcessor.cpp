@@ -156,38 +156,8 @@ void HalcyonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 void HalcyonProcessor::updateGlobalSettings()
 {
-    bool changed = false;
-
-    const int mode = truncated (eqModeParam);
-    if (mode != audioEngine.eqMode)
-    {
-        audioEngine.eqMode = mode;
-        audioEngine.updateTransformerFilter();
-        audioEngine.updateGlobalSaturation();
-        changed = true;
-    }
-
-    const int voice = truncated (vintageConsoleParam);
-    if (voice != audioEngine.consoleVoice)
-    {
-        audioEngine.consoleVoice = voice;
-        audioEngine.updateTransformerFilter();
-        audioEngine.updateGlobalSaturation();
-        changed = true;
-    }
-
-    audioEngine.punchySustain = juce::jlimit (0.4f, 0.9f, valueOf (punchySustainParam));
-
-    const float dip = juce::jlimit (0.0f, 1.0f, valueOf (shelfDipParam));
-    if (std::abs (dip - audioEngine.shelfDip) >= 1.0e-6f)
-    {
-        audioEngine.shelfDip = dip;
-        changed = true;
-    }
-
-    if (changed && audioEngine.prepared)
-        for (int band = 0; band < kNumBands; ++band)
-            audioEngine.updateFilterCoefficients (band, true);
+    audioEngine.applyGlobalSettings (truncated (eqModeParam), truncated (vintageConsoleParam),
+                                     valueOf (punchySustainParam), valueOf (shelfDipParam));
 }
 
 void HalcyonProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples)

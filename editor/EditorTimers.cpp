@@ -84,28 +84,9 @@ void HalcyonEditor::mirrorParametersIntoDisplayEngine()
         displayEngineRate = rate;
     }
 
-    bool globalChanged = false;
-    const int mode = juce::jlimit (0, 5, (int) raw ("eqMode", (float) engine.eqMode));
-    if (mode != engine.eqMode)
-    {
-        engine.eqMode = mode;
-        globalChanged = true;
-    }
-    const int voice = juce::jlimit (0, 2, (int) raw ("vintageConsole", (float) engine.consoleVoice));
-    if (voice != engine.consoleVoice)
-    {
-        engine.consoleVoice = voice;
-        globalChanged = true;
-    }
-    const float dip = juce::jlimit (0.0f, 1.0f, raw ("shelfDip", engine.shelfDip));
-    if (std::abs (dip - engine.shelfDip) >= 1.0e-6f)
-    {
-        engine.shelfDip = dip;
-        globalChanged = true;
-    }
-    if (globalChanged && engine.prepared)
-        for (int i = 0; i < kNumBands; ++i)
-            engine.updateFilterCoefficients (i, true);
+    engine.applyGlobalSettings (juce::jlimit (0, 5, (int) raw ("eqMode", (float) engine.eqMode)),
+                                juce::jlimit (0, 2, (int) raw ("vintageConsole", (float) engine.consoleVoice)),
+                                raw ("punchySustain", engine.punchySustain), raw ("shelfDip", engine.shelfDip));
 
     const int sel = juce::jlimit (0, kNumBands - 1, (int) raw ("selectedBand", 0.0f));
     const int skip = dragBand >= 0 ? dragBand : sel;

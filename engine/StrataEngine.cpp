@@ -259,6 +259,32 @@ void StrataEngine::setBandSlope (int band, float slope)
     updateFilterCoefficients (band, true);
 }
 
+void StrataEngine::applyGlobalSettings (int mode, int voice, float sustain, float dip)
+{
+    bool changed = false;
+    if (mode != eqMode || voice != consoleVoice)
+    {
+        eqMode = mode;
+        consoleVoice = voice;
+        updateTransformerFilter();
+        updateGlobalSaturation();
+        changed = true;
+    }
+
+    punchySustain = juce::jlimit (0.4f, 0.9f, sustain);
+
+    const float clampedDip = juce::jlimit (0.0f, 1.0f, dip);
+    if (std::abs (clampedDip - shelfDip) >= 1.0e-6f)
+    {
+        shelfDip = clampedDip;
+        changed = true;
+    }
+
+    if (changed && prepared)
+        for (int band = 0; band < kNumBands; ++band)
+            updateFilterCoefficients (band, true);
+}
+
 void StrataEngine::setBandBypass (int band, bool bypassed)
 {
     if (isValidBand (band))

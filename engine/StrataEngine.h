@@ -63,6 +63,10 @@ public:
     void rebuildActiveBandList();
     void updateGlobalSaturation();
     void updateTransformerFilter();
+
+    // Takes the global parameters: a new mode or voice re-voices the colour
+    // stage, and anything that changes band designs redesigns every band.
+    void applyGlobalSettings (int mode, int voice, float sustain, float dip);
     void publishBandResponseSnapshot (int band);
 
     // Reader side of the band response snapshots (engine/ResponseSnapshots.h);
