@@ -135,6 +135,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     addAndMakeVisible (*abSwitch);
     tutorial = std::make_unique<TutorialOverlay>();
     addChildComponent (*tutorial);
+    setUpTutorial();
     bandList = std::make_unique<BandListView> (*this);
     addChildComponent (*bandList);
     bandStrip = std::make_unique<BandStripView> (*this);
@@ -529,50 +530,4 @@ void HalcyonEditor::endOpenGestures()
     for (auto it = openGestureParameters.rbegin(); it != openGestureParameters.rend(); ++it)
         (*it)->endChangeGesture();
     openGestureParameters.clear();
-}
-
-//==============================================================================
-juce::File HalcyonEditor::tutorialMarkerFile()
-{
-    // This JUCE resolves the configuration folder from user-dirs.dirs only, so
-    // XDG_CONFIG_HOME is looked at here first, as the XDG rules ask.
-    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto base = juce::File::isAbsolutePath (xdg)
-                          ? juce::File (xdg)
-                          : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    return base.getChildFile ("kiteeq").getChildFile ("tutorial.seen");
-}
-
-bool HalcyonEditor::writeTutorialMarker()
-{
-    const auto target = tutorialMarkerFile();
-    if (! target.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temp (target);
-    if (! temp.getFile().replaceWithText ("seen\r\n", false, false, "\r\n"))
-        return false;
-    return temp.overwriteTargetFileWithTemporary();
-}
-
-void HalcyonEditor::startTutorial()
-{
-    if (tutorial->isVisible())
-        return;
-
-    listVisibleBeforeTutorial = bandListVisible;
-    tutorial->setBounds (getLocalBounds());
-    tutorial->lastShownStep = -1;
-    tutorial->currentStep = 0;
-    tutorial->setVisible (true);
-    tutorial->toFront (true);
-    tutorial->refresh();
-}
-
-void HalcyonEditor::tutorialFinished()
-{
-    tutorialDemoRunning = false;
-    if (bandListVisible != listVisibleBeforeTutorial)
-        setBandListVisible (listVisibleBeforeTutorial);
-    writeTutorialMarker();
 }

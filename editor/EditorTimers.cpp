@@ -53,7 +53,7 @@ void HalcyonEditor::timerCallback()
         k.value.setText (k.slider.getTextFromValue (k.slider.getValue()), juce::dontSendNotification);
     mixKnob.value.setText (mixKnob.slider.getTextFromValue (mixKnob.slider.getValue()), juce::dontSendNotification);
 
-    if (! tutorialDemoRunning)
+    if (! tutorialDemoActive)
         mirrorParametersIntoDisplayEngine();
 
     ++timerTicks;

@@ -122,6 +122,13 @@ public:
     void startTutorial();
     void tutorialFinished();
 
+    // Guided tour: steps, demonstration bands (EditorTutorial.cpp).
+    void setUpTutorial();
+    void tutorialDemoBell();
+    void tutorialDemoCuts();
+    void tutorialDemoReset();
+    void showTutorialDemoChange();
+
     //==============================================================================
     // Timers and display frame (EditorTimers.cpp).
     void mirrorParametersIntoDisplayEngine();
@@ -200,7 +207,7 @@ public:
     int attachGeneration = 0;
     int timerTicks = 0;
     double displayEngineRate = 0.0;
-    bool tutorialDemoRunning = false;
+    bool tutorialDemoActive = false; // the display engine shows the tour's demonstration bands
     bool listVisibleBeforeTutorial = false;
     bool backgroundsStale = true;
     int displayFrames = 0; // display frames run since construction

@@ -1,0 +1,160 @@
+# Shared pieces of the windowed checks, sourced by each check script: a
+# private X server and home folder, starting the standalone program and
+# finding its editor on screen, reading pixels from screenshots, and a clean
+# quit with a check of the program's output.
+#
+# Each script starts with begin_check.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Reads the common arguments <standalone-binary> <output-folder> [name] into
+# program, outdir and name (suffixed "_nogl" when KITEEQ_NO_GL is set) and
+# checks the tools and the output folder.
+begin_check() { # default-name "$@"
+    local default_name=$1
+    shift
+    program=${1:?standalone binary}
+    outdir=${2:?output folder}
+    name=${3:-$default_name}
+    [ -n "${KITEEQ_NO_GL+x}" ] && name="${name}_nogl"
+
+    for tool in Xvfb xdotool import convert compare; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed"
+    done
+    [ -x "$program" ] || fail "no program at $program"
+    mkdir -p "$outdir" || fail "cannot create $outdir"
+}
+
+# A private home and configuration folder, so the standalone host's settings
+# and the tutorial marker of the person running the tests stay untouched,
+# and an Xvfb display of 1920 x 1080. Everything goes away on exit.
+start_private_x() {
+    scratch=$(mktemp -d)
+    xvfb_pid=""
+    app_pid=""
+    trap cleanup EXIT
+    export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
+    mkdir -p "$XDG_CONFIG_HOME"
+
+    # Xvfb picks a free display number itself and writes it to file descriptor 3.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local display_number=""
+    for _ in $(seq 1 100); do
+        display_number=$(tr -dc '0-9' <"$scratch/display")
+        [ -n "$display_number" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$display_number" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+    export DISPLAY=":$display_number"
+}
+
+cleanup() {
+    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+
+tutorial_marker() { echo "$XDG_CONFIG_HOME/kiteeq/tutorial.seen"; }
+
+# Starts the program with its output in the given log and waits for its
+# window; sets app_pid and window.
+launch_program() { # log
+    "$program" >"$1" 2>&1 &
+    app_pid=$!
+    window=""
+    for _ in $(seq 1 150); do
+        kill -0 "$app_pid" 2>/dev/null || fail "program exited before showing a window: $(cat "$1")"
+        window=$(xdotool search --onlyvisible --name "VELA EQ Iris" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    [ -n "$window" ] || fail "no window within 30 s"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "window $window at $X,$Y size ${WIDTH}x${HEIGHT}"
+}
+
+take_shot() { # file
+    import -display "$DISPLAY" -window root "$1" || fail "screenshot failed"
+}
+
+# The standalone window wraps the editor in its title bar, the "audio input
+# is muted" notice and a one-pixel border, so the editor itself is found by
+# its background colour: the longest run of it in a column just inside the
+# window's left edge gives the editor's top and height, the run along a row
+# through the empty strip between graph and knobs its width. The colour is
+# matched within a small distance, so a dimmed background can be found too.
+runs() { # shot crop-geometry hex -> "start length" of the longest run
+    convert "$1" -crop "$2" +repage -depth 8 txt:- |
+        awk -v er=$(( 16#${3:0:2} )) -v eg=$(( 16#${3:2:2} )) -v eb=$(( 16#${3:4:2} )) '
+        NR > 1 { split ($1, p, "[,:]"); i = (p[1] > p[2] ? p[1] : p[2]);
+                 gsub (/[()]/, "", $2); split ($2, c, ",");
+                 d = (c[1] - er) ^ 2 + (c[2] - eg) ^ 2 + (c[3] - eb) ^ 2;
+                 if (d <= 3) { if (len == 0) s = i; len++; if (len > best) { best = len; bs = s } }
+                 else len = 0 }
+        END { print bs + 0, best + 0 }'
+}
+
+# Sets ex, ey (the editor's top-left on screen) and checks its size is
+# 1280 x 720, from a screenshot in which the editor's background has the
+# given colour.
+locate_editor() { # shot hex
+    local top height left width
+    read -r top height <<<"$(runs "$1" "1x${HEIGHT}+$(( X + 6 ))+$Y" "$2")"
+    [ "$height" -gt 0 ] || fail "no editor background #$2 found in the window"
+    ey=$(( Y + top ))
+    read -r left width <<<"$(runs "$1" "${WIDTH}x1+$X+$(( ey + 510 ))" "$2")"
+    ex=$(( X + left ))
+    echo "editor at $ex,$ey size ${width}x${height}"
+    [ "$width" = 1280 ] && [ "$height" = 720 ] || fail "editor is ${width}x${height}, expected 1280x720"
+}
+
+pixel() { # shot x y (editor coordinates) -> "r g b"
+    convert "$1" -crop "1x1+$(( ex + $2 ))+$(( ey + $3 ))" +repage -depth 8 txt:- |
+        awk 'NR == 2 { gsub (/[()]/, "", $2); split ($2, c, ","); print int (c[1]), int (c[2]), int (c[3]) }'
+}
+
+near() { # "r g b" expected-hex
+    local r g b er eg eb
+    read -r r g b <<<"$1"
+    er=$(( 16#${2:0:2} )); eg=$(( 16#${2:2:2} )); eb=$(( 16#${2:4:2} ))
+    [ $(( (r-er)*(r-er) + (g-eg)*(g-eg) + (b-eb)*(b-eb) )) -le 27 ]
+}
+
+expect_pixels() { # shot "x y hex"...
+    local shot=$1 spot px py hex got
+    shift
+    for spot in "$@"; do
+        read -r px py hex <<<"$spot"
+        got=$(pixel "$shot" "$px" "$py")
+        near "$got" "$hex" || fail "pixel ($px,$py) of $(basename "$shot") is [$got], expected #$hex"
+    done
+}
+
+click_editor() { # x y (editor coordinates)
+    xdotool mousemove --sync "$(( ex + $1 ))" "$(( ey + $2 ))" click 1
+}
+
+# SIGINT is the program's clean quit: JUCE's message loop turns it into a
+# normal application shutdown, which closes the editor. Without a JACK
+# server JUCE reports its connection attempts; nothing else may appear.
+quit_cleanly() { # log
+    kill -INT "$app_pid"
+    local status=""
+    for _ in $(seq 1 100); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            wait "$app_pid"; status=$?
+            break
+        fi
+        sleep 0.1
+    done
+    [ -n "$status" ] || fail "program did not exit within 10 s"
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "program exited with status $status: $(cat "$1")"
+
+    local noise unexpected
+    noise='^(Cannot connect to server|jack server is not running|JackShmReadWritePtr|Jack: |JackClient|connect\(2\) call to .* failed|attempt to connect to server failed)'
+    unexpected=$(grep -Ev "$noise" "$1" | grep -v '^[[:space:]]*$')
+    [ -z "$unexpected" ] || fail "unexpected output: $unexpected"
+}
