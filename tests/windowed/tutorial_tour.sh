@@ -33,7 +33,7 @@ for step in $(seq 1 9); do
         [ "${changed%% *}" != 0 ] || fail "the click before step $step changed nothing"
     fi
     [ ! -e "$marker" ] || fail "marker written before the tour ended (step $step)"
-    xdotool mousemove --window "$window" 6 $(( HEIGHT / 2 )) click 1
+    xdotool mousemove "$(( X + 6 ))" "$(( Y + HEIGHT / 2 ))" click 1
     sleep 0.6
 done
 take_shot "$outdir/${name}_after.png"
