@@ -47,7 +47,7 @@ public:
     // Where the card goes for a target (all zero without one) on a W x H overlay.
     static juce::Rectangle<int> placeCard (juce::Rectangle<int> target, int bodyLines, int width, int height);
 
-    // The spotlight cut around a target: 8 px on every side, never negative in size.
+    // A rectangle grown by the same amount on every side, its size clamped at 0.
     static juce::Rectangle<int> expanded (juce::Rectangle<int> r, int by);
 
     std::vector<Step> steps;
