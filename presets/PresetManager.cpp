@@ -371,8 +371,7 @@ bool PresetManager::isModified() const
 
 juce::File PresetManager::fileForName (const juce::File& folder, const juce::String& name)
 {
-    // A leading dot would hide the file from the library's own folder scan.
-    auto stem = juce::File::createLegalFileName (name).trim().trimCharactersAtStart (".").trim();
+    auto stem = juce::File::createLegalFileName (name);
     if (stem.isEmpty())
         stem = "Preset";
 
