@@ -313,6 +313,30 @@ TEST_F (PresetEditor, ModifiedDotComparesTheGlobalsAUserPresetCarries)
     EXPECT_FALSE (library().isModified()) << "no current preset, no dot";
 }
 
+// The dot is the only thing a change adds to the bar's picture, and it sits
+// in the name cell just right of the centred name.
+TEST_F (PresetEditor, ModifiedDotAppearsRightOfTheName)
+{
+    open();
+    load ("Init");
+    const auto clean = bar().createComponentSnapshot (bar().getLocalBounds());
+    setPlain (processor, "band50", 1.0f);
+    const auto changed = bar().createComponentSnapshot (bar().getLocalBounds());
+
+    juce::Rectangle<int> differing;
+    for (int y = 0; y < clean.getHeight(); ++y)
+        for (int x = 0; x < clean.getWidth(); ++x)
+            if (clean.getPixelAt (x, y) != changed.getPixelAt (x, y))
+                differing = differing.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : differing.getUnion ({ x, y, 1, 1 });
+
+    ASSERT_FALSE (differing.isEmpty()) << "no dot drawn";
+    EXPECT_LE (differing.getWidth(), 5);
+    EXPECT_LE (differing.getHeight(), 5);
+    EXPECT_GT ((float) differing.getX(), bar().nameRect.getCentreX() + 5.0f);
+    EXPECT_TRUE (bar().nameRect.toNearestInt().contains (differing));
+    EXPECT_NEAR (differing.toFloat().getCentreY(), bar().nameRect.getCentreY(), 1.5f);
+}
+
 TEST_F (PresetEditor, ReopeningTheEditorOnAFactoryPresetShowsNoDot)
 {
     open();
@@ -504,6 +528,14 @@ TEST_F (PresetEditor, APressUnderACardOrTheOverlayChangesNoParameter)
             EXPECT_FALSE (e.overlayShield->isVisible()) << context;
         }
     }
+}
+
+TEST_F (PresetEditor, TheShieldFollowsTheEditorsSize)
+{
+    auto& e = open();
+    e.showAboutCard();
+    e.setSize (1000, 600);
+    EXPECT_EQ (e.overlayShield->getBounds(), juce::Rectangle<int> (0, 0, 1000, 600));
 }
 
 TEST_F (PresetEditor, APressClosesTheFrontCardFirst)

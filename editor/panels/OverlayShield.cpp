@@ -12,3 +12,10 @@ void OverlayShield::mouseDown (const juce::MouseEvent& e)
 {
     editor.mouseDown (e.getEventRelativeTo (&editor));
 }
+
+// Covers the whole editor even when the host resizes it while a card shows.
+void OverlayShield::parentSizeChanged()
+{
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+}

@@ -12,6 +12,7 @@ public:
     explicit OverlayShield (juce::Component& editorToForwardTo);
 
     void mouseDown (const juce::MouseEvent&) override;
+    void parentSizeChanged() override;
 
 private:
     juce::Component& editor;

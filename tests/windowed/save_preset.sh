@@ -35,7 +35,14 @@ screenshot "$shot"
 # The veil darkens the window background; the field (at 488, 251) is not.
 near "$(pixel "$shot" 8 300)" 050306 || fail "no veil over the editor: [$(pixel "$shot" 8 300)]"
 
+# The field opens empty (no preset loaded yet): Return alone must keep the
+# overlay open with the focus in the field, so the name typed next lands there.
 xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key Return
+sleep 0.5
+screenshot "$shot"
+near "$(pixel "$shot" 8 300)" 050306 || fail "a blank name closed the overlay: [$(pixel "$shot" 8 300)]"
+
 xdotool type --delay 40 "Windowed Save"
 xdotool key Return
 for _ in $(seq 1 50); do
