@@ -4,6 +4,7 @@
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
+#include "editor/panels/OverlayShield.h"
 #include "editor/RadialFilterMenu.h"
 #include "editor/panels/PresetBar.h"
 #include "editor/panels/TutorialOverlay.h"
@@ -71,19 +72,8 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     overlayButton.setClickingTogglesState (true);
     overlayButton.getProperties().set ("velaGlyph", "overlay");
     overlayButton.setToggleState (overlayMode, juce::dontSendNotification);
-    isoButton.setTooltip ("Listen to the selected band alone");
-    resetButton.setTooltip ("Return every band to flat");
-    helpButton.setTooltip ("Hover help");
-    scaleButton.setTooltip ("Interface size");
-    overlayButton.setTooltip ("Float the knobs over a full-height graph");
     bandPanel->toBack();
 
-    selectKnob().slider.setTooltip ("Selected band");
-    gainKnob().slider.setTooltip ("Gain of the selected band");
-    slopeKnob().slider.setTooltip ("Slope of the selected band");
-    qKnob().slider.setTooltip ("Q of the selected band");
-    activeSwitch.setTooltip ("Equalizer on/off");
-    listButton.setTooltip ("Show every shaped band");
 
     abSwitch = std::make_unique<AbSwitch>();
     abSwitch->shownSlot = abSwitch->targetSlot = 0;
@@ -109,8 +99,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     const auto presetName = stateRoot().getProperty ("kitePresetName").toString();
     if (presetName.isNotEmpty() && presetManager->indexOfName (presetName) >= 0)
         presetManager->restoreSnapshotFromState();
-    presetBar = std::make_unique<PresetBar> (*presetManager);
-    addAndMakeVisible (*presetBar);
+    setUpPresetControls();
 
     if (auto* sel = param ("selectedBand"))
         selectAttachment = std::make_unique<juce::SliderParameterAttachment> (*sel, selectKnob().slider);
@@ -131,7 +120,6 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     qKnob().slider.setValue (kDefaultQ, juce::dontSendNotification);
     qKnob().slider.setDoubleClickReturnValue (true, kDefaultQ, juce::ModifierKeys::altModifier);
 
-    presetBar->saveNameEditor.setTextToShowWhenEmpty ("Preset name", lookAndFeel.dimTextColour);
     addAndMakeVisible (*abSwitch);
     tutorial = std::make_unique<TutorialOverlay>();
     addChildComponent (*tutorial);
@@ -151,6 +139,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     viewStyleSwitch->setTooltip (bandViewStyle ? "Switch to the band list" : "Switch to the console strip");
 
     wireButtons();
+    applyHelpTooltips();
 
     // KITEEQ_NO_GL (any value) keeps the software renderer, for machines
     // whose GL drivers misbehave.
@@ -313,14 +302,6 @@ void HalcyonEditor::setBandViewStyle (bool strip)
     updateStripVisibility();
     resized();
     repaint (bandList->getBounds().expanded (30, 40));
-}
-
-void HalcyonEditor::setHelpMode (bool on, bool persist)
-{
-    helpMode = on;
-    if (persist)
-        stateRoot().setProperty ("helpMode", on, nullptr);
-    repaint();
 }
 
 void HalcyonEditor::updateStripVisibility()

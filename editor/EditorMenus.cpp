@@ -23,6 +23,7 @@ void HalcyonEditor::paintFilterIcon (juce::Graphics& g, float cx, float cy, int 
 // its filter-type menu so the menu can be tried in the running program.
 void HalcyonEditor::mouseDown (const juce::MouseEvent& e)
 {
+    if (handleOverlayPress (e.getEventRelativeTo (this).position)) return;
     if (e.eventComponent != this || ! e.mods.isPopupMenu())
         return;
 

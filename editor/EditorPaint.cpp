@@ -23,5 +23,13 @@ void HalcyonEditor::paint (juce::Graphics& g)
     backgroundsStale = false;
 }
 
-// Hover help cards go here, over the children; none are drawn yet.
-void HalcyonEditor::paintOverChildren (juce::Graphics&) {}
+// The cards and the save overlay, over every child, in stacking order.
+void HalcyonEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (aboutVisible)
+        paintAboutCard (g);
+    if (quickStartVisible)
+        paintHelpOverlay (g);
+    if (saveOverlayVisible)
+        paintSaveOverlay (g);
+}

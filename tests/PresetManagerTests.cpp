@@ -1,4 +1,5 @@
 #include "RendererTestHelpers.h"
+#include "TemporaryHome.h"
 #include "TestHelpers.h"
 #include "presets/PresetManager.h"
 #include "tools/RenderOptions.h"
@@ -13,50 +14,6 @@ using namespace renderer_helpers;
 
 namespace
 {
-// Points JUCE's documents folder at a fresh temporary home for the lifetime of
-// the object. JUCE reads ~/.config/user-dirs.dirs and falls back to
-// ~/Documents, "~" being $HOME, so the real home is never touched.
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("vela-presets-" + juce::String::toHexString (juce::Random().nextInt64()));
-        home.createDirectory();
-        saveEnv ("HOME", oldHome);
-        saveEnv ("XDG_CONFIG_HOME", oldConfig);
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome()
-    {
-        restoreEnv ("HOME", oldHome);
-        restoreEnv ("XDG_CONFIG_HOME", oldConfig);
-        home.deleteRecursively();
-    }
-
-    juce::File home;
-
-private:
-    static void saveEnv (const char* name, std::optional<std::string>& into)
-    {
-        if (const char* value = std::getenv (name))
-            into = value;
-    }
-
-    static void restoreEnv (const char* name, const std::optional<std::string>& value)
-    {
-        if (value)
-            setenv (name, value->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    std::optional<std::string> oldHome, oldConfig;
-};
-
 float plain (HalcyonProcessor& p, const juce::String& id) { return p.parameters.getRawParameterValue (id)->load(); }
 
 juce::StringArray snapshotOrder()
@@ -520,21 +477,16 @@ TEST_F (PresetLibrary, AFailedSaveChangesNothing)
     setPlain (processor, "band70", 5.0f);
     const auto snapshotBefore = library.snapshot;
 
-    // The target name is taken by a folder: the rename fails.
-    ASSERT_TRUE (userFolder().getChildFile ("Blocked.kitepreset").createDirectory().wasOk());
-    ASSERT_TRUE (userFolder().getChildFile ("Blocked.kitepreset/inside").replaceWithText ("x"));
     // A name whose file name is too long for the file system.
     const auto longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 128);
+    ASSERT_TRUE (userFolder().createDirectory().wasOk());
 
-    for (const auto& name : { juce::String ("Blocked"), longName })
-    {
-        EXPECT_FALSE (library.saveUserPreset (name)) << name;
-        EXPECT_EQ (library.currentName, "Utility - Mud Cut");
-        EXPECT_EQ (library.snapshot, snapshotBefore);
-        EXPECT_EQ (library.presets.size(), 19u);
-        EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
-            << "no temporary file is left behind";
-    }
+    EXPECT_FALSE (library.saveUserPreset (longName));
+    EXPECT_EQ (library.currentName, "Utility - Mud Cut");
+    EXPECT_EQ (library.snapshot, snapshotBefore);
+    EXPECT_EQ (library.presets.size(), 19u);
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0)
+        << "no temporary file is left behind";
     EXPECT_EQ (processor.parameters.state.getProperty ("kitePresetName").toString(), "Utility - Mud Cut");
 
     // The documents path is a file, so the folder cannot be made.
@@ -542,6 +494,56 @@ TEST_F (PresetLibrary, AFailedSaveChangesNothing)
     home.home.getChildFile ("Documents/KITE EQ").replaceWithText ("not a folder");
     EXPECT_FALSE (library.saveUserPreset ("Nowhere"));
     EXPECT_EQ (library.currentName, "Utility - Mud Cut");
+}
+
+// File names are a lossy image of preset names; a save must never replace a
+// file that holds a different preset.
+TEST_F (PresetLibrary, NamesSharingAFileNameGetNumberedFilesInsteadOfReplacingEachOther)
+{
+    library.rescan();
+    ASSERT_TRUE (userFolder().getChildFile ("Blocked.kitepreset").createDirectory().wasOk());
+    const auto longStem = juce::String::repeatedString ("A", 128);
+
+    struct Save
+    {
+        juce::String name, expectedFile;
+    };
+    const Save saves[] = {
+        { "Bass: Sub", "Bass Sub.kitepreset" },
+        { "Bass Sub", "Bass Sub (2).kitepreset" },
+        { "Bass: Sub", "Bass Sub.kitepreset" }, // same name again: replaced
+        { "Bass Sub", "Bass Sub (2).kitepreset" },
+        { "///", "Preset.kitepreset" },
+        { "\\:", "Preset (2).kitepreset" },
+        { longStem + "one", longStem + ".kitepreset" },
+        { longStem + "two", longStem + " (2).kitepreset" },
+        { "Blocked", "Blocked (2).kitepreset" }, // a folder holds the plain name
+    };
+
+    for (size_t i = 0; i < std::size (saves); ++i)
+    {
+        const auto& save = saves[i];
+        setPlain (processor, "band30", (float) i);
+        ASSERT_TRUE (library.saveUserPreset (save.name)) << save.name;
+
+        const auto& info = find (save.name);
+        EXPECT_EQ (info.file.getFileName(), save.expectedFile) << save.name;
+        auto stored = juce::parseXML (info.file);
+        ASSERT_NE (stored, nullptr) << save.expectedFile;
+        EXPECT_EQ (stored->getStringAttribute ("name"), save.name);
+    }
+
+    // Each distinct name is listed once and loads its own last save.
+    const std::pair<juce::String, float> lastGain[] = {
+        { "Bass: Sub", 2.0f }, { "Bass Sub", 3.0f }, { "///", 4.0f }, { "\\:", 5.0f },
+        { longStem + "one", 6.0f }, { longStem + "two", 7.0f }, { "Blocked", 8.0f },
+    };
+    EXPECT_EQ (library.presets.size(), 19u + std::size (lastGain));
+    for (const auto& [name, gain] : lastGain)
+    {
+        ASSERT_TRUE (load (name)) << name;
+        EXPECT_NEAR (plain (processor, "band30"), gain, 1e-5f) << name;
+    }
 }
 
 //==============================================================================
