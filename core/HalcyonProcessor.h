@@ -68,6 +68,12 @@ public:
     int currentAbSlot = 0;
 
     //==============================================================================
+    // A/B slots (AbSlots.cpp). Switching stores the live state in the slot being
+    // left and makes slot n live; false when nothing switched.
+    bool switchAbSlot (int n);
+    void copyToOtherAbSlot();
+
+    //==============================================================================
     // Per-band routing and bypass (BandRouting.cpp), kept in the state texts
     // "bandChannel" and "bandBypass" and mirrored into both engines.
     void applyBandRoutingFromState();

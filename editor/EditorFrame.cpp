@@ -86,9 +86,6 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     listButton.setTooltip ("Show every shaped band");
 
     abSwitch = std::make_unique<AbSwitch>();
-    abSwitch->shownSlot = abSwitch->targetSlot = 0;
-    if (processor.currentAbSlot != abSwitch->shownSlot)
-        abSwitch->animateTo (processor.currentAbSlot);
 
     helpMode = readBool (stateRoot(), "helpMode", false);
     helpButton.setToggleState (helpMode, juce::dontSendNotification);
@@ -135,9 +132,9 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     addAndMakeVisible (*abSwitch);
     tutorial = std::make_unique<TutorialOverlay>();
     addChildComponent (*tutorial);
-    bandList = std::make_unique<BandListView> (*this);
+    bandList = std::make_unique<BandListView> (&processor, &lookAndFeel);
     addChildComponent (*bandList);
-    bandStrip = std::make_unique<BandStripView> (*this);
+    bandStrip = std::make_unique<BandStripView> (&processor, &lookAndFeel);
     addChildComponent (*bandStrip);
     viewStyleSwitch = std::make_unique<ViewStyleSwitch>();
     addChildComponent (*viewStyleSwitch);
@@ -146,8 +143,6 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     addAndMakeVisible (listButton);
 
     bandViewStyle = readBool (stateRoot(), "bandViewStyle", true);
-    viewStyleSwitch->setToggleState (bandViewStyle, juce::dontSendNotification);
-    viewStyleSwitch->setTooltip (bandViewStyle ? "Switch to the band list" : "Switch to the console strip");
 
     wireButtons();
 
@@ -212,7 +207,7 @@ void HalcyonEditor::wireButtons()
     scaleButton.onClick = [this] { showScaleMenu(); };
     overlayButton.onClick = [this] { setOverlayMode (overlayButton.getToggleState()); };
     listButton.onClick = [this] { setBandListVisible (listButton.getToggleState()); };
-    viewStyleSwitch->onStyleChange = [this] (bool strip) { setBandViewStyle (strip); };
+    wireSwitchesAndBandViews();
     tutorial->onFinished = [this] { tutorialFinished(); };
 }
 
@@ -302,8 +297,7 @@ void HalcyonEditor::setBandViewStyle (bool strip)
 {
     bandViewStyle = strip;
     stateRoot().setProperty ("bandViewStyle", strip, nullptr);
-    viewStyleSwitch->setToggleState (strip, juce::dontSendNotification);
-    viewStyleSwitch->setTooltip (strip ? "Switch to the band list" : "Switch to the console strip");
+    viewStyleSwitch->setShowsStrip (strip);
     if (! bandListVisible)
     {
         bandListVisible = true;
@@ -320,12 +314,6 @@ void HalcyonEditor::setHelpMode (bool on, bool persist)
     if (persist)
         stateRoot().setProperty ("helpMode", on, nullptr);
     repaint();
-}
-
-void HalcyonEditor::updateStripVisibility()
-{
-    bandStrip->setVisible (bandListVisible && bandViewStyle);
-    bandList->setVisible (bandListVisible && ! bandViewStyle);
 }
 
 void HalcyonEditor::markBackgroundsStale()

@@ -335,7 +335,7 @@ TEST_F (EditorFrame, PersistedInterfaceStateIsReadAtConstruction)
     EXPECT_TRUE (e.overlayButton.getToggleState());
     EXPECT_EQ (e.graphBounds.getHeight(), 599.0f);
     EXPECT_FALSE (e.bandViewStyle);
-    EXPECT_FALSE (e.viewStyleSwitch->getToggleState());
+    EXPECT_FALSE (e.viewStyleSwitch->showsStrip);
     EXPECT_TRUE (e.helpMode);
     EXPECT_TRUE (e.helpButton.getToggleState());
     EXPECT_FLOAT_EQ (e.currentGuiScale, 1.5f);
