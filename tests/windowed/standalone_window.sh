@@ -3,15 +3,24 @@
 # window comes up at 1280 x 720 showing the editor's own colours, closes it
 # and checks it exited cleanly without error output.
 #
-# usage: standalone_window.sh <standalone-binary> <output-folder> [name]
+# usage: standalone_window.sh <standalone-binary> <output-folder> [name] [case]
 # The screenshot and the program's log are kept in the output folder as
 # <name>.png and <name>.log. KITEEQ_NO_GL and KITE_GL_VSYNC pass through from
 # the caller's environment.
+#
+# A case file adds a scenario to these checks. It is sourced by this script
+# and may define: prepare (runs before the program starts, with the private
+# HOME set), interact (runs once the editor is found; ex, ey are its screen
+# position, window its X window) and after_exit (runs after a clean exit).
+# With close_with_button=1 the program is closed with its title bar's close
+# button, which makes the standalone host save its state, instead of with
+# SIGINT.
 set -u
 
 program=${1:?standalone binary}
 outdir=${2:?output folder}
 name=${3:-standalone_window}
+case_file=${4:-}
 [ -n "${KITEEQ_NO_GL+x}" ] && name="${name}_nogl"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -40,6 +49,17 @@ trap cleanup EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
 mkdir -p "$XDG_CONFIG_HOME/kiteeq"
 printf 'seen\r\n' > "$XDG_CONFIG_HOME/kiteeq/tutorial.seen"
+
+here=$(cd "$(dirname "$0")" && pwd)
+prepare() { :; }
+interact() { :; }
+after_exit() { :; }
+close_with_button=""
+if [ -n "$case_file" ]; then
+    # shellcheck source=/dev/null
+    . "$case_file" || fail "cannot read $case_file"
+fi
+prepare
 
 # Xvfb picks a free display number itself and writes it to file descriptor 3.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
@@ -115,9 +135,18 @@ done
 colours=$(convert "$shot" -crop "1280x720+$ex+$ey" +repage -unique-colors -format "%w" info:)
 [ "$colours" -ge 50 ] || fail "only $colours colours in the editor"
 
+interact
+
 # SIGINT is the program's clean quit: JUCE's message loop turns it into a
-# normal application shutdown, which closes the editor.
-kill -INT "$app_pid"
+# normal application shutdown, which closes the editor without saving the
+# state. The close button saves it first. There is no window manager, so the
+# button is JUCE's own, 20 px wide at the right end of the 26 px title bar
+# inside the window's one-pixel border.
+if [ -n "$close_with_button" ]; then
+    xdotool mousemove --sync $(( X + WIDTH - 16 )) $(( Y + 14 )) click 1 || fail "cannot click the close button"
+else
+    kill -INT "$app_pid"
+fi
 status=""
 for _ in $(seq 1 100); do
     if ! kill -0 "$app_pid" 2>/dev/null; then
@@ -135,5 +164,7 @@ app_pid=""
 noise='^(Cannot connect to server|jack server is not running|JackShmReadWritePtr|Jack: |JackClient|connect\(2\) call to .* failed|attempt to connect to server failed)'
 unexpected=$(grep -Ev "$noise" "$log" | grep -v '^[[:space:]]*$')
 [ -z "$unexpected" ] || fail "unexpected output: $unexpected"
+
+after_exit
 
 echo "PASS: $shot"
