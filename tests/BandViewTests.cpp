@@ -253,6 +253,12 @@ TEST_F (Strip, FreqKnobMovesTheBandAndNeverBouncesOverAReservedBand)
     EXPECT_EQ (c.bandIndex, 43);
     const std::vector<std::pair<int, int>> expected { { 40, 41 }, { 42, 43 } };
     EXPECT_EQ (mover.calls, expected);
+
+    // With no free band in the way the band stays, and so does the knob.
+    view.moveBand = [] (int from, int) { return from; };
+    c.freqKnob.setValue (50.0, juce::sendNotificationSync);
+    EXPECT_EQ (c.bandIndex, 43);
+    EXPECT_DOUBLE_EQ (c.freqKnob.getValue(), 43.0);
 }
 
 TEST_F (Strip, TypeMenuSetsTypeAndResetsQ)

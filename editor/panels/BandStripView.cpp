@@ -96,11 +96,13 @@ void BandStripView::Column::freqChanged()
         lastFreqTarget = target;
         const int result = owner.moveBand (bandIndex, target);
         if (result != bandIndex)
-        {
             Item::showBand (result);
-            const juce::ScopedValueSetter<bool> quiet (updating, true);
-            freqKnob.setValue (result, juce::dontSendNotification);
-        }
+    }
+
+    // The knob shows where the band is, also when no free band let it move.
+    {
+        const juce::ScopedValueSetter<bool> quiet (updating, true);
+        freqKnob.setValue (bandIndex, juce::dontSendNotification);
     }
     bandValueEdited();
 }
