@@ -219,6 +219,8 @@ TEST_F (Strip, ADragEndThatFlattensTheBandRemovesTheColumnOnlyAfterTheCallback)
     c.gainKnob.onDragStart();
     EXPECT_TRUE (view.userDragging);
     c.gainKnob.setValue (0.0, juce::sendNotificationSync);
+    view.refreshNow(); // a layout change during the drag keeps the column
+    EXPECT_EQ (view.numColumns(), 1u);
     c.gainKnob.onDragEnd();
 
     // The slider still runs code after its drag-end callback: its column

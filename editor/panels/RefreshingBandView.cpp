@@ -102,6 +102,12 @@ StrataEngine* RefreshingBandView::displayEngine() const
     return processor != nullptr ? &processor->getDisplayEngine() : nullptr;
 }
 
+void RefreshingBandView::visibilityChanged()
+{
+    if (! isVisible())
+        userDragging = false;
+}
+
 void RefreshingBandView::timerCallback()
 {
     if (isShowing() && ! userDragging)
@@ -116,7 +122,9 @@ void RefreshingBandView::refreshNow()
             if (isShapedForViews (*engine, band))
                 bands.push_back (band);
 
-    if (bands != shapedBands || items.size() != bands.size())
+    // The item being dragged must survive refreshes from elsewhere (a layout
+    // change, say); the refresh after the drag regroups the items.
+    if (! userDragging && (bands != shapedBands || items.size() != bands.size()))
     {
         shapedBands = std::move (bands);
         if (items.size() > shapedBands.size())

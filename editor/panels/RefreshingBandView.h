@@ -69,6 +69,8 @@ public:
     // callback ends the drag, so it runs on the next message-loop turn.
     void finishDragAndRefreshSoon();
     bool isValueDragging() const noexcept { return userDragging; }
+    // Hiding the view ends a drag in it, so it never comes back stuck in one.
+    void visibilityChanged() override;
 
     // The band's type from a type-menu choice, with Q reset for the new type.
     void applyTypeChoice (int band, int type);
