@@ -76,9 +76,6 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
 
 
     abSwitch = std::make_unique<AbSwitch>();
-    abSwitch->shownSlot = abSwitch->targetSlot = 0;
-    if (processor.currentAbSlot != abSwitch->shownSlot)
-        abSwitch->animateTo (processor.currentAbSlot);
 
     helpMode = readBool (stateRoot(), "helpMode", false);
     helpButton.setToggleState (helpMode, juce::dontSendNotification);
@@ -124,9 +121,9 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     tutorial = std::make_unique<TutorialOverlay>();
     addChildComponent (*tutorial);
     setUpTutorial();
-    bandList = std::make_unique<BandListView> (*this);
+    bandList = std::make_unique<BandListView> (&processor, &lookAndFeel);
     addChildComponent (*bandList);
-    bandStrip = std::make_unique<BandStripView> (*this);
+    bandStrip = std::make_unique<BandStripView> (&processor, &lookAndFeel);
     addChildComponent (*bandStrip);
     viewStyleSwitch = std::make_unique<ViewStyleSwitch>();
     addChildComponent (*viewStyleSwitch);
@@ -135,8 +132,6 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     addAndMakeVisible (listButton);
 
     bandViewStyle = readBool (stateRoot(), "bandViewStyle", true);
-    viewStyleSwitch->setToggleState (bandViewStyle, juce::dontSendNotification);
-    viewStyleSwitch->setTooltip (bandViewStyle ? "Switch to the band list" : "Switch to the console strip");
 
     wireButtons();
     applyHelpTooltips();
@@ -202,7 +197,7 @@ void HalcyonEditor::wireButtons()
     scaleButton.onClick = [this] { showScaleMenu(); };
     overlayButton.onClick = [this] { setOverlayMode (overlayButton.getToggleState()); };
     listButton.onClick = [this] { setBandListVisible (listButton.getToggleState()); };
-    viewStyleSwitch->onStyleChange = [this] (bool strip) { setBandViewStyle (strip); };
+    wireSwitchesAndBandViews();
     tutorial->onFinished = [this] { tutorialFinished(); };
 }
 
@@ -292,8 +287,7 @@ void HalcyonEditor::setBandViewStyle (bool strip)
 {
     bandViewStyle = strip;
     stateRoot().setProperty ("bandViewStyle", strip, nullptr);
-    viewStyleSwitch->setToggleState (strip, juce::dontSendNotification);
-    viewStyleSwitch->setTooltip (strip ? "Switch to the band list" : "Switch to the console strip");
+    viewStyleSwitch->setShowsStrip (strip);
     if (! bandListVisible)
     {
         bandListVisible = true;
@@ -302,12 +296,6 @@ void HalcyonEditor::setBandViewStyle (bool strip)
     updateStripVisibility();
     resized();
     repaint (bandList->getBounds().expanded (30, 40));
-}
-
-void HalcyonEditor::updateStripVisibility()
-{
-    bandStrip->setVisible (bandListVisible && bandViewStyle);
-    bandList->setVisible (bandListVisible && ! bandViewStyle);
 }
 
 void HalcyonEditor::markBackgroundsStale()

@@ -149,6 +149,18 @@ public:
                                  juce::Colour colour, float thickness);
 
     //==============================================================================
+    // Band moves, A/B slots and the band views' wiring (EditorBandMoves.cpp,
+    // EditorSwitches.cpp).
+    // Carries a band's settings, routing and bypass to the first free band from
+    // `to` on in the direction of travel; returns that band, or `from` when
+    // nothing moved.
+    int moveBandSettings (int from, int to);
+    void switchAbSlot (int slot);
+    void copyAbSlot();
+    void wireSwitchesAndBandViews();
+    void refreshVisibleBandView();
+
+    //==============================================================================
     HalcyonProcessor& processor;
     StrataLookAndFeel lookAndFeel;
     RepaintWatchdog watchdog { *this };

@@ -8,6 +8,7 @@
 #include "editor/panels/TutorialOverlay.h"
 #include "editor/panels/VelaBandPanel.h"
 #include "editor/panels/ViewStyleSwitch.h"
+#include "EditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,59 +19,7 @@ namespace
 {
 using Rect = juce::Rectangle<int>;
 
-// Every editor here runs without OpenGL and with its own configuration
-// folder, so the tutorial marker of the user running the tests is untouched.
-class EditorFrame : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        setenv ("KITEEQ_NO_GL", "1", 1);
-        setenv ("XDG_CONFIG_HOME", configDir.getFullPathName().toRawUTF8(), 1);
-        configDir.createDirectory();
-        markTutorialSeen();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        configDir.deleteRecursively();
-    }
-
-    void markTutorialSeen() { ASSERT_TRUE (HalcyonEditor::writeTutorialMarker()); }
-
-    HalcyonEditor& open()
-    {
-        editor = std::make_unique<HalcyonEditor> (processor);
-        return *editor;
-    }
-
-    void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-    void click (juce::Button& b)
-    {
-        b.triggerClick();
-        pump (20);
-    }
-
-    float plain (const juce::String& id)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        return p->convertFrom0to1 (p->getValue());
-    }
-
-    void setPlain (const juce::String& id, float v)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (v));
-    }
-
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    juce::File configDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getChildFile ("vela-editor-tests-" + juce::String::toHexString (juce::Random().nextInt64()));
-    HalcyonProcessor processor;
-    std::unique_ptr<HalcyonEditor> editor;
-};
+using EditorFrame = EditorFixture;
 
 double bandFrequency (int band)
 {
@@ -386,7 +335,7 @@ TEST_F (EditorFrame, PersistedInterfaceStateIsReadAtConstruction)
     EXPECT_TRUE (e.overlayButton.getToggleState());
     EXPECT_EQ (e.graphBounds.getHeight(), 599.0f);
     EXPECT_FALSE (e.bandViewStyle);
-    EXPECT_FALSE (e.viewStyleSwitch->getToggleState());
+    EXPECT_FALSE (e.viewStyleSwitch->showsStrip);
     EXPECT_TRUE (e.helpMode);
     EXPECT_TRUE (e.helpButton.getToggleState());
     EXPECT_FLOAT_EQ (e.currentGuiScale, 1.5f);

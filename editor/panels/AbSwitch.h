@@ -4,9 +4,11 @@
 
 #include <functional>
 
-// The A/B slot switch below the MIX knob. The frame starts its thumb
-// animation when the processor's current slot differs from the one shown;
-// switching the slots themselves belongs to the A/B logic.
+class StrataLookAndFeel;
+
+// The A/B control below the MIX knob: a left click asks for the other slot, a
+// right click asks to copy the live settings into it. The thumb slides to the
+// slot shown; the slots themselves live in the processor.
 class AbSwitch : public juce::Component,
                  public juce::SettableTooltipClient,
                  public juce::Timer
@@ -16,14 +18,18 @@ public:
     ~AbSwitch() override;
 
     void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override { repaint(); }
+    void mouseExit (const juce::MouseEvent&) override { repaint(); }
     void timerCallback() override;
 
-    // Moves the thumb toward targetSlot at 16 ms steps.
-    void animateTo (int targetSlot);
+    // Shows the given slot, sliding the thumb there in 16 ms steps.
+    void setActiveSlot (int slot);
 
-    std::function<void (int)> onChange;
-
-    int shownSlot = 0;     // slot the thumb rests on
-    int targetSlot = 0;
+    StrataLookAndFeel* lookAndFeel = nullptr;
+    int activeSlot = 0;
     float thumbPosition = 0.0f; // 0 = A, 1 = B
+
+    std::function<void (int)> onSwitch;
+    std::function<void()> onCopy;
 };

@@ -1,30 +1,107 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class HalcyonEditor;
+#include <functional>
+#include <memory>
+#include <vector>
 
-// Common ground of the two band views (console strip and band list): both sit
-// in the list area, re-read the bands every 33 ms while visible and tell the
-// editor when the user drags a value so it can pace its graph repaints.
+class HalcyonProcessor;
+class StrataEngine;
+class StrataLookAndFeel;
+
+// Common ground of the two band views (console strip and band list): both
+// show one item per shaped band in a scrolling viewport, re-read the display
+// engine every 33 ms while showing and not dragged, write the band values the
+// user changes, and open the same type menu.
 class RefreshingBandView : public juce::Component,
                            private juce::Timer
 {
 public:
-    explicit RefreshingBandView (HalcyonEditor&);
+    // A column or row showing one band.
+    class Item : public juce::Component,
+                 public juce::SettableTooltipClient
+    {
+    public:
+        explicit Item (RefreshingBandView& ownerView) : owner (ownerView) {}
+
+        // Shows another band (or none with −1) and fetches its parameters.
+        virtual void showBand (int band);
+        // Re-reads the band's values; updates and repaints when they changed.
+        virtual void pullValues() = 0;
+
+        // Writes one of the band's values into its parameter (notifying the
+        // host) and into the display engine.
+        void setGain (float gainDb);
+        void setQ (double q);
+        void setSlope (float slope);
+
+        RefreshingBandView& owner;
+        int bandIndex = -1;
+        juce::RangedAudioParameter* gainParam = nullptr;
+        juce::RangedAudioParameter* qParam = nullptr;
+        juce::RangedAudioParameter* slopeParam = nullptr;
+
+    protected:
+        // Reads the display engine's values into the cache; true when any of
+        // them, the band or its selected state changed.
+        bool cacheValues();
+        void fetchParameters();
+
+        float cachedGain = 0.0f, cachedSlope = 0.0f;
+        double cachedQ = 0.0;
+        int cachedType = -1, cachedBand = -1;
+        bool cachedSelected = false;
+    };
+
+    RefreshingBandView (HalcyonProcessor*, StrataLookAndFeel*);
     ~RefreshingBandView() override;
 
-    void paint (juce::Graphics&) override;
+    // The views' rule: a cut, notch, band pass or all pass whatever its gain,
+    // or any band with more than 0.05 dB of gain. (A 0 dB shelf is not shown.)
+    static bool isShapedForViews (const StrataEngine&, int band);
+
+    // Rebuilds the items when the set of shaped bands changed, then pushes
+    // current values into them.
+    void refreshNow();
+    // Ends a value drag. The refresh that follows may delete the item whose
+    // callback ends the drag, so it runs on the next message-loop turn.
+    void finishDragAndRefreshSoon();
+    bool isValueDragging() const noexcept { return userDragging; }
+    // Hiding the view ends a drag in it, so it never comes back stuck in one.
     void visibilityChanged() override;
 
-    // Re-reads the bands at once (after a layout change).
-    void refreshNow();
+    // The band's type from a type-menu choice, with Q reset for the new type.
+    void applyTypeChoice (int band, int type);
+    // The type menu for a band; its result goes to that band even if the item
+    // has since been given another band.
+    void showTypeMenu (int band, juce::Rectangle<int> targetScreenArea);
+    std::function<void (int menuResult)> typeMenuResultHandler (int band);
 
-    bool isValueDragging() const noexcept { return valueDragging; }
+    int selectedBand() const { return getSelectedBand ? getSelectedBand() : -1; }
+    StrataEngine* displayEngine() const;
 
-    HalcyonEditor& editor;
-    bool valueDragging = false;
-    int refreshCount = 0;
+    HalcyonProcessor* processor = nullptr;
+    StrataLookAndFeel* lookAndFeel = nullptr;
+
+    std::function<void (int)> onSelectBand;
+    std::function<int()> getSelectedBand;
+    std::function<void (int)> onBandEdited;
+    std::function<int (int from, int to)> moveBand;
+
+    bool userDragging = false;
+    juce::Viewport viewport;
+    juce::Component content;
+    std::vector<int> shapedBands;
+
+protected:
+    virtual std::unique_ptr<Item> createItem() = 0;
+    // Sizes the content and places the items in it.
+    virtual void layoutItems() = 0;
+    void paintHint (juce::Graphics&, const juce::String& text);
+
+    std::vector<std::unique_ptr<Item>> items;
 
 private:
     void timerCallback() override;

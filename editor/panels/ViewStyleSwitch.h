@@ -4,8 +4,11 @@
 
 #include <functional>
 
-// Chooses between the console strip (on) and the band list (off) in the list
-// area. Named "viewStyle" so the look and feel and the help texts find it.
+class StrataLookAndFeel;
+
+// Chooses how the band views show the shaped bands: as the console strip or
+// as the band list. Its icon offers the other view. Named "viewStyle" so the
+// look and feel and the help texts find it.
 class ViewStyleSwitch : public juce::Button
 {
 public:
@@ -15,6 +18,10 @@ public:
     using juce::Button::clicked;
     void clicked() override;
 
-    // Called with true for the strip, false for the list.
-    std::function<void (bool)> onStyleChange;
+    // Sets the chosen view without telling anyone, with the matching tooltip.
+    void setShowsStrip (bool strip);
+
+    StrataLookAndFeel* lookAndFeel = nullptr;
+    bool showsStrip = true;
+    std::function<void (bool)> onToggle;
 };

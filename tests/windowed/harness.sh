@@ -137,10 +137,18 @@ click_editor() { # x y (editor coordinates)
 }
 
 # SIGINT is the program's clean quit: JUCE's message loop turns it into a
-# normal application shutdown, which closes the editor. Without a JACK
-# server JUCE reports its connection attempts; nothing else may appear.
-quit_cleanly() { # log
-    kill -INT "$app_pid"
+# normal application shutdown, which closes the editor without saving the
+# state. The close button ("button" as second argument) saves it first.
+# There is no window manager, so the button is JUCE's own, 20 px wide at the
+# right end of the 26 px title bar inside the window's one-pixel border.
+# Without a JACK server JUCE reports its connection attempts; nothing else
+# may appear.
+quit_cleanly() { # log [button]
+    if [ "${2:-}" = button ]; then
+        xdotool mousemove --sync $(( X + WIDTH - 16 )) $(( Y + 14 )) click 1 || fail "cannot click the close button"
+    else
+        kill -INT "$app_pid"
+    fi
     local status=""
     for _ in $(seq 1 100); do
         if ! kill -0 "$app_pid" 2>/dev/null; then

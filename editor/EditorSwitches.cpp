@@ -1,0 +1,94 @@
+#include "editor/HalcyonEditor.h"
+
+#include "editor/panels/AbSwitch.h"
+#include "editor/panels/BandListView.h"
+#include "editor/panels/BandStripView.h"
+#include "editor/panels/ViewStyleSwitch.h"
+#include "presets/PresetManager.h"
+
+void HalcyonEditor::wireSwitchesAndBandViews()
+{
+    abSwitch->lookAndFeel = &lookAndFeel;
+    abSwitch->onSwitch = [this] (int slot) { switchAbSlot (slot); };
+    abSwitch->onCopy = [this] { copyAbSlot(); };
+    // A reopened editor slides the thumb onto the live slot.
+    abSwitch->setActiveSlot (processor.currentAbSlot);
+
+    viewStyleSwitch->lookAndFeel = &lookAndFeel;
+    viewStyleSwitch->setShowsStrip (bandViewStyle);
+    viewStyleSwitch->onToggle = [this] (bool strip) { setBandViewStyle (strip); };
+
+    auto* selected = param ("selectedBand");
+    for (auto* view : std::initializer_list<RefreshingBandView*> { bandList.get(), bandStrip.get() })
+    {
+        view->onSelectBand = [this, selected] (int band)
+        {
+            if (selected != nullptr)
+                selected->setValueNotifyingHost (selected->convertTo0to1 ((float) band));
+            repaint (graphBounds.toNearestInt());
+        };
+        view->getSelectedBand = [this, selected]
+        {
+            if (dragBand >= 0)
+                return dragBand;
+            return selected != nullptr ? juce::jlimit (0, kNumBands - 1, (int) selected->convertFrom0to1 (selected->getValue())) : 0;
+        };
+        view->onBandEdited = [this] (int)
+        {
+            responseCache.invalidate();
+            repaint (graphBounds.toNearestInt());
+        };
+        view->moveBand = [this, selected] (int from, int to)
+        {
+            const int result = moveBandSettings (from, to);
+            if (result != from && selected != nullptr)
+                selected->setValueNotifyingHost (selected->convertTo0to1 ((float) result));
+            repaint (graphBounds.toNearestInt());
+            return result;
+        };
+    }
+}
+
+void HalcyonEditor::switchAbSlot (int slot)
+{
+    processor.switchAbSlot (slot);
+    abSwitch->setActiveSlot (processor.currentAbSlot);
+
+    // The graph shows the new slot at once rather than at the next tick.
+    mirrorParametersIntoDisplayEngine();
+
+    // The preset bar compares against the preset of the slot now live.
+    presetManager->restoreSnapshotFromState();
+
+    syncKnobsToSelectedBand();
+    refreshVisibleBandView();
+    graphRepaintRequested = true;
+    repaint();
+}
+
+void HalcyonEditor::copyAbSlot()
+{
+    processor.copyToOtherAbSlot();
+}
+
+void HalcyonEditor::updateStripVisibility()
+{
+    for (auto& k : bandKnobs)
+        for (auto* c : std::initializer_list<juce::Component*> { &k.title, &k.slider, &k.value })
+            c->setVisible (! bandListVisible);
+
+    bandStrip->setVisible (bandListVisible && bandViewStyle);
+    bandList->setVisible (bandListVisible && ! bandViewStyle);
+    viewStyleSwitch->setVisible (bandListVisible);
+    refreshVisibleBandView();
+}
+
+void HalcyonEditor::refreshVisibleBandView()
+{
+    if (! bandListVisible)
+        return;
+    if (bandViewStyle)
+        bandStrip->refreshNow();
+    else
+        bandList->refreshNow();
+}

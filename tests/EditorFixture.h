@@ -1,0 +1,72 @@
+#pragma once
+
+// A headless editor on a fresh processor, shared by the editor test suites.
+#include "editor/HalcyonEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// Every editor here runs without OpenGL and with its own configuration
+// folder, so the tutorial marker of the user running the tests is untouched.
+class EditorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv ("KITEEQ_NO_GL", "1", 1);
+        setenv ("XDG_CONFIG_HOME", configDir.getFullPathName().toRawUTF8(), 1);
+        configDir.createDirectory();
+        markTutorialSeen();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        configDir.deleteRecursively();
+    }
+
+    void markTutorialSeen() { ASSERT_TRUE (HalcyonEditor::writeTutorialMarker()); }
+
+    HalcyonEditor& open()
+    {
+        editor = std::make_unique<HalcyonEditor> (processor);
+        return *editor;
+    }
+
+    void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    void click (juce::Button& b)
+    {
+        b.triggerClick();
+        pump (20);
+    }
+
+    float plain (const juce::String& id)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    void setPlain (const juce::String& id, float v)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (v));
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::File configDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("vela-editor-tests-" + juce::String::toHexString (juce::Random().nextInt64()));
+    HalcyonProcessor processor;
+    std::unique_ptr<HalcyonEditor> editor;
+};
+
+// A mouse event on a component as JUCE would deliver it, in the component's
+// coordinates; downPosition is where the press began.
+inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> position, juce::Point<float> downPosition,
+                                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &c, &c, now, downPosition, now, clicks, position != downPosition };
+}
