@@ -22,10 +22,11 @@ std::optional<double> parseNumber (const juce::String& text)
 juce::String RenderOptions::usage()
 {
     return "usage: vela-render IN OUT [--state-in FILE] [--state-out FILE] [--preset NAME_OR_FILE] [--set ID=VALUE]... [--block N] [--compensate-latency] [--quiet]\n"
+           "       vela-render --out-dir DIR [-j N] [--overwrite] [options] IN...\n"
            "       vela-render --list-parameters\n"
            "       vela-render --list-presets\n"
            "       vela-render --gallery DIR\n"
-           "       vela-render --help\n"
+           "       vela-render --help | --version\n"
            "\n"
            "Runs VELA EQ Iris over a WAV or AIFF file (mono or stereo) and writes a 32-bit float WAV\n"
            "with the input's sample rate and channel count.\n"
@@ -39,10 +40,26 @@ juce::String RenderOptions::usage()
            "  --list-parameters     print index, ID, name, minimum, maximum, default and default text\n"
            "  --state-in FILE       load a saved plug-in state first (presets and --set apply on top)\n"
            "  --state-out FILE      write the plug-in state once every setting is applied\n"
+           "  --out-dir DIR         render every IN with the same settings into DIR, as NAME.wav\n"
+           "  -j, --jobs N          render N files at once (1..256; default: one per core)\n"
+           "  --overwrite           let --out-dir replace existing files\n"
            "  --list-presets        print name, category and factory/user of every preset in menu order\n"
            "  --gallery DIR         paint every control of the look and feel into PNG sheets in DIR\n"
-           "                        (NAME@1x.png and NAME@2x.png; no display needed)\n";
+           "                        (NAME@1x.png and NAME@2x.png; no display needed)\n"
+           "  --version             print the version\n";
 }
+
+namespace
+{
+// A whole number within [low, high] written as a plain decimal; nothing otherwise.
+std::optional<int> parseWholeNumber (const juce::String& text, int low, int high)
+{
+    const auto number = parseNumber (text);
+    if (! number || *number != std::floor (*number) || *number < low || *number > high)
+        return std::nullopt;
+    return (int) *number;
+}
+} // namespace
 
 std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
 {
@@ -61,6 +78,11 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
         if (arg == "--help" || arg == "-h")
         {
             action = Action::help;
+            return std::nullopt;
+        }
+        if (arg == "--version")
+        {
+            action = Action::version;
             return std::nullopt;
         }
         if (arg == "--list-parameters")
@@ -98,11 +120,31 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
             const auto text = nextValue();
             if (! text)
                 return juce::String ("--block needs a number");
-            const auto number = parseNumber (*text);
-            if (! number || *number != std::floor (*number) || *number < 1 || *number > kMaxBlockSize)
+            const auto number = parseWholeNumber (*text, 1, kMaxBlockSize);
+            if (! number)
                 return "--block must be a whole number from 1 to " + juce::String (kMaxBlockSize) + ", not '" + *text + "'";
-            blockSize = (int) *number;
+            blockSize = *number;
         }
+        else if (arg == "-j" || arg == "--jobs" || arg.startsWith ("-j"))
+        {
+            // "-j4" as well as "-j 4", as make and ninja accept.
+            const auto text = arg.length() > 2 && ! arg.startsWith ("--") ? std::optional<juce::String> (arg.substring (2)) : nextValue();
+            if (! text)
+                return arg + " needs a number";
+            const auto number = parseWholeNumber (*text, 1, kMaxJobs);
+            if (! number)
+                return arg + " must be a whole number from 1 to " + juce::String (kMaxJobs) + ", not '" + *text + "'";
+            jobs = *number;
+        }
+        else if (arg == "--out-dir")
+        {
+            const auto text = nextValue();
+            if (! text || text->trim().isEmpty())
+                return juce::String ("--out-dir needs a directory");
+            outDir = *text;
+        }
+        else if (arg == "--overwrite")
+            overwrite = true;
         else if (arg == "--set")
         {
             const auto text = nextValue();
@@ -131,6 +173,16 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
     if (action == Action::gallery)
         return positional.isEmpty() ? std::nullopt : std::optional<juce::String> ("--gallery takes only its directory");
 
+    if (isBatch())
+    {
+        if (positional.isEmpty())
+            return juce::String ("--out-dir needs at least one input file");
+        inputs = positional;
+        return std::nullopt;
+    }
+
+    if (jobs != 0 || overwrite)
+        return juce::String ("-j and --overwrite apply only to --out-dir");
     if (positional.size() != 2)
         return juce::String ("expected an input and an output file (see --help)");
 

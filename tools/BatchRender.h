@@ -1,0 +1,8 @@
+#pragma once
+
+#include "tools/RenderOptions.h"
+
+// vela-render --out-dir: renders every input with the same settings into one
+// folder on several threads. A failed file is reported and skipped; the exit
+// status is non-zero when any file failed.
+int runBatch (const RenderOptions& options);
