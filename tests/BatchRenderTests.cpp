@@ -15,13 +15,11 @@ namespace
 class BatchRender : public ::testing::Test
 {
 protected:
-    juce::TemporaryFile folderName;
-    juce::File dir;
+    ScratchFolder scratch;
+    const juce::File dir = scratch.dir;
 
     void SetUp() override
     {
-        dir = folderName.getFile();
-        ASSERT_TRUE (dir.createDirectory());
         ASSERT_TRUE (dir.getChildFile ("in").createDirectory());
         // Different lengths, rates and channel counts, so a processor carried
         // over from one file to the next would show.
@@ -30,8 +28,6 @@ protected:
         writeWav (input ("c.wav"), noise (2, 12345, 3), 96000.0);
         input ("bad.wav").replaceWithText ("not audio");
     }
-
-    void TearDown() override { dir.deleteRecursively(); }
 
     juce::File input (const char* name) const { return dir.getChildFile ("in").getChildFile (name); }
     juce::String inputPath (const char* name) const { return input (name).getFullPathName(); }
@@ -147,9 +143,8 @@ TEST (RendererVersion, PrintsTheVersion)
 // A render stopped by a signal leaves neither the output nor its temporary file.
 TEST (RendererInterrupt, RemovesTheTemporaryFile)
 {
-    juce::TemporaryFile folderName;
-    const auto dir = folderName.getFile();
-    ASSERT_TRUE (dir.createDirectory());
+    const ScratchFolder scratch;
+    const auto& dir = scratch.dir;
     juce::AudioBuffer<float> silence (2, 44100 * 20);
     silence.clear();
     writeWav (dir.getChildFile ("long.wav"), silence, 44100.0, 16);
@@ -179,5 +174,4 @@ TEST (RendererInterrupt, RemovesTheTemporaryFile)
         EXPECT_EQ (WTERMSIG (status), signalNumber);
         EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "only the input is left";
     }
-    dir.deleteRecursively();
 }

@@ -4,16 +4,6 @@ using namespace renderer_helpers;
 
 namespace
 {
-RunResult runCommand (const juce::StringArray& command)
-{
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start " + command[0] };
-    const auto output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (120000);
-    return { (int) child.getExitCode(), output };
-}
-
 juce::StringArray relativeFiles (const juce::File& root)
 {
     juce::StringArray files;
@@ -38,8 +28,8 @@ void expectSameTree (const juce::File& built, const juce::File& installed)
 // The two layouts of the README: the per-user default and a system prefix.
 TEST (Install, PutsEveryFileWhereTheReadmeSays)
 {
-    juce::TemporaryFile folderName;
-    const auto root = folderName.getFile();
+    const ScratchFolder scratch;
+    const auto& root = scratch.dir;
     const juce::File lv2Bundle (VELA_LV2_BUNDLE);
     const auto vst3Bundle = lv2Bundle.getParentDirectory().getSiblingFile ("VST3").getChildFile ("VELA EQ Iris.vst3");
     const juce::String home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
@@ -78,5 +68,4 @@ TEST (Install, PutsEveryFileWhereTheReadmeSays)
         EXPECT_EQ (version.exitCode, 0) << version.output;
         EXPECT_TRUE (version.output.startsWith ("vela-render ")) << version.output;
     }
-    root.deleteRecursively();
 }

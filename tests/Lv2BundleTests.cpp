@@ -163,9 +163,8 @@ TEST (Lv2Bundle, FilesThePluginAsAnEqualizerWithoutAFilePathForAnAuthor)
 
 TEST (Lv2Bundle, ListsTheFactoryPresetsByNameAndLoadsThemLikeTheRenderer)
 {
-    juce::TemporaryFile folderName;
-    const auto dir = folderName.getFile();
-    ASSERT_TRUE (dir.createDirectory());
+    const ScratchFolder scratch;
+    const auto& dir = scratch.dir;
     juce::AudioBuffer<float> shortInput (2, 64);
     shortInput.clear();
     writeWav (dir.getChildFile ("in.wav"), shortInput, 48000.0);
@@ -211,7 +210,6 @@ TEST (Lv2Bundle, ListsTheFactoryPresetsByNameAndLoadsThemLikeTheRenderer)
     expected.sort (false);
     labels.sort (false);
     EXPECT_EQ (labels, expected) << "every factory preset once, and JUCE's unnamed program preset gone";
-    dir.deleteRecursively();
 }
 
 TEST (Lv2Bundle, RefusesTtlOfAnUnexpectedShape)

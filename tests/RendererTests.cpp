@@ -10,17 +10,10 @@ namespace
 class Renderer : public ::testing::Test
 {
 protected:
-    juce::TemporaryFile folderName;
-    juce::File dir;
+    ScratchFolder scratch;
+    const juce::File dir = scratch.dir;
 
-    void SetUp() override
-    {
-        dir = folderName.getFile();
-        ASSERT_TRUE (dir.createDirectory());
-        writeWav (dir.getChildFile ("in.wav"), noise (2, 20000), 44100.0);
-    }
-
-    void TearDown() override { dir.deleteRecursively(); }
+    void SetUp() override { writeWav (dir.getChildFile ("in.wav"), noise (2, 20000), 44100.0); }
 
     juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
 };

@@ -1,5 +1,6 @@
 #include "tools/RenderOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -63,6 +64,20 @@ std::optional<int> parseWholeNumber (const juce::String& text, int low, int high
 
 std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
 {
+    struct TextOption { const char* name; juce::String* target; const char* needs; };
+    const TextOption textOptions[] {
+        { "--gallery", &galleryDir, "a directory" },
+        { "--preset", &preset, "a preset name or a .kitepreset file" },
+        { "--state-in", &stateIn, "a file" },
+        { "--state-out", &stateOut, "a file" },
+        { "--out-dir", &outDir, "a directory" },
+    };
+    struct NumberOption { const char* name; int* target; int maximum; };
+    const NumberOption numberOptions[] {
+        { "--block", &blockSize, kMaxBlockSize },
+        { "--jobs", &jobs, kMaxJobs },
+    };
+
     juce::StringArray positional;
 
     for (int i = 0; i < args.size(); ++i)
@@ -74,6 +89,12 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
                 return std::nullopt;
             return args[++i];
         };
+        // "-j 4" and "-j4", as make and ninja accept, stand for "--jobs 4".
+        const bool attachedJobs = arg.startsWith ("-j") && arg.length() > 2;
+        const auto name = arg == "-j" || attachedJobs ? juce::String ("--jobs") : arg;
+        const auto named = [&name] (const auto& option) { return name == option.name; };
+        const auto* textOption = std::find_if (std::begin (textOptions), std::end (textOptions), named);
+        const auto* numberOption = std::find_if (std::begin (numberOptions), std::end (numberOptions), named);
 
         if (arg == "--help" || arg == "-h")
         {
@@ -89,60 +110,29 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
             action = Action::listParameters;
         else if (arg == "--list-presets")
             action = Action::listPresets;
-        else if (arg == "--gallery")
+        else if (textOption != std::end (textOptions))
         {
             const auto text = nextValue();
             if (! text || text->trim().isEmpty())
-                return juce::String ("--gallery needs a directory");
-            action = Action::gallery;
-            galleryDir = *text;
+                return arg + " needs " + textOption->needs;
+            *textOption->target = *text;
+            if (name == "--gallery")
+                action = Action::gallery;
         }
-        else if (arg == "--preset")
+        else if (numberOption != std::end (numberOptions))
         {
-            const auto text = nextValue();
-            if (! text || text->trim().isEmpty())
-                return juce::String ("--preset needs a preset name or a .kitepreset file");
-            preset = *text;
-        }
-        else if (arg == "--state-in" || arg == "--state-out")
-        {
-            const auto text = nextValue();
-            if (! text || text->trim().isEmpty())
-                return arg + " needs a file";
-            (arg == "--state-in" ? stateIn : stateOut) = *text;
+            const auto text = attachedJobs ? std::optional<juce::String> (arg.substring (2)) : nextValue();
+            if (! text)
+                return arg + " needs a number";
+            const auto number = parseWholeNumber (*text, 1, numberOption->maximum);
+            if (! number)
+                return arg + " must be a whole number from 1 to " + juce::String (numberOption->maximum) + ", not '" + *text + "'";
+            *numberOption->target = *number;
         }
         else if (arg == "--quiet")
             quiet = true;
         else if (arg == "--compensate-latency")
             compensateLatency = true;
-        else if (arg == "--block")
-        {
-            const auto text = nextValue();
-            if (! text)
-                return juce::String ("--block needs a number");
-            const auto number = parseWholeNumber (*text, 1, kMaxBlockSize);
-            if (! number)
-                return "--block must be a whole number from 1 to " + juce::String (kMaxBlockSize) + ", not '" + *text + "'";
-            blockSize = *number;
-        }
-        else if (arg == "-j" || arg == "--jobs" || arg.startsWith ("-j"))
-        {
-            // "-j4" as well as "-j 4", as make and ninja accept.
-            const auto text = arg.length() > 2 && ! arg.startsWith ("--") ? std::optional<juce::String> (arg.substring (2)) : nextValue();
-            if (! text)
-                return arg + " needs a number";
-            const auto number = parseWholeNumber (*text, 1, kMaxJobs);
-            if (! number)
-                return arg + " must be a whole number from 1 to " + juce::String (kMaxJobs) + ", not '" + *text + "'";
-            jobs = *number;
-        }
-        else if (arg == "--out-dir")
-        {
-            const auto text = nextValue();
-            if (! text || text->trim().isEmpty())
-                return juce::String ("--out-dir needs a directory");
-            outDir = *text;
-        }
         else if (arg == "--overwrite")
             overwrite = true;
         else if (arg == "--set")
