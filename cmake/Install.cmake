@@ -6,9 +6,14 @@
 # (--prefix /usr/local), the system layout is used below it: lib/lv2, lib/vst3
 # and bin. The layout is chosen when installing, so --prefix alone is enough.
 
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+# Build folders configured before there were install rules (an existing cache
+# without our marker) hold CMake's own default, /usr/local, without anyone
+# having chosen it; they get the per-user default once, like a fresh folder.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT
+   OR (DEFINED CMAKE_CACHEFILE_DIR AND NOT DEFINED VELA_INSTALL_PREFIX_CHOSEN AND CMAKE_INSTALL_PREFIX STREQUAL "/usr/local"))
     set(CMAKE_INSTALL_PREFIX "$ENV{HOME}" CACHE PATH "Install prefix; the default is the per-user layout" FORCE)
 endif()
+set(VELA_INSTALL_PREFIX_CHOSEN ON CACHE INTERNAL "The install prefix has been given its default")
 set(VELA_USER_INSTALL_PREFIX "$ENV{HOME}")
 
 install(CODE "
