@@ -1,5 +1,5 @@
-// vela-render: runs the plug-in's processor over an audio file, exactly as a host
-// would call it, for batch work and end-to-end tests.
+// vela-render: runs the plug-in's processor over audio files, exactly as a host
+// would call it, one file or a batch of them, for batch work and end-to-end tests.
 
 #include "core/HalcyonProcessor.h"
 #include "presets/PresetManager.h"
