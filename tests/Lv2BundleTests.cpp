@@ -3,103 +3,15 @@
 #include "presets/PresetManager.h"
 #include "tools/Lv2Bundle.h"
 
-#include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/core/lv2.h>
-#include <lv2/presets/presets.h>
-#include <lv2/state/state.h>
-#include <lv2/urid/urid.h>
+#include "lv2_host/Lv2TestHost.h"
 
 #include <map>
-#include <string>
-#include <vector>
 
 using namespace renderer_helpers;
+using namespace lv2_test_host;
 
 namespace
 {
-// The smallest URID map a host provides.
-class UridMap
-{
-public:
-    UridMap() { feature.handle = this, feature.map = &UridMap::map; }
-    LV2_URID_Map* get() { return &feature; }
-    LV2_URID idOf (const std::string& uri) { return map (this, uri.c_str()); }
-
-private:
-    static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& ids = static_cast<UridMap*> (handle)->ids;
-        return ids.emplace (uri, (LV2_URID) ids.size() + 1).first->second;
-    }
-
-    std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map feature {};
-};
-
-// Stands in for the plug-in's state interface to see, through lilv's own
-// restore path, exactly what a host would hand the plug-in for a preset.
-struct StateCapture
-{
-    LV2_URID key = 0, stringType = 0;
-    std::string text;
-    bool typeWasString = false;
-
-    static LV2_State_Status restore (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
-                                     uint32_t, const LV2_Feature* const*)
-    {
-        auto& self = *static_cast<StateCapture*> (handle);
-        size_t size = 0;
-        uint32_t type = 0, flags = 0;
-        const auto* data = static_cast<const char*> (retrieve (state, self.key, &size, &type, &flags));
-        if (data == nullptr)
-            return LV2_STATE_ERR_NO_PROPERTY;
-        self.typeWasString = type == self.stringType;
-        self.text.assign (data, strnlen (data, size));
-        return LV2_STATE_SUCCESS;
-    }
-
-    static const void* extensionData (const char* uri)
-    {
-        static const LV2_State_Interface iface { nullptr, &StateCapture::restore };
-        return std::string (uri) == LV2_STATE__interface ? &iface : nullptr;
-    }
-};
-
-class Lv2World
-{
-public:
-    Lv2World()
-    {
-        loadBundle ("/usr/lib/lv2/core.lv2/");
-        loadBundle (juce::String (VELA_LV2_BUNDLE) + "/");
-        lilv_world_load_specifications (world);
-        lilv_world_load_plugin_classes (world);
-    }
-    ~Lv2World()
-    {
-        for (auto* node : nodes)
-            lilv_node_free (node);
-        lilv_world_free (world);
-    }
-
-    const LilvNode* uri (const char* text) { return nodes.emplace_back (lilv_new_uri (world, text)); }
-
-    const LilvPlugin* plugin() { return lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri (VELA_LV2_URI)); }
-
-    LilvWorld* world = lilv_world_new();
-
-private:
-    void loadBundle (const juce::String& path)
-    {
-        auto* bundle = lilv_new_file_uri (world, nullptr, path.toRawUTF8());
-        lilv_world_load_bundle (world, bundle);
-        lilv_node_free (bundle);
-    }
-
-    std::vector<LilvNode*> nodes;
-};
-
 juce::StringArray factoryPresetNames()
 {
     HalcyonProcessor processor;
@@ -144,8 +56,8 @@ void expectSameSettings (const juce::MemoryBlock& expectedState, const juce::Mem
 
 TEST (Lv2Bundle, FilesThePluginAsAnEqualizerWithoutAFilePathForAnAuthor)
 {
-    Lv2World lv2;
-    const auto* plugin = lv2.plugin();
+    World lv2 (VELA_LV2_BUNDLE);
+    const auto* plugin = lv2.plugin (VELA_LV2_URI);
     ASSERT_NE (plugin, nullptr);
 
     const auto* pluginClass = lilv_plugin_get_class (plugin);
@@ -161,49 +73,48 @@ TEST (Lv2Bundle, FilesThePluginAsAnEqualizerWithoutAFilePathForAnAuthor)
     lilv_node_free (name);
 }
 
+// Each preset as lilv hands it to the plug-in, and as the plug-in itself saves
+// it after loading it in a host process, holds the settings of --preset.
 TEST (Lv2Bundle, ListsTheFactoryPresetsByNameAndLoadsThemLikeTheRenderer)
 {
     const ScratchFolder scratch;
-    const auto& dir = scratch.dir;
     juce::AudioBuffer<float> shortInput (2, 64);
     shortInput.clear();
-    writeWav (dir.getChildFile ("in.wav"), shortInput, 48000.0);
+    writeWav (scratch.dir.getChildFile ("in.wav"), shortInput, 48000.0);
 
-    Lv2World lv2;
-    const auto* plugin = lv2.plugin();
+    const auto probe = runCommand ({ VELA_LV2_PROBE, VELA_LV2_BUNDLE, VELA_LV2_URI });
+    ASSERT_EQ (probe.exitCode, 0) << probe.output;
+    std::map<juce::String, juce::String> savedByPlugIn;
+    for (const auto& line : juce::StringArray::fromLines (probe.output.trimEnd()))
+        savedByPlugIn[line.upToFirstOccurrenceOf ("\t", false, false)] = line.fromFirstOccurrenceOf ("\t", false, false);
+
+    World lv2 (VELA_LV2_BUNDLE);
+    const auto* plugin = lv2.plugin (VELA_LV2_URI);
     ASSERT_NE (plugin, nullptr);
-
     UridMap urids;
-    StateCapture capture;
-    capture.key = urids.idOf (VELA_LV2_URI ":StateString");
-    capture.stringType = urids.idOf (LV2_ATOM__String);
-    const LV2_Descriptor descriptor { VELA_LV2_URI, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &StateCapture::extensionData };
-    LilvInstance instance { &descriptor, &capture, nullptr };
+    StateStringReader reader (urids, VELA_LV2_URI);
 
-    auto* presets = lilv_plugin_get_related (plugin, lv2.uri (LV2_PRESETS__Preset));
-    juce::StringArray labels;
-    LILV_FOREACH (nodes, it, presets)
+    const auto decode = [] (const juce::String& text)
     {
-        const auto* preset = lilv_nodes_get (presets, it);
-        lilv_world_load_resource (lv2.world, preset);
-        auto* label = lilv_world_get (lv2.world, preset, lv2.uri (LILV_NS_RDFS "label"), nullptr);
-        ASSERT_NE (label, nullptr) << lilv_node_as_uri (preset);
-        const juce::String name (lilv_node_as_string (label));
-        lilv_node_free (label);
-        labels.add (name);
+        juce::MemoryBlock block;
+        EXPECT_TRUE (block.fromBase64Encoding (text)) << text.substring (0, 40);
+        return block;
+    };
 
+    juce::StringArray labels;
+    for (const auto& [preset, label] : lv2.presets (plugin))
+    {
+        const juce::String name (label);
+        labels.add (name);
         auto* state = lilv_state_new_from_world (lv2.world, urids.get(), preset);
         ASSERT_NE (state, nullptr) << name;
-        capture.text.clear();
-        lilv_state_restore (state, &instance, nullptr, nullptr, 0, nullptr);
+        const auto handedOver = reader.read (state);
         lilv_state_free (state);
-        EXPECT_TRUE (capture.typeWasString) << name;
 
-        juce::MemoryBlock loaded;
-        ASSERT_TRUE (loaded.fromBase64Encoding (capture.text)) << name;
-        expectSameSettings (renderedPresetState (dir, name), loaded, name);
+        const auto rendered = renderedPresetState (scratch.dir, name);
+        expectSameSettings (rendered, decode (handedOver), name + " as handed to the plug-in");
+        expectSameSettings (rendered, decode (savedByPlugIn[name]), name + " as the plug-in saves it after loading it");
     }
-    lilv_nodes_free (presets);
 
     auto expected = factoryPresetNames();
     ASSERT_EQ (expected.size(), 19);
