@@ -140,7 +140,8 @@ TEST (RendererVersion, PrintsTheVersion)
     EXPECT_EQ (result.output.trim(), "vela-render " VELA_VERSION " (VELA EQ Iris)");
 }
 
-// A render stopped by a signal leaves neither the output nor its temporary file.
+// A render stopped by a signal leaves neither the output nor its temporary
+// file; a signal the caller ignores (SIGHUP under nohup) does not stop it.
 TEST (RendererInterrupt, RemovesTheTemporaryFile)
 {
     const ScratchFolder scratch;
@@ -149,14 +150,23 @@ TEST (RendererInterrupt, RemovesTheTemporaryFile)
     silence.clear();
     writeWav (dir.getChildFile ("long.wav"), silence, 44100.0, 16);
 
-    for (const int signalNumber : { SIGINT, SIGTERM })
+    struct Case
+    {
+        int signalNumber;
+        bool ignoredByCaller;
+    };
+    for (const auto& c : { Case { SIGINT, false }, Case { SIGTERM, false }, Case { SIGHUP, true } })
     {
         const std::string renderer = VELA_RENDER_PATH, in = dir.getChildFile ("long.wav").getFullPathName().toStdString(),
                           out = dir.getChildFile ("out.wav").getFullPathName().toStdString();
         // One-sample blocks keep the render busy long enough to be interrupted.
         std::vector<const char*> argv { renderer.c_str(), in.c_str(), out.c_str(), "--block", "1", "--quiet", nullptr };
+        // An ignored disposition is inherited through exec, as nohup relies on.
+        const auto previous = std::signal (c.signalNumber, c.ignoredByCaller ? SIG_IGN : SIG_DFL);
         pid_t pid = 0;
-        ASSERT_EQ (posix_spawn (&pid, renderer.c_str(), nullptr, nullptr, const_cast<char* const*> (argv.data()), environ), 0);
+        const int spawned = posix_spawn (&pid, renderer.c_str(), nullptr, nullptr, const_cast<char* const*> (argv.data()), environ);
+        std::signal (c.signalNumber, previous);
+        ASSERT_EQ (spawned, 0);
 
         bool tempSeen = false;
         for (int i = 0; i < 600 && ! tempSeen; ++i)
@@ -165,13 +175,20 @@ TEST (RendererInterrupt, RemovesTheTemporaryFile)
             if (! tempSeen)
                 juce::Thread::sleep (50);
         }
-        kill (pid, signalNumber);
+        EXPECT_TRUE (tempSeen) << c.signalNumber;
+
+        kill (pid, c.signalNumber);
         int status = 0;
+        if (c.ignoredByCaller)
+        {
+            juce::Thread::sleep (300);
+            EXPECT_EQ (waitpid (pid, &status, WNOHANG), 0) << "an ignored signal stops nothing";
+            kill (pid, SIGTERM);
+        }
         waitpid (pid, &status, 0);
 
-        EXPECT_TRUE (tempSeen);
         ASSERT_TRUE (WIFSIGNALED (status)) << "the render ended before it was interrupted";
-        EXPECT_EQ (WTERMSIG (status), signalNumber);
+        EXPECT_EQ (WTERMSIG (status), c.ignoredByCaller ? SIGTERM : c.signalNumber);
         EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "only the input is left";
     }
 }

@@ -37,8 +37,11 @@ extern "C" void removePendingFilesAndDie (int signalNumber)
 
 void install()
 {
+    // A signal the caller ignores (SIGHUP under nohup, SIGINT for a background
+    // job) stays ignored.
     for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
-        std::signal (signalNumber, removePendingFilesAndDie);
+        if (std::signal (signalNumber, removePendingFilesAndDie) == SIG_IGN)
+            std::signal (signalNumber, SIG_IGN);
 }
 
 PendingFile::PendingFile (const juce::File& file)
