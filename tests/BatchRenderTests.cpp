@@ -106,23 +106,31 @@ TEST_F (BatchRender, RefusesOutputsThatCollideOrReplaceAnInput)
     struct Case
     {
         juce::String outDir;
-        juce::StringArray inputs;
+        juce::StringArray options, inputs;
         const char* refusalText;
+        int exitCode;
     };
+    const auto stateOverOutput = dir.getChildFile ("out").getChildFile ("a.wav").getFullPathName();
     const Case cases[] {
-        { dir.getChildFile ("same-name").getFullPathName(),
+        { dir.getChildFile ("same-name").getFullPathName(), { "--overwrite" },
           { inputPath ("a.wav"), dir.getChildFile ("other").getChildFile ("a.wav").getFullPathName() },
-          "would both be written" },
-        { dir.getChildFile ("in").getFullPathName(), { inputPath ("a.wav") }, "would replace an input" },
+          "would both be written", 1 },
+        { dir.getChildFile ("in").getFullPathName(), { "--overwrite" }, { inputPath ("a.wav") }, "would replace an input", 1 },
+        { dir.getChildFile ("out").getFullPathName(), { "--state-out", stateOverOutput }, { inputPath ("a.wav") },
+          "--state-out must not name", 2 },
+        { dir.getChildFile ("out").getFullPathName(), { "--state-out", inputPath ("b.wav") }, { inputPath ("a.wav"), inputPath ("b.wav") },
+          "--state-out must not name", 2 },
     };
+    const auto aBefore = contentsOf (input ("a.wav")), bBefore = contentsOf (input ("b.wav"));
     for (const auto& c : cases)
     {
-        const auto before = contentsOf (input ("a.wav"));
-        const auto result = batch (c.outDir, { "--overwrite" }, c.inputs);
-        EXPECT_EQ (result.exitCode, 1) << result.output;
+        const auto result = batch (c.outDir, c.options, c.inputs);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.contains (c.refusalText)) << result.output;
-        EXPECT_EQ (contentsOf (input ("a.wav")), before);
+        EXPECT_EQ (contentsOf (input ("a.wav")), aBefore);
+        EXPECT_EQ (contentsOf (input ("b.wav")), bBefore);
     }
+    EXPECT_FALSE (juce::File (stateOverOutput).exists()) << "a refused state is not written";
 }
 
 TEST_F (BatchRender, SummarisesUnlessQuiet)

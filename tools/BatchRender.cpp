@@ -19,7 +19,7 @@ struct BatchItem
     std::atomic<juce::int64> framesDone { 0 };
 };
 
-// Outputs keep the input's base name. An output that exists (without
+// An output that exists (without
 // --overwrite), that would replace an input or that another input of the batch
 // already claims is refused before anything is rendered.
 void planOutputs (std::vector<BatchItem>& items, const juce::File& outDir, bool overwrite)
@@ -27,7 +27,7 @@ void planOutputs (std::vector<BatchItem>& items, const juce::File& outDir, bool 
     for (size_t i = 0; i < items.size(); ++i)
     {
         auto& item = items[i];
-        item.output = outDir.getChildFile (item.input.getFileNameWithoutExtension() + ".wav");
+        item.output = batchOutputFile (outDir, item.input);
         const auto outName = "'" + item.output.getFullPathName() + "'";
 
         for (size_t j = 0; j < items.size() && item.refusal.isEmpty(); ++j)
@@ -55,6 +55,11 @@ int threadCount (const RenderOptions& options, size_t numItems)
     return (int) std::min<size_t> ((size_t) (options.jobs > 0 ? options.jobs : cores), numItems);
 }
 } // namespace
+
+juce::File batchOutputFile (const juce::File& outDir, const juce::File& input)
+{
+    return outDir.getChildFile (input.getFileNameWithoutExtension() + ".wav");
+}
 
 int runBatch (const RenderOptions& options)
 {

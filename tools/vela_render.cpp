@@ -66,7 +66,7 @@ juce::Array<juce::File> filesOfTheRender (const RenderOptions& options)
         for (const auto& input : options.inputs)
         {
             files.add (cwd.getChildFile (input));
-            files.add (outDir.getChildFile (cwd.getChildFile (input).getFileNameWithoutExtension() + ".wav"));
+            files.add (batchOutputFile (outDir, cwd.getChildFile (input)));
         }
     }
     else
