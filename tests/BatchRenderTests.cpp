@@ -116,6 +116,7 @@ TEST_F (BatchRender, RefusesOutputsThatCollideOrReplaceAnInput)
           { inputPath ("a.wav"), dir.getChildFile ("other").getChildFile ("a.wav").getFullPathName() },
           "would both be written", 1 },
         { dir.getChildFile ("in").getFullPathName(), { "--overwrite" }, { inputPath ("a.wav") }, "would replace an input", 1 },
+        { inputPath ("a.wav"), {}, { inputPath ("b.wav") }, "as the output folder", 1 },
         { dir.getChildFile ("out").getFullPathName(), { "--state-out", stateOverOutput }, { inputPath ("a.wav") },
           "--state-out must not name", 2 },
         { dir.getChildFile ("out").getFullPathName(), { "--state-out", inputPath ("b.wav") }, { inputPath ("a.wav"), inputPath ("b.wav") },
