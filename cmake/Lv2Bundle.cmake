@@ -7,3 +7,5 @@ add_dependencies(VelaEQIris_LV2 vela-lv2-bundle)
 add_custom_command(TARGET VelaEQIris_LV2 POST_BUILD
     COMMAND vela-lv2-bundle "$<TARGET_FILE_DIR:VelaEQIris_LV2>" "${VELA_LV2_URI}"
     VERBATIM)
+# A changed tool must complete the bundle again, which only happens on a link.
+set_property(TARGET VelaEQIris_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:vela-lv2-bundle>")
