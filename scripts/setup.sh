@@ -13,6 +13,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev libcurl4-openssl-dev
     libgl-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+    liblilv-dev lilv-utils
     xvfb xauth xdotool imagemagick x11-utils
 )
 

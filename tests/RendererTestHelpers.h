@@ -15,17 +15,32 @@ struct RunResult
     juce::String output; // stdout and stderr together
 };
 
-inline RunResult runRenderer (const juce::StringArray& args)
+inline RunResult runCommand (const juce::StringArray& command)
 {
-    juce::StringArray command { VELA_RENDER_PATH };
-    command.addArray (args);
     juce::ChildProcess child;
     if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start" };
+        return { -1, "could not start " + command[0] };
     const auto output = child.readAllProcessOutput();
     child.waitForProcessToFinish (120000);
     return { (int) child.getExitCode(), output };
 }
+
+inline RunResult runRenderer (const juce::StringArray& args)
+{
+    juce::StringArray command { VELA_RENDER_PATH };
+    command.addArray (args);
+    return runCommand (command);
+}
+
+// A fresh folder for the files of one test, removed with everything in it.
+struct ScratchFolder
+{
+    ScratchFolder() { dir.createDirectory(); }
+    ~ScratchFolder() { dir.deleteRecursively(); }
+
+    juce::TemporaryFile name;
+    const juce::File dir = name.getFile();
+};
 
 inline juce::MemoryBlock contentsOf (const juce::File& file)
 {

@@ -10,17 +10,10 @@ namespace
 class Renderer : public ::testing::Test
 {
 protected:
-    juce::TemporaryFile folderName;
-    juce::File dir;
+    ScratchFolder scratch;
+    const juce::File dir = scratch.dir;
 
-    void SetUp() override
-    {
-        dir = folderName.getFile();
-        ASSERT_TRUE (dir.createDirectory());
-        writeWav (dir.getChildFile ("in.wav"), noise (2, 20000), 44100.0);
-    }
-
-    void TearDown() override { dir.deleteRecursively(); }
+    void SetUp() override { writeWav (dir.getChildFile ("in.wav"), noise (2, 20000), 44100.0); }
 
     juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
 };
@@ -50,6 +43,17 @@ TEST (RenderOptionsParsing, AcceptsAndRefuses)
         { { "--list-presets", "a.wav" }, false },
         { { "a.wav", "b.wav", "--state-in", "s.state", "--state-out", "t.state" }, true },
         { { "a.wav", "b.wav", "--state-in" }, false },
+        { { "--out-dir", "out", "a.wav", "b.aiff", "c.wav" }, true },
+        { { "--out-dir", "out", "-j", "4", "--overwrite", "a.wav" }, true },
+        { { "--out-dir", "out", "-j3", "a.wav" }, true },
+        { { "--out-dir", "out" }, false },
+        { { "--out-dir" }, false },
+        { { "--out-dir", "out", "-j", "0", "a.wav" }, false },
+        { { "--out-dir", "out", "--jobs", "257", "a.wav" }, false },
+        { { "--out-dir", "out", "-j", "a.wav" }, false },
+        { { "a.wav", "b.wav", "-j", "2" }, false },
+        { { "a.wav", "b.wav", "--overwrite" }, false },
+        { { "--version" }, true },
     };
     for (const auto& c : cases)
     {
@@ -69,12 +73,58 @@ TEST (RenderOptionsParsing, AcceptsAndRefuses)
 
     ASSERT_FALSE (options.parse (juce::StringArray ({ "x", "y", "--preset", "Master - Air Lift" })).has_value());
     EXPECT_EQ (options.preset, "Master - Air Lift");
+
+    RenderOptions batch;
+    ASSERT_FALSE (batch.parse (juce::StringArray ({ "--out-dir", "out", "-j7", "a.wav", "b.wav" })).has_value());
+    EXPECT_TRUE (batch.isBatch());
+    EXPECT_EQ (batch.inputs, juce::StringArray ({ "a.wav", "b.wav" }));
+    EXPECT_EQ (batch.jobs, 7);
 }
+
+namespace
+{
+// Byte offset of a RIFF chunk's size field, or -1.
+int chunkSizeOffset (const juce::MemoryBlock& wav, const char* chunkId)
+{
+    const std::string bytes ((const char*) wav.getData(), wav.getSize());
+    const auto at = bytes.find (chunkId, 12);
+    return at == std::string::npos ? -1 : (int) at + 4;
+}
+
+void writeLittleEndian (juce::MemoryBlock& data, int offset, juce::uint32 value, int numBytes)
+{
+    for (int i = 0; i < numBytes; ++i)
+        data[(size_t) (offset + i)] = (char) ((value >> (8 * i)) & 0xff);
+}
+
+// Copies of a valid 16-bit WAV whose header lies about the audio.
+void writeDamagedCopies (const juce::File& valid)
+{
+    const auto original = contentsOf (valid);
+    const int dataSize = chunkSizeOffset (original, "data");
+    const int fmtSize = chunkSizeOffset (original, "fmt ");
+    ASSERT_GT (dataSize, 0);
+    ASSERT_GT (fmtSize, 0);
+
+    // The header announces 20000 frames; half of them are missing.
+    valid.getSiblingFile ("truncated.wav").replaceWithData (original.getData(), original.getSize() / 2);
+
+    auto bogusSize = original;
+    writeLittleEndian (bogusSize, dataSize, 0xfffffff0u, 4);
+    valid.getSiblingFile ("bogus-size.wav").replaceWithData (bogusSize.getData(), bogusSize.getSize());
+
+    auto manyChannels = original;
+    writeLittleEndian (manyChannels, fmtSize + 4 + 2, 65535u, 2); // after the size and the format tag
+    valid.getSiblingFile ("65535-channels.wav").replaceWithData (manyChannels.getData(), manyChannels.getSize());
+}
+} // namespace
 
 TEST_F (Renderer, RefusesBadInputWithOneLineAndNonZeroExit)
 {
     writeWav (dir.getChildFile ("three.wav"), noise (3, 1000), 44100.0);
     dir.getChildFile ("junk.wav").replaceWithText ("not audio at all");
+    writeWav (dir.getChildFile ("valid16.wav"), noise (2, 20000), 44100.0, 16);
+    writeDamagedCopies (dir.getChildFile ("valid16.wav"));
     const auto inBefore = contentsOf (dir.getChildFile ("in.wav"));
 
     const juce::StringArray cases[] {
@@ -87,6 +137,11 @@ TEST_F (Renderer, RefusesBadInputWithOneLineAndNonZeroExit)
         { path ("in.wav"), path ("out.wav"), "--set", "mix=abc" },
         { path ("in.wav"), path ("out.wav"), "--bogus" },
         { path ("in.wav"), dir.getFullPathName() },
+        { path ("truncated.wav"), path ("out.wav") },
+        { path ("bogus-size.wav"), path ("out.wav") },
+        { path ("65535-channels.wav"), path ("out.wav") },
+        { path ("in.wav"), path ("out.wav"), "--state-out", path ("in.wav") },
+        { path ("in.wav"), path ("out.wav"), "--state-out", path ("out.wav") },
     };
     for (const auto& args : cases)
     {
@@ -98,6 +153,11 @@ TEST_F (Renderer, RefusesBadInputWithOneLineAndNonZeroExit)
     }
     EXPECT_EQ (contentsOf (dir.getChildFile ("in.wav")), inBefore) << "the input is never modified";
     EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0) << "no half-written files";
+
+    const auto channels = runRenderer ({ path ("65535-channels.wav"), path ("out.wav") });
+    EXPECT_TRUE (channels.output.contains ("65535 channels")) << channels.output;
+    const auto truncated = runRenderer ({ path ("truncated.wav"), path ("out.wav") });
+    EXPECT_TRUE (truncated.output.contains ("20000 frames")) << truncated.output;
 }
 
 TEST_F (Renderer, WritesFloatWavAndRepeatsBitIdentically)

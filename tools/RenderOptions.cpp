@@ -1,5 +1,6 @@
 #include "tools/RenderOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -22,10 +23,11 @@ std::optional<double> parseNumber (const juce::String& text)
 juce::String RenderOptions::usage()
 {
     return "usage: vela-render IN OUT [--state-in FILE] [--state-out FILE] [--preset NAME_OR_FILE] [--set ID=VALUE]... [--block N] [--compensate-latency] [--quiet]\n"
+           "       vela-render --out-dir DIR [-j N] [--overwrite] [options] IN...\n"
            "       vela-render --list-parameters\n"
            "       vela-render --list-presets\n"
            "       vela-render --gallery DIR\n"
-           "       vela-render --help\n"
+           "       vela-render --help | --version\n"
            "\n"
            "Runs VELA EQ Iris over a WAV or AIFF file (mono or stereo) and writes a 32-bit float WAV\n"
            "with the input's sample rate and channel count.\n"
@@ -39,13 +41,43 @@ juce::String RenderOptions::usage()
            "  --list-parameters     print index, ID, name, minimum, maximum, default and default text\n"
            "  --state-in FILE       load a saved plug-in state first (presets and --set apply on top)\n"
            "  --state-out FILE      write the plug-in state once every setting is applied\n"
+           "  --out-dir DIR         render every IN with the same settings into DIR, as NAME.wav\n"
+           "  -j, --jobs N          render N files at once (1..256; default: one per core)\n"
+           "  --overwrite           let --out-dir replace existing files\n"
            "  --list-presets        print name, category and factory/user of every preset in menu order\n"
            "  --gallery DIR         paint every control of the look and feel into PNG sheets in DIR\n"
-           "                        (NAME@1x.png and NAME@2x.png; no display needed)\n";
+           "                        (NAME@1x.png and NAME@2x.png; no display needed)\n"
+           "  --version             print the version\n";
 }
+
+namespace
+{
+// A whole number within [low, high] written as a plain decimal; nothing otherwise.
+std::optional<int> parseWholeNumber (const juce::String& text, int low, int high)
+{
+    const auto number = parseNumber (text);
+    if (! number || *number != std::floor (*number) || *number < low || *number > high)
+        return std::nullopt;
+    return (int) *number;
+}
+} // namespace
 
 std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
 {
+    struct TextOption { const char* name; juce::String* target; const char* needs; };
+    const TextOption textOptions[] {
+        { "--gallery", &galleryDir, "a directory" },
+        { "--preset", &preset, "a preset name or a .kitepreset file" },
+        { "--state-in", &stateIn, "a file" },
+        { "--state-out", &stateOut, "a file" },
+        { "--out-dir", &outDir, "a directory" },
+    };
+    struct NumberOption { const char* name; int* target; int maximum; };
+    const NumberOption numberOptions[] {
+        { "--block", &blockSize, kMaxBlockSize },
+        { "--jobs", &jobs, kMaxJobs },
+    };
+
     juce::StringArray positional;
 
     for (int i = 0; i < args.size(); ++i)
@@ -57,52 +89,52 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
                 return std::nullopt;
             return args[++i];
         };
+        // "-j 4" and "-j4", as make and ninja accept, stand for "--jobs 4".
+        const bool attachedJobs = arg.startsWith ("-j") && arg.length() > 2;
+        const auto name = arg == "-j" || attachedJobs ? juce::String ("--jobs") : arg;
+        const auto named = [&name] (const auto& option) { return name == option.name; };
+        const auto* textOption = std::find_if (std::begin (textOptions), std::end (textOptions), named);
+        const auto* numberOption = std::find_if (std::begin (numberOptions), std::end (numberOptions), named);
 
         if (arg == "--help" || arg == "-h")
         {
             action = Action::help;
             return std::nullopt;
         }
+        if (arg == "--version")
+        {
+            action = Action::version;
+            return std::nullopt;
+        }
         if (arg == "--list-parameters")
             action = Action::listParameters;
         else if (arg == "--list-presets")
             action = Action::listPresets;
-        else if (arg == "--gallery")
+        else if (textOption != std::end (textOptions))
         {
             const auto text = nextValue();
             if (! text || text->trim().isEmpty())
-                return juce::String ("--gallery needs a directory");
-            action = Action::gallery;
-            galleryDir = *text;
+                return arg + " needs " + textOption->needs;
+            *textOption->target = *text;
+            if (name == "--gallery")
+                action = Action::gallery;
         }
-        else if (arg == "--preset")
+        else if (numberOption != std::end (numberOptions))
         {
-            const auto text = nextValue();
-            if (! text || text->trim().isEmpty())
-                return juce::String ("--preset needs a preset name or a .kitepreset file");
-            preset = *text;
-        }
-        else if (arg == "--state-in" || arg == "--state-out")
-        {
-            const auto text = nextValue();
-            if (! text || text->trim().isEmpty())
-                return arg + " needs a file";
-            (arg == "--state-in" ? stateIn : stateOut) = *text;
+            const auto text = attachedJobs ? std::optional<juce::String> (arg.substring (2)) : nextValue();
+            if (! text)
+                return arg + " needs a number";
+            const auto number = parseWholeNumber (*text, 1, numberOption->maximum);
+            if (! number)
+                return arg + " must be a whole number from 1 to " + juce::String (numberOption->maximum) + ", not '" + *text + "'";
+            *numberOption->target = *number;
         }
         else if (arg == "--quiet")
             quiet = true;
         else if (arg == "--compensate-latency")
             compensateLatency = true;
-        else if (arg == "--block")
-        {
-            const auto text = nextValue();
-            if (! text)
-                return juce::String ("--block needs a number");
-            const auto number = parseNumber (*text);
-            if (! number || *number != std::floor (*number) || *number < 1 || *number > kMaxBlockSize)
-                return "--block must be a whole number from 1 to " + juce::String (kMaxBlockSize) + ", not '" + *text + "'";
-            blockSize = (int) *number;
-        }
+        else if (arg == "--overwrite")
+            overwrite = true;
         else if (arg == "--set")
         {
             const auto text = nextValue();
@@ -131,6 +163,16 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
     if (action == Action::gallery)
         return positional.isEmpty() ? std::nullopt : std::optional<juce::String> ("--gallery takes only its directory");
 
+    if (isBatch())
+    {
+        if (positional.isEmpty())
+            return juce::String ("--out-dir needs at least one input file");
+        inputs = positional;
+        return std::nullopt;
+    }
+
+    if (jobs != 0 || overwrite)
+        return juce::String ("-j and --overwrite apply only to --out-dir");
     if (positional.size() != 2)
         return juce::String ("expected an input and an output file (see --help)");
 

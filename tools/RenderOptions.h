@@ -14,10 +14,14 @@ struct RenderOptions
         double value = 0.0;
     };
 
-    enum class Action { render, listParameters, listPresets, gallery, help };
+    enum class Action { render, listParameters, listPresets, gallery, help, version };
 
     Action action = Action::render;
-    juce::String input, output;
+    juce::String input, output; // a single render
+    juce::String outDir;        // a batch render: every file of `inputs` into this folder
+    juce::StringArray inputs;
+    int jobs = 0;               // batch threads; 0: one per core
+    bool overwrite = false;     // a batch may replace existing outputs
     std::vector<Assignment> assignments;
     juce::String preset; // factory or user preset name, or a .kitepreset file; empty: none
     juce::String stateIn;  // saved plug-in state to load before anything else; empty: none
@@ -28,6 +32,9 @@ struct RenderOptions
     bool quiet = false;
 
     static constexpr int kMaxBlockSize = 65536;
+    static constexpr int kMaxJobs = 256;
+
+    bool isBatch() const { return outDir.isNotEmpty(); }
 
     // Returns an error text, or nothing when the arguments are well formed.
     std::optional<juce::String> parse (const juce::StringArray& args);
