@@ -4,6 +4,7 @@
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
+#include "editor/panels/OverlayShield.h"
 #include "editor/RadialFilterMenu.h"
 #include "editor/panels/PresetBar.h"
 #include "editor/panels/TutorialOverlay.h"
@@ -107,8 +108,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     const auto presetName = stateRoot().getProperty ("kitePresetName").toString();
     if (presetName.isNotEmpty() && presetManager->indexOfName (presetName) >= 0)
         presetManager->restoreSnapshotFromState();
-    presetBar = std::make_unique<PresetBar> (*presetManager);
-    addAndMakeVisible (*presetBar);
+    setUpPresetControls();
 
     if (auto* sel = param ("selectedBand"))
         selectAttachment = std::make_unique<juce::SliderParameterAttachment> (*sel, selectKnob().slider);
@@ -129,7 +129,6 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     qKnob().slider.setValue (kDefaultQ, juce::dontSendNotification);
     qKnob().slider.setDoubleClickReturnValue (true, kDefaultQ, juce::ModifierKeys::altModifier);
 
-    presetBar->saveNameEditor.setTextToShowWhenEmpty ("Preset name", lookAndFeel.dimTextColour);
     addAndMakeVisible (*abSwitch);
     tutorial = std::make_unique<TutorialOverlay>();
     addChildComponent (*tutorial);
@@ -148,6 +147,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     viewStyleSwitch->setTooltip (bandViewStyle ? "Switch to the band list" : "Switch to the console strip");
 
     wireButtons();
+    applyHelpTooltips();
 
     // KITEEQ_NO_GL (any value) keeps the software renderer, for machines
     // whose GL drivers misbehave.
@@ -310,14 +310,6 @@ void HalcyonEditor::setBandViewStyle (bool strip)
     updateStripVisibility();
     resized();
     repaint (bandList->getBounds().expanded (30, 40));
-}
-
-void HalcyonEditor::setHelpMode (bool on, bool persist)
-{
-    helpMode = on;
-    if (persist)
-        stateRoot().setProperty ("helpMode", on, nullptr);
-    repaint();
 }
 
 void HalcyonEditor::updateStripVisibility()

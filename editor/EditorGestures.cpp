@@ -1,6 +1,7 @@
 #include "editor/HalcyonEditor.h"
 #include "editor/graph/GraphPainter.h"
 #include "editor/panels/TutorialOverlay.h"
+#include "editor/panels/VelaBandPanel.h"
 
 #include <cmath>
 
@@ -175,6 +176,9 @@ void HalcyonEditor::mouseDown (const juce::MouseEvent& e)
 {
     const auto pos = e.getEventRelativeTo (this).position;
     lastMousePosition = pos;
+
+    if (handleOverlayPress (pos))
+        return;
 
     if (e.eventComponent == &isoButton)
     {
@@ -367,8 +371,6 @@ void HalcyonEditor::moveDraggedBand (int d)
     engine.setBandQ (d, q);
     engine.setBandSlope (d, slope);
 
-    moveBandRouting (s, d);
-
     const auto slot = std::find (stripSlotBands.begin(), stripSlotBands.end(), s);
     if (slot != stripSlotBands.end())
         *slot = d;
@@ -535,7 +537,11 @@ void HalcyonEditor::showHeaderMenu (juce::Point<int> screenPos)
 
 void HalcyonEditor::handleHeaderMenuResult (int id)
 {
-    if (id == 5)
+    if (id == 2)
+        showAboutCard();
+    else if (id == 3)
+        showQuickStartCard();
+    else if (id == 5)
         startTutorial();
     else if (id > 1000)
         applyGuiScale ((float) (id - 1000) / 100.0f, true);

@@ -223,5 +223,13 @@ void HalcyonEditor::paintPanelSections (juce::Graphics& g, juce::Rectangle<int> 
     g.drawText ("ACTIVE", sw.getCentreX() - 30, sw.getBottom() + 5, 60, 12, juce::Justification::centred, false);
 }
 
-// Hover help cards go here, over the children; none are drawn yet.
-void HalcyonEditor::paintOverChildren (juce::Graphics&) {}
+// The cards and the save overlay, over every child, in stacking order.
+void HalcyonEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (aboutVisible)
+        paintAboutCard (g);
+    if (quickStartVisible)
+        paintHelpOverlay (g);
+    if (saveOverlayVisible)
+        paintSaveOverlay (g);
+}

@@ -24,6 +24,7 @@ class ViewStyleSwitch;
 class VelaBandPanel;
 class GraphPainter;
 class RadialFilterMenu;
+class OverlayShield;
 
 // The plug-in window. The class is declared here in one piece; its member
 // functions live in several files of editor/ by concern: EditorFrame.cpp
@@ -305,6 +306,35 @@ public:
     float dragStartY = 0.0f, dragAnchorY = 0.0f, dragStartGain = 0.0f, dragGain = 0.0f, dragStartQ = 0.0f, gainRatio = 1.0f;
     int generationAtMove = 0, generationAtStep = 0;
     juce::Point<float> lastMousePosition;
+
+    //==============================================================================
+    // Preset bar actions, save-preset overlay, hover help and the about and
+    // quick-start cards (EditorOverlays.cpp).
+    void showPresetMenu();
+    void showSavePresetDialog();
+    void dismissSavePresetOverlay (bool save = false);
+    // The overlays' share of a mouse press (editor coordinates): a press while
+    // the save overlay or a card shows only closes it. True when consumed.
+    bool handleOverlayPress (juce::Point<float> editorPos);
+    void showAboutCard();
+    void showQuickStartCard();
+    void setUpPresetControls();
+    void applyHelpTooltips();
+    void updateOverlayShield();
+    void paintAboutCard (juce::Graphics&);
+    void paintHelpOverlay (juce::Graphics&);
+    void paintSaveOverlay (juce::Graphics&);
+    void paintOverlayCard (juce::Graphics&, juce::Rectangle<float> card);
+    void paintOverlayTitle (juce::Graphics&, juce::Rectangle<float> area, const juce::String& text, float height);
+    void paintOverlaySeparator (juce::Graphics&, float centreX, float y, float halfWidth);
+
+    bool saveOverlayVisible = false;
+    juce::Rectangle<float> saveOverlayBounds;
+    bool aboutVisible = false, quickStartVisible = false;
+    juce::TextEditor presetNameEditor;
+    juce::TextButton saveButton { "SAVE" }, cancelButton { "CANCEL" };
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<OverlayShield> overlayShield;
 
 private:
     void setUpKnob (Knob&, const juce::String& name);

@@ -180,8 +180,13 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const Info& info
         return parsePresetText (data, (size_t) size);
     }
 
+    return readPresetFile (info.file);
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::File& file)
+{
     juce::MemoryBlock bytes;
-    if (! info.file.existsAsFile() || info.file.getSize() > (juce::int64) kMaxPresetBytes || ! info.file.loadFileAsData (bytes))
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) kMaxPresetBytes || ! file.loadFileAsData (bytes))
         return nullptr;
     return parsePresetText (bytes.getData(), bytes.getSize());
 }
@@ -277,11 +282,12 @@ void PresetManager::captureSnapshotFromXml (const juce::XmlElement& document)
     snapshot.reserve (kSnapshotSize);
 
     const auto* global = firstChildNamed (document, "Global");
-    for (const auto* id : kGlobalIds)
+    for (size_t i = 0; i < snapshotHasGlobal.size(); ++i)
     {
+        const auto* id = kGlobalIds[i];
         auto& param = parameter (processor, id);
-        snapshot.push_back (global != nullptr && global->hasAttribute (id) ? normalisedAfterSet (param, readReal (*global, id))
-                                                                           : param.getDefaultValue());
+        snapshotHasGlobal[i] = global != nullptr && global->hasAttribute (id);
+        snapshot.push_back (snapshotHasGlobal[i] ? normalisedAfterSet (param, readReal (*global, id)) : param.getDefaultValue());
     }
 
     const size_t bandStart = snapshot.size();
@@ -342,6 +348,46 @@ int PresetManager::indexOfName (const juce::String& name) const
     return -1;
 }
 
+bool PresetManager::isModified() const
+{
+    if (currentName.isEmpty() || snapshot.size() != (size_t) kSnapshotSize)
+        return false;
+
+    auto differs = [this] (const juce::String& id, float stored)
+    {
+        return std::abs (processor.parameters.getParameter (id)->getValue() - stored) > kChangeThreshold;
+    };
+
+    for (size_t i = 0; i < snapshotHasGlobal.size(); ++i)
+        if (snapshotHasGlobal[i] && differs (kGlobalIds[i], snapshot[i]))
+            return true;
+
+    for (int band = 0; band < kNumBands; ++band)
+        for (int which = 0; which < 4; ++which)
+            if (differs (bandParamId (band, which), snapshot[snapshotHasGlobal.size() + (size_t) (4 * band + which)]))
+                return true;
+    return false;
+}
+
+juce::File PresetManager::fileForName (const juce::File& folder, const juce::String& name)
+{
+    // A leading dot would hide the file from the library's own folder scan.
+    auto stem = juce::File::createLegalFileName (name).trim().trimCharactersAtStart (".").trim();
+    if (stem.isEmpty())
+        stem = "Preset";
+
+    for (int copy = 1;; ++copy)
+    {
+        const auto candidate = folder.getChildFile ((copy == 1 ? stem : stem + " (" + juce::String (copy) + ")") + kPresetExtension);
+        if (! candidate.exists())
+            return candidate;
+
+        auto document = readPresetFile (candidate);
+        if (isPresetDocument (document.get()) && document->getStringAttribute ("name", candidate.getFileNameWithoutExtension()) == name)
+            return candidate;
+    }
+}
+
 std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::String& name) const
 {
     auto document = std::make_unique<juce::XmlElement> ("KitePreset");
@@ -390,7 +436,7 @@ bool PresetManager::saveUserPreset (const juce::String& name)
 
     // The legal-file-name rule strips '/' and '\\', so the file always lands
     // directly inside the folder whatever the user typed.
-    const auto target = folder.getChildFile (juce::File::createLegalFileName (name) + kPresetExtension);
+    const auto target = fileForName (folder, name);
     if (target.getParentDirectory() != folder)
         return false;
 

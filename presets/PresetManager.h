@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,12 +61,25 @@ public:
     // malformed multi-byte sequences past the end of its buffer, so such bytes
     // never reach it.
     static std::unique_ptr<juce::XmlElement> parsePresetText (const void* data, size_t size);
+    static std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
     // True for a document whose root is "KitePreset" (any case).
     static bool isPresetDocument (const juce::XmlElement* document);
 
     // Index of the first preset with exactly this name, or -1.
     int indexOfName (const juce::String& name) const;
+
+    // True when a preset is current and some parameter differs from what the
+    // preset set by more than 0.0005 (normalised). A global the preset did not
+    // carry is not compared: loading left it as it was (and the editor sets
+    // its own EQ mode), so it says nothing about changes since.
+    bool isModified() const;
+
+    // The file a preset of this name is saved to, in `folder`. Distinct names
+    // can share a legal file name ("Bass: Sub" and "Bass Sub"), so an existing
+    // file is reused only when it holds a preset of exactly this name; else
+    // the first free "NAME (2)", "NAME (3)", ... is taken.
+    static juce::File fileForName (const juce::File& folder, const juce::String& name);
 
     // Editor hook: the cached response curves and graph image are stale and the
     // editor needs a repaint. Empty while there is no editor.
@@ -74,6 +88,8 @@ public:
     std::vector<Info> presets;
     juce::String currentName;
     std::vector<float> snapshot;
+    // Which of the five globals (snapshot order) the preset's document carried.
+    std::array<bool, 5> snapshotHasGlobal {};
 
 private:
     void setBandChannel (int band, int channel);

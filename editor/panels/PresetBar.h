@@ -1,28 +1,53 @@
 #pragma once
 
+#include "presets/PresetManager.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PresetManager;
+#include <vector>
 
-// The preset bar in the header: the current preset's name, later the preset
-// menu, the stepping arrows and the save overlay. Polls the library every
-// 500 ms so a preset loaded elsewhere (A/B switch, host state) shows up.
+class HalcyonEditor;
+
+// The preset strip in the header: previous / next arrows, the current preset's
+// name (with a dot once the settings differ from it) and a save icon. The
+// 500 ms timer only repaints, so the dot and the hover highlight follow
+// changes made anywhere (knobs, host automation, A/B switch).
 class PresetBar : public juce::Component,
                   private juce::Timer
 {
 public:
-    explicit PresetBar (PresetManager&);
+    explicit PresetBar (HalcyonEditor&);
     ~PresetBar() override;
 
+    void resized() override;
     void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
 
-    // The save-preset text editor and its buttons; hidden until a save starts.
-    juce::TextEditor saveNameEditor;
-    juce::TextButton saveButton { "SAVE" }, cancelButton { "CANCEL" };
+    // Loads the preset before (-1) or after (+1) the current one, wrapping;
+    // without a current preset, back takes the last one and forward the first.
+    void step (int direction);
 
-    PresetManager& presets;
-    juce::String shownName;
+    // The grouped preset menu: a section per category in order of first
+    // appearance, items numbered 1.. in the order they are added, then
+    // "Save Preset..." with the next number. `items[id - 1]` is the preset of
+    // item `id`, kept by value so a rescan before the result arrives cannot
+    // shift it.
+    struct Menu
+    {
+        juce::PopupMenu menu;
+        std::vector<PresetManager::Info> items;
+        int saveItemId() const { return (int) items.size() + 1; }
+    };
+    static Menu buildMenu (const PresetManager&);
+    void applyMenuResult (int result, const Menu&);
+
+    HalcyonEditor& owner;
+    juce::Rectangle<float> prevRect, nextRect, nameRect, saveRect;
 
 private:
     void timerCallback() override;
+    bool isUnderMouse (juce::Rectangle<float> cell) const;
+    void paintArrow (juce::Graphics&, juce::Rectangle<float> cell, bool pointsLeft) const;
+    void paintName (juce::Graphics&) const;
+    void paintSaveIcon (juce::Graphics&) const;
 };

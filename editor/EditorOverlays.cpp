@@ -1,0 +1,459 @@
+#include "editor/HalcyonEditor.h"
+
+#include "editor/panels/AbSwitch.h"
+#include "editor/panels/OverlayShield.h"
+#include "editor/panels/PresetBar.h"
+#include "presets/PresetManager.h"
+
+namespace
+{
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
+
+juce::Font regularFont (float height)
+{
+    return StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), height);
+}
+
+juce::Font mediumFont (float height)
+{
+    return StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), height);
+}
+
+const juce::Colour kVeilColour { 0xE8060608 };
+const juce::Colour kControlColour { 0xFF1A1A1E };
+} // namespace
+
+//==============================================================================
+void HalcyonEditor::setUpPresetControls()
+{
+    presetManager->onPresetLoaded = [this]
+    {
+        responseCache.invalidate();
+        markBackgroundsStale();
+        graphRepaintRequested = true;
+        repaint();
+    };
+
+    presetBar = std::make_unique<PresetBar> (*this);
+    addAndMakeVisible (*presetBar);
+
+    const auto accent = lookAndFeel.accentColour;
+    presetNameEditor.setFont (lookAndFeel.getCustomLabelFont (13.0f));
+    presetNameEditor.setJustification (juce::Justification::centredLeft);
+    presetNameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF0A0A0D));
+    presetNameEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xFFE0E0E0));
+    presetNameEditor.setColour (juce::TextEditor::outlineColourId, accent.withAlpha (0.35f));
+    presetNameEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent.withAlpha (0.7f));
+    presetNameEditor.setColour (juce::CaretComponent::caretColourId, accent);
+    presetNameEditor.setTextToShowWhenEmpty ("Preset name", lookAndFeel.dimTextColour);
+    presetNameEditor.onReturnKey = [this] { dismissSavePresetOverlay (true); };
+    presetNameEditor.onEscapeKey = [this] { dismissSavePresetOverlay (false); };
+
+    auto styleButton = [] (juce::TextButton& button, juce::Colour textColour)
+    {
+        button.setColour (juce::TextButton::buttonColourId, kControlColour);
+        button.setColour (juce::TextButton::textColourOffId, textColour);
+        button.setColour (juce::TextButton::textColourOnId, textColour);
+    };
+    styleButton (saveButton, accent);
+    styleButton (cancelButton, lookAndFeel.dimTextColour);
+    saveButton.onClick = [this] { dismissSavePresetOverlay (true); };
+    cancelButton.onClick = [this] { dismissSavePresetOverlay (false); };
+
+    overlayShield = std::make_unique<OverlayShield> (*this);
+    for (auto* c : std::initializer_list<juce::Component*> { overlayShield.get(), &presetNameEditor, &saveButton, &cancelButton })
+        addChildComponent (*c);
+}
+
+void HalcyonEditor::showPresetMenu()
+{
+    if (presetManager == nullptr || presetBar == nullptr)
+        return;
+
+    presetManager->rescan();
+    auto shown = std::make_shared<PresetBar::Menu> (PresetBar::buildMenu (*presetManager));
+    shown->menu.setLookAndFeel (&lookAndFeel);
+
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (presetBar.get())
+                             .withMinimumWidth (presetBar->getWidth())
+                             .withStandardItemHeight (22);
+
+    juce::WeakReference<HalcyonEditor> weak (this);
+    shown->menu.showMenuAsync (options, [weak, shown] (int result)
+    {
+        if (result != 0 && weak != nullptr && weak->presetBar != nullptr)
+            weak->presetBar->applyMenuResult (result, *shown);
+    });
+}
+
+//==============================================================================
+void HalcyonEditor::showSavePresetDialog()
+{
+    if (presetManager == nullptr)
+        return;
+
+    const float x0 = (float) getWidth() * 0.5f - 170.0f;
+    const float y0 = (float) getHeight() * 0.38f - 71.0f;
+    saveOverlayBounds = { x0, y0, 340.0f, 142.0f };
+
+    auto at = [] (float v) { return juce::roundToInt (v); };
+    presetNameEditor.setBounds (at (x0 + 18.0f), at (y0 + 48.0f), 304, 26);
+    saveButton.setBounds (at (x0 + 236.0f), at (y0 + 100.0f), 86, 24);
+    cancelButton.setBounds (at (x0 + 140.0f), at (y0 + 100.0f), 86, 24);
+    presetNameEditor.setText (presetManager->currentName, false);
+
+    saveOverlayVisible = true;
+    updateOverlayShield();
+    presetNameEditor.grabKeyboardFocus();
+    repaint();
+}
+
+void HalcyonEditor::dismissSavePresetOverlay (bool save)
+{
+    if (save && presetManager != nullptr)
+    {
+        // A blank name or a save the file system refused leaves the card open,
+        // so the typed name is not lost and the user can change it.
+        const auto name = presetNameEditor.getText().trim();
+        if (name.isEmpty() || ! presetManager->saveUserPreset (name))
+        {
+            presetNameEditor.grabKeyboardFocus();
+            return;
+        }
+        if (presetBar != nullptr)
+            presetBar->repaint();
+    }
+
+    saveOverlayVisible = false;
+    updateOverlayShield();
+    repaint();
+}
+
+bool HalcyonEditor::handleOverlayPress (juce::Point<float> editorPos)
+{
+    if (saveOverlayVisible)
+    {
+        if (! saveOverlayBounds.contains (editorPos))
+            dismissSavePresetOverlay (false);
+        return true;
+    }
+
+    if (! aboutVisible && ! quickStartVisible)
+        return false;
+
+    if (aboutVisible)
+        aboutVisible = false;
+    else
+        quickStartVisible = false;
+    updateOverlayShield();
+    repaint();
+    return true;
+}
+
+void HalcyonEditor::showAboutCard()
+{
+    aboutVisible = true;
+    updateOverlayShield();
+    repaint();
+}
+
+void HalcyonEditor::showQuickStartCard()
+{
+    quickStartVisible = true;
+    updateOverlayShield();
+    repaint();
+}
+
+// While anything is drawn over the children, the shield sits in front of every
+// child except the save overlay's own three controls.
+void HalcyonEditor::updateOverlayShield()
+{
+    for (auto* c : std::initializer_list<juce::Component*> { &presetNameEditor, &saveButton, &cancelButton })
+        c->setVisible (saveOverlayVisible);
+
+    const bool covered = saveOverlayVisible || aboutVisible || quickStartVisible;
+    overlayShield->setBounds (getLocalBounds());
+    overlayShield->setVisible (covered);
+    if (! covered)
+        return;
+
+    overlayShield->toFront (false);
+    if (saveOverlayVisible)
+        for (auto* c : std::initializer_list<juce::Component*> { &cancelButton, &saveButton, &presetNameEditor })
+            c->toFront (false);
+}
+
+//==============================================================================
+void HalcyonEditor::setHelpMode (bool on, bool persist)
+{
+    helpMode = on;
+    helpButton.setToggleState (on, juce::dontSendNotification);
+    if (! on)
+        tooltipWindow.reset();
+    else if (tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 350);
+
+    if (persist)
+        stateRoot().setProperty ("helpMode", on, nullptr);
+    repaint();
+}
+
+void HalcyonEditor::applyHelpTooltips()
+{
+    isoButton.setTooltip (utf8 ("ISOLATE \xe2\x80\x94 Audition the selected band (toggle, or press S)"));
+    resetButton.setTooltip (utf8 ("RESET \xe2\x80\x94 Reset all bands to 0 dB"));
+    helpButton.setTooltip (utf8 ("HOVER HELP \xe2\x80\x94 While lit, hover any control to see what it does"));
+    abSwitch->setTooltip (utf8 ("A/B \xe2\x80\x94 Two setting slots. Click the other letter to switch (current edits are kept). "
+                                "Right-click: copy current to the other slot"));
+    scaleButton.setTooltip (utf8 ("UI SCALE \xe2\x80\x94 Resize the whole interface (75\xe2\x80\x93" "200%)"));
+    overlayButton.setTooltip (utf8 ("OVERLAY \xe2\x80\x94 Float the band knobs over a full-height graph"));
+    selectKnob().slider.setTooltip (utf8 ("SELECT \xe2\x80\x94 Choose which of the 121 bands to edit"));
+    gainKnob().slider.setTooltip (utf8 ("GAIN \xe2\x80\x94 Boost or cut the selected band"));
+    slopeKnob().slider.setTooltip (utf8 ("SLOPE \xe2\x80\x94 Bell shape: gentle bell to steep mesa"));
+    qKnob().slider.setTooltip (utf8 ("Q \xe2\x80\x94 Bandwidth of the selected band (narrow to wide)"));
+    mixKnob.slider.setTooltip (utf8 ("MIX \xe2\x80\x94 Dry/wet blend of the whole EQ"));
+    activeSwitch.setTooltip (utf8 ("ACTIVE \xe2\x80\x94 Toggle the selected band on or off"));
+    listButton.setTooltip (utf8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
+}
+
+//==============================================================================
+// Painting over the children: the about card, then the quick-start card, then
+// the save overlay.
+void HalcyonEditor::paintOverlayCard (juce::Graphics& g, juce::Rectangle<float> card)
+{
+    const auto accent = lookAndFeel.accentColour;
+    const float x = card.getX(), y = card.getY(), w = card.getWidth(), h = card.getHeight();
+    const float size = juce::jlimit (0.5f, 1.0f, h / 300.0f);
+    const float spread = 6.0f * size;
+
+    for (int n = 3; n >= 1; --n)
+    {
+        const float d = spread * (float) n;
+        g.setColour (accent.withAlpha (0.03f / (float) n));
+        g.fillRoundedRectangle (x - d, y - d, w + 2.0f * d, h + 2.0f * d, 10.0f + d);
+    }
+    for (int n = 3; n >= 1; --n)
+    {
+        const float d = 2.0f * (float) n;
+        g.setColour (juce::Colours::black.withAlpha (0.16f));
+        g.fillRoundedRectangle (x - d, y + 4.0f - d, w + 2.0f * d, h + 2.0f * d, 10.0f + d);
+    }
+
+    g.setGradientFill ({ juce::Colour (0xFF1A181E), x, y, juce::Colour (0xFF0E0D11), x, y + h, false });
+    g.fillRoundedRectangle (card, 10.0f);
+
+    g.setGradientFill ({ accent.withAlpha (0.085f * size), x + w / 2.0f, y,
+                         accent.withAlpha (0.0f), x + w / 2.0f, y + 0.55f * h, true });
+    g.fillRoundedRectangle (card, 10.0f);
+
+    juce::ColourGradient border (accent.withAlpha (0.55f), x, y, accent.withAlpha (0.2f), x, y + h, false);
+    border.addColour (0.38, accent.withAlpha (0.24f));
+    g.setGradientFill (border);
+    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, w - 1.0f, h - 1.0f, 10.0f, 1.0f);
+
+    juce::ColourGradient line (accent.withAlpha (0.0f), x + 10.0f, y, accent.withAlpha (0.0f), x + w - 10.0f, y, false);
+    line.addColour (0.22, accent.withAlpha (0.45f));
+    line.addColour (0.5, accent);
+    line.addColour (0.78, accent.withAlpha (0.45f));
+    g.setGradientFill (line);
+    g.setOpacity (0.3f);
+    g.fillRect (juce::Rectangle<float> (x + 10.0f, y - 1.0f, w - 20.0f, 4.0f));
+    g.setGradientFill (line);
+    g.fillRect (juce::Rectangle<float> (x + 10.0f, y + 0.5f, w - 20.0f, 1.0f));
+
+    g.setGradientFill ({ juce::Colours::white.withAlpha (0.055f), x, y + 1.0f,
+                         juce::Colours::white.withAlpha (0.0f), x, y + 22.0f, false });
+    g.fillRoundedRectangle (x + 1.0f, y + 1.0f, w - 2.0f, h - 2.0f, 9.0f);
+}
+
+// Placed by ink rather than by font metrics, so the title sits optically
+// centred whatever the face's ascent and descent.
+void HalcyonEditor::paintOverlayTitle (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, float height)
+{
+    const auto font = mediumFont (height);
+    juce::GlyphArrangement glyphs, capital;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    capital.addLineOfText (font, "H", 0.0f, 0.0f);
+    const auto ink = glyphs.getBoundingBox (0, -1, true);
+    const auto cap = capital.getBoundingBox (0, -1, true);
+
+    const float left = std::round (area.getCentreX() - ink.getWidth() / 2.0f);
+    const float capCentre = std::floor (area.getCentreY()) + 0.5f;
+    g.setColour (juce::Colour (0xFFF2F2F5));
+    glyphs.draw (g, juce::AffineTransform::translation (left - ink.getX(), capCentre - cap.getCentreY()));
+}
+
+void HalcyonEditor::paintOverlaySeparator (juce::Graphics& g, float centreX, float y, float halfWidth)
+{
+    const auto accent = lookAndFeel.accentColour;
+    juce::ColourGradient fade (accent.withAlpha (0.0f), centreX - halfWidth, y, accent.withAlpha (0.0f), centreX + halfWidth, y, false);
+    fade.addColour (0.5, accent.withAlpha ((juce::uint8) 0x4C));
+    g.setGradientFill (fade);
+    g.fillRect (juce::Rectangle<float> (centreX - halfWidth, y, 2.0f * halfWidth, 0.6f));
+}
+
+void HalcyonEditor::paintAboutCard (juce::Graphics& g)
+{
+    g.fillAll (kVeilColour);
+    const float x = (float) getWidth() / 2.0f - 170.0f, y = (float) getHeight() / 2.0f - 148.0f;
+    paintOverlayCard (g, { x, y, 340.0f, 296.0f });
+
+    const auto accent = lookAndFeel.accentColour;
+    juce::GlyphArrangement title;
+    title.addFittedText (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 22.0f).withExtraKerningFactor (0.12f),
+                         "VELA EQ Iris", x, y + 24.0f, 340.0f, 28.0f, juce::Justification::centred, 1);
+    juce::Path outline;
+    title.createPath (outline);
+    g.setColour (accent.withAlpha (0.1f));
+    g.strokePath (outline, juce::PathStrokeType (4.0f));
+    g.setColour (accent.withAlpha (0.16f));
+    g.strokePath (outline, juce::PathStrokeType (1.6f));
+    g.setColour (accent);
+    g.fillPath (outline);
+    const auto ink = outline.getBounds();
+    g.setGradientFill ({ accent.brighter (0.4f).withAlpha (0.4f), ink.getX(), ink.getY(),
+                         accent.brighter (0.4f).withAlpha (0.0f), ink.getX(), ink.getBottom(), false });
+    g.fillPath (outline);
+
+    g.setColour (lookAndFeel.dimTextColour);
+    g.setFont (regularFont (10.0f));
+    g.drawText ("v1.0.12", juce::Rectangle<float> (x, y + 58.0f, 340.0f, 14.0f), juce::Justification::centred, false);
+
+    g.setColour (lookAndFeel.dimTextColour.withAlpha (0.7f));
+    g.setFont (regularFont (10.5f));
+    g.drawText ("121-Band Musical Equalizer", juce::Rectangle<float> (x, y + 90.0f, 340.0f, 16.0f), juce::Justification::centred, false);
+
+    g.setColour (lookAndFeel.faintTextColour);
+    g.setFont (regularFont (9.5f));
+    g.drawFittedText ("Every band is precisely calculated for how\nmusic travels through air.",
+                      juce::Rectangle<float> (x + 28.0f, y + 112.0f, 284.0f, 32.0f).toNearestInt(), juce::Justification::centred, 2);
+
+    paintOverlaySeparator (g, x + 170.0f, y + 162.0f, 140.0f);
+
+    g.setColour (lookAndFeel.faintTextColour.withAlpha (0.5f));
+    g.setFont (regularFont (8.0f));
+    g.drawText ("Click anywhere to close", juce::Rectangle<float> (x, y + 200.0f, 340.0f, 12.0f), juce::Justification::centred, false);
+}
+
+namespace
+{
+struct QuickStartLine
+{
+    const char* section; // non-null starts a new section before the line
+    const char* key;
+    const char* description;
+};
+
+const QuickStartLine kQuickStart[] = {
+    { "BANDS", "Click band", "Select and adjust gain" },
+    { nullptr, "Drag vertically", "Adjust gain on selected band" },
+    { nullptr, "Drag horizontally", "Transfer gain to adjacent bands" },
+    { nullptr, "Double-click", "Reset band to 0 dB" },
+    { "CONTROLS", "Right-click band", "Change filter type (8 types)" },
+    { nullptr, "GAIN knob", "Fine-tune selected band gain" },
+    { nullptr, "SLOPE knob", "Bell shape: gentle bell to steep mesa" },
+    { nullptr, "Q knob", "Adjust bandwidth (narrow/wide)" },
+    { nullptr, "MIX knob", "Dry/wet blend" },
+    { nullptr, "ISO (press S)", "Toggle isolate / audition selected band" },
+    { nullptr, "RESET button", "Reset all bands to 0 dB" },
+    { "FILTER TYPES", "Bell", "Boost/cut at center frequency" },
+    { nullptr, "Lo / Hi Shelf", "Boost/cut below or above freq" },
+    { nullptr, "Lo / Hi Cut", "Roll off low or high end" },
+    { nullptr, "Notch / Band Pass", "Remove or isolate a frequency" },
+    { "BAND LIST", "Tab", "Every shaped band as an editable row" },
+    { nullptr, "Click a row", "Selects that band on the graph" },
+    { nullptr, "Drag values", "dB / Q / SLOPE edit in place; type per row" },
+};
+
+juce::String letterSpaced (const juce::String& text)
+{
+    juce::String spaced;
+    for (auto c : text)
+        spaced << juce::String::charToString (c) << ' ';
+    return spaced.trimEnd();
+}
+} // namespace
+
+void HalcyonEditor::paintHelpOverlay (juce::Graphics& g)
+{
+    g.fillAll (kVeilColour);
+    const float x = (float) getWidth() / 2.0f - 240.0f, y = (float) getHeight() / 2.0f - 306.0f;
+    paintOverlayCard (g, { x, y, 480.0f, 612.0f });
+    paintOverlayTitle (g, { x, y + 24.0f, 480.0f, 34.0f }, "Quick Start", 17.0f);
+    paintOverlaySeparator (g, x + 240.0f, y + 68.0f, 210.0f);
+
+    const auto accent = lookAndFeel.accentColour;
+    constexpr float lineHeight = 19.5f;
+    const float contentRight = x + 28.0f + 424.0f;
+    float lineY = y + 74.0f;
+
+    for (const auto& line : kQuickStart)
+    {
+        if (line.section != nullptr)
+        {
+            lineY += 12.0f;
+            const float centreY = lineY + lineHeight / 2.0f;
+            juce::Path diamond;
+            diamond.addQuadrilateral (x + 31.0f, centreY - 2.0f, x + 33.0f, centreY, x + 31.0f, centreY + 2.0f, x + 29.0f, centreY);
+            g.setColour (accent);
+            g.fillPath (diamond);
+
+            const auto heading = letterSpaced (line.section);
+            const auto font = mediumFont (9.0f);
+            const juce::Rectangle<float> headingArea (x + 39.0f, lineY, contentRight - (x + 39.0f), lineHeight);
+            g.setFont (font);
+            g.setColour (juce::Colours::white.withAlpha (0.06f));
+            g.drawText (heading, headingArea.translated (0.0f, 1.0f), juce::Justification::centredLeft, false);
+            g.setColour (accent.withAlpha (0.62f));
+            g.drawText (heading, headingArea, juce::Justification::centredLeft, false);
+
+            const float ruleStart = headingArea.getX() + font.getStringWidthFloat (heading) + 10.0f;
+            if (contentRight - (ruleStart - 10.0f) > 12.0f)
+            {
+                g.setGradientFill ({ accent.withAlpha (0.22f), ruleStart, centreY, accent.withAlpha (0.0f), contentRight, centreY, false });
+                g.fillRect (juce::Rectangle<float> (ruleStart, centreY, juce::jmax (0.0f, contentRight - ruleStart), 0.6f));
+            }
+            lineY += lineHeight + 6.0f;
+        }
+
+        g.setFont (regularFont (12.5f));
+        g.setColour (accent.withAlpha (0.88f));
+        g.drawText (line.key, juce::Rectangle<float> (x + 28.0f, lineY, 142.0f, lineHeight), juce::Justification::centredRight, false);
+        g.setColour (juce::Colour (0xFFC2C2CC).withAlpha (0.88f));
+        g.drawText (line.description, juce::Rectangle<float> (x + 182.0f, lineY, 270.0f, lineHeight), juce::Justification::centredLeft, false);
+        lineY += lineHeight;
+    }
+
+    g.setColour (lookAndFeel.faintTextColour.withAlpha (0.5f));
+    g.setFont (regularFont (8.0f));
+    g.drawText ("Click anywhere to close", juce::Rectangle<float> (x, y + 592.0f, 480.0f, 12.0f), juce::Justification::centred, false);
+}
+
+void HalcyonEditor::paintSaveOverlay (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha (0.62f));
+    paintOverlayCard (g, saveOverlayBounds);
+
+    const juce::Rectangle<float> titleArea (saveOverlayBounds.getX() + 18.0f, saveOverlayBounds.getY() + 18.0f,
+                                            juce::jmax (0.0f, saveOverlayBounds.getWidth() - 36.0f), 16.0f);
+    g.setFont (lookAndFeel.getCustomLabelFont (11.0f));
+    g.setColour (juce::Colours::black.withAlpha (0.4f));
+    g.drawText ("SAVE PRESET", titleArea.translated (0.0f, 1.0f), juce::Justification::centredLeft, true);
+    g.setColour (lookAndFeel.accentColour.withAlpha (0.92f));
+    g.drawText ("SAVE PRESET", titleArea, juce::Justification::centredLeft, true);
+
+    // The veil also covered the card's own controls; draw them again on top.
+    for (auto* c : std::initializer_list<juce::Component*> { &presetNameEditor, &saveButton, &cancelButton })
+    {
+        if (! c->isVisible())
+            continue;
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (c->getPosition());
+        g.reduceClipRegion (c->getLocalBounds());
+        c->paintEntireComponent (g, true);
+    }
+}
