@@ -60,11 +60,17 @@ void HalcyonEditor::styleControls()
 }
 
 //==============================================================================
+// The parameter's own value rather than the tree's mirror of it: a host
+// change of the selection reaches the SELECT knob's attachment before the
+// mirror is updated, and the knob must not be set back to the old band.
+int HalcyonEditor::selectedBandValue() const
+{
+    return juce::jlimit (0, kNumBands - 1, (int) plainParameter ("selectedBand", 0.0f));
+}
+
 int HalcyonEditor::knobBand() const
 {
-    if (dragBand >= 0)
-        return dragBand;
-    return juce::jlimit (0, kNumBands - 1, (int) rawValue (processor, "selectedBand", 0.0f));
+    return dragBand >= 0 ? dragBand : selectedBandValue();
 }
 
 void HalcyonEditor::updateVisualBandReadout()
@@ -139,7 +145,7 @@ void HalcyonEditor::updateKnobValueLabels()
 //==============================================================================
 void HalcyonEditor::bandKnobValueChanged (int knobIndex)
 {
-    const int b = juce::jlimit (0, kNumBands - 1, (int) rawValue (processor, "selectedBand", 0.0f));
+    const int b = selectedBandValue();
     const juce::String ids[] = { {}, HalcyonProcessor::getBandParamID (b), HalcyonProcessor::getBandSlopeParamID (b),
                                  HalcyonProcessor::getBandQParamID (b) };
 

@@ -491,17 +491,20 @@ bool HalcyonEditor::keyPressed (const juce::KeyPress& key)
 
 bool HalcyonEditor::keyStateChanged (bool)
 {
-    const bool sDown = juce::KeyPress::isKeyCurrentlyDown ('s') || juce::KeyPress::isKeyCurrentlyDown ('S');
+    return handleIsolateKeyState (juce::KeyPress::isKeyCurrentlyDown ('s') || juce::KeyPress::isKeyCurrentlyDown ('S'),
+                                  juce::ModifierKeys::getCurrentModifiersRealtime());
+}
+
+bool HalcyonEditor::handleIsolateKeyState (bool sDown, juce::ModifierKeys mods)
+{
     if (! sDown)
     {
         isolateKeyLatch = false;
         return false;
     }
-    if (isolateKeyLatch)
-        return false;
-    // S with Ctrl, Alt or Cmd belongs to the host (save, shortcuts).
-    const auto mods = juce::ModifierKeys::getCurrentModifiersRealtime();
-    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+    // S with Ctrl, Alt or Cmd belongs to the host (save, shortcuts); holding S
+    // toggles audition once.
+    if (isolateKeyLatch || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return false;
 
     toggleIsolate();

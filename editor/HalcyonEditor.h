@@ -263,6 +263,7 @@ public:
     void bandKnobValueChanged (int knobIndex);
     void selectKnobValueChanged();
     int knobBand() const; // the band the knobs show: the dragged one, else the selected one
+    int selectedBandValue() const;
     static juce::String gainValueText (double gainDb);
     static juce::String slopeValueText (std::optional<double> slope);
     static juce::String qValueText (std::optional<double> q);
@@ -295,6 +296,7 @@ public:
     void showHeaderMenu (juce::Point<int> screenPos);
     void handleHeaderMenuResult (int id);
     void toggleIsolate();
+    bool handleIsolateKeyState (bool sKeyDown, juce::ModifierKeys);
     void startGraphDrag (int band, float py);
     void convertDroppedInBand (float y);
     void dragQ (juce::Point<float>);

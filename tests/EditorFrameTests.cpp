@@ -9,74 +9,12 @@
 #include "editor/panels/VelaBandPanel.h"
 #include "editor/panels/ViewStyleSwitch.h"
 
-#include <gtest/gtest.h>
+#include "EditorFixture.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
-using Rect = juce::Rectangle<int>;
-
-// Every editor here runs without OpenGL and with its own configuration
-// folder, so the tutorial marker of the user running the tests is untouched.
-class EditorFrame : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        setenv ("KITEEQ_NO_GL", "1", 1);
-        setenv ("XDG_CONFIG_HOME", configDir.getFullPathName().toRawUTF8(), 1);
-        configDir.createDirectory();
-        markTutorialSeen();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        configDir.deleteRecursively();
-    }
-
-    void markTutorialSeen() { ASSERT_TRUE (HalcyonEditor::writeTutorialMarker()); }
-
-    HalcyonEditor& open()
-    {
-        editor = std::make_unique<HalcyonEditor> (processor);
-        return *editor;
-    }
-
-    void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-    void click (juce::Button& b)
-    {
-        b.triggerClick();
-        pump (20);
-    }
-
-    float plain (const juce::String& id)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        return p->convertFrom0to1 (p->getValue());
-    }
-
-    void setPlain (const juce::String& id, float v)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (v));
-    }
-
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    juce::File configDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getChildFile ("vela-editor-tests-" + juce::String::toHexString (juce::Random().nextInt64()));
-    HalcyonProcessor processor;
-    std::unique_ptr<HalcyonEditor> editor;
-};
-
-double bandFrequency (int band)
-{
-    return StrataEngine::getBandTable()[(size_t) band].frequency;
-}
-
 //==============================================================================
 TEST_F (EditorFrame, NormalLayoutAtDesignSize)
 {
@@ -124,9 +62,14 @@ TEST_F (EditorFrame, PaintingTheGraphMovesGraphBoundsToTheDrawnArea)
     e.paint (g);
     EXPECT_EQ (e.graphBounds, juce::Rectangle<float> (63, 62, 1154, 427));
 
-    // The window colour, not a blank image, outside the graph.
-    EXPECT_EQ (image.getPixelAt (5, 700).getARGB(), e.lookAndFeel.windowColour.getARGB());
-    EXPECT_EQ (image.getPixelAt (300, 300).getARGB(), e.lookAndFeel.graphColour.getARGB());
+    // The editor is opaque: its paint covers every pixel (ears, faceplate,
+    // header, graph, panel). The header is window-coloured away from its
+    // text, and a flat graph shows its shade between the grid lines.
+    for (int y = 0; y < 720; y += 7)
+        for (int x = 0; x < 1280; x += 7)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 255) << x << "," << y;
+    EXPECT_EQ (image.getPixelAt (700, 5).getARGB(), e.lookAndFeel.windowColour.getARGB());
+    EXPECT_EQ (image.getPixelAt (300, 300).getARGB(), e.lookAndFeel.graphShadeColour.getARGB());
 
     e.setOverlayMode (true);
     e.paint (g);

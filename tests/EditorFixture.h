@@ -1,0 +1,88 @@
+#pragma once
+
+// A real HalcyonEditor without a window, shared by the editor test suites.
+#include "editor/HalcyonEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using Rect = juce::Rectangle<int>;
+
+// Every editor here runs without OpenGL and with its own configuration
+// folder, so the tutorial marker of the user running the tests is untouched.
+class EditorFrame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv ("KITEEQ_NO_GL", "1", 1);
+        setenv ("XDG_CONFIG_HOME", configDir.getFullPathName().toRawUTF8(), 1);
+        configDir.createDirectory();
+        markTutorialSeen();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        configDir.deleteRecursively();
+    }
+
+    void markTutorialSeen() { ASSERT_TRUE (HalcyonEditor::writeTutorialMarker()); }
+
+    HalcyonEditor& open()
+    {
+        editor = std::make_unique<HalcyonEditor> (processor);
+        return *editor;
+    }
+
+    void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    void click (juce::Button& b)
+    {
+        b.triggerClick();
+        pump (20);
+    }
+
+    float plain (const juce::String& id)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    void setPlain (const juce::String& id, float v)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (v));
+    }
+
+    // One full paint of the editor into an image of its size times scale.
+    juce::Image paintEditor (float scale = 1.0f)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) editor->getWidth() * scale),
+                           juce::roundToInt ((float) editor->getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        editor->paint (g);
+        return image;
+    }
+
+    // An opened editor whose display engine has been prepared and mirrored.
+    HalcyonEditor& openPrepared()
+    {
+        auto& e = open();
+        e.timerCallback();
+        return e;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::File configDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("vela-editor-tests-" + juce::String::toHexString (juce::Random().nextInt64()));
+    HalcyonProcessor processor;
+    std::unique_ptr<HalcyonEditor> editor;
+};
+
+inline double bandFrequency (int band)
+{
+    return StrataEngine::getBandTable()[(size_t) band].frequency;
+}
