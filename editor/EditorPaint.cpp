@@ -28,9 +28,10 @@ juce::Image renderScaled (juce::Rectangle<float> logical, float s, const std::fu
 }
 
 // Draws an image rendered at scale s with its region's origin on the
-// physical pixel grid.
+// physical pixel grid, at full opacity whatever colour was set last.
 void drawSnapped (juce::Graphics& g, const juce::Image& image, juce::Point<float> origin, float s)
 {
+    g.setOpacity (1.0f);
     const float x = (float) juce::roundToInt (origin.x * s) / s, y = (float) juce::roundToInt (origin.y * s) / s;
     g.drawImage (image, { x, y, (float) image.getWidth() / s, (float) image.getHeight() / s });
 }
@@ -166,7 +167,6 @@ void HalcyonEditor::paintHeader (juce::Graphics& g, juce::Rectangle<int> header)
     if (titleImage.isValid())
     {
         juce::Graphics::ScopedSaveState save (g);
-        g.setOpacity (1.0f);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         drawSnapped (g, titleImage, header.getPosition().toFloat(), s2);
     }

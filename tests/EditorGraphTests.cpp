@@ -166,6 +166,35 @@ TEST_F (EditorGraph, BypassDropsABandFromTheSumAndBringsItBack)
     e.dragBand = -1;
 }
 
+TEST_F (EditorGraph, AGraphOnlyRepaintDrawsWhatAFullPaintDraws)
+{
+    // The display frame repaints only the graph rectangle, so the last colour
+    // the main paint set before the graph is a faint seam colour: the cached
+    // layers must not inherit its opacity.
+    auto& e = openPrepared();
+    shapeBand (53, 6.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        e.lastCurveTime -= 300.0;
+        paintEditor();
+    }
+    const auto full = paintEditor();
+    juce::Image graphOnly (juce::Image::ARGB, 1280, 720, true);
+    {
+        juce::Graphics g (graphOnly);
+        g.reduceClipRegion (e.graphBounds.getSmallestIntegerContainer());
+        e.paint (g);
+    }
+    // (within a few levels: the settled curve still creeps by a fraction of a pixel)
+    for (int y = 70; y < 480; y += 9)
+        for (int x = 70; x < 1200; x += 13)
+        {
+            const auto a = graphOnly.getPixelAt (x, y), b = full.getPixelAt (x, y);
+            ASSERT_LE (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()), 6)
+                << x << "," << y;
+        }
+}
+
 TEST_F (EditorGraph, IdlePaintsRebuildNeitherBackgroundNorCurveLayer)
 {
     auto& e = openPrepared();

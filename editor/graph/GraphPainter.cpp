@@ -20,13 +20,16 @@ float physicalScale (juce::Graphics& g)
     return juce::jmax (0.5f, g.getInternalContext().getPhysicalPixelScaleFactor());
 }
 
-// Where an image rendered at scale s for a region starting at origin is drawn
-// back: the origin on the physical pixel grid, the size shrunk by s.
-juce::AffineTransform backTransform (juce::Point<int> origin, float s)
+// Draws an image rendered at scale s for a region starting at origin: the
+// origin on the physical pixel grid, the size shrunk by s. Images are drawn
+// with the context's opacity, which the colour set last would otherwise
+// decide.
+void drawLayer (juce::Graphics& g, const juce::Image& image, juce::Point<float> origin, float s, float opacity = 1.0f)
 {
-    const auto x = (float) juce::roundToInt ((float) origin.x * s) / s;
-    const auto y = (float) juce::roundToInt ((float) origin.y * s) / s;
-    return juce::AffineTransform::scale (1.0f / s).translated (x, y);
+    g.setOpacity (opacity);
+    const auto x = (float) juce::roundToInt (origin.x * s) / s;
+    const auto y = (float) juce::roundToInt (origin.y * s) / s;
+    g.drawImage (image, { x, y, (float) image.getWidth() / s, (float) image.getHeight() / s });
 }
 
 // A new image of ceil(size · s) pixels, or an invalid one when a side would be
@@ -189,7 +192,7 @@ void GraphPainter::paintBackground (juce::Graphics& g, juce::Rectangle<int> area
     }
 
     if (backgroundImage.isValid())
-        g.drawImageTransformed (backgroundImage, backTransform (area.getPosition(), scale));
+        drawLayer (g, backgroundImage, area.getPosition().toFloat(), scale);
 }
 
 void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> area) const
@@ -379,7 +382,7 @@ void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area
         ++curveLayerBuilds;
     }
 
-    g.drawImageTransformed (curveLayerImage, backTransform (area.getPosition(), scale));
+    drawLayer (g, curveLayerImage, area.getPosition().toFloat(), scale);
 }
 
 void GraphPainter::renderCurveLayer (juce::Graphics& g, bool valueDrag) const
@@ -677,10 +680,7 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
             // Sprites land on whole physical pixels: no resampling of the glow.
             const auto& sprite = glowSprite (colour, radius, scale);
             const float half = (float) sprite.getWidth() * 0.5f;
-            const float px = std::round (x * scale - half), py = std::round (y * scale - half);
-            g.setOpacity (glowVisibility);
-            g.drawImageTransformed (sprite, juce::AffineTransform::translation (px, py).scaled (1.0f / scale));
-            g.setOpacity (1.0f);
+            drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale, glowVisibility);
         }
 
         if (radius > 2.5f)

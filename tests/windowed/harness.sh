@@ -119,11 +119,24 @@ mouse_drag() {
     sleep 0.5
 }
 
+# A click on the close button at the right end of the standalone window's
+# title bar: the host saves the plug-in state and quits.
+close_window() {
+    xdotool mousemove $(( X + WIDTH - 19 )) $(( Y + 12 ))
+    sleep 0.3
+    xdotool click 1
+    wait_for_clean_exit
+}
+
 # SIGINT is the program's clean quit: JUCE's message loop turns it into a
-# normal application shutdown, on which the standalone host saves the
-# plug-in state and closes the editor.
+# normal application shutdown, which closes the editor (without saving the
+# plug-in state).
 quit_program() {
     kill -INT "$app_pid"
+    wait_for_clean_exit
+}
+
+wait_for_clean_exit() {
     local status=""
     for _ in $(seq 1 100); do
         if ! kill -0 "$app_pid" 2>/dev/null; then
@@ -142,6 +155,7 @@ quit_program() {
     local unexpected
     unexpected=$(grep -Ev "$noise" "$log" | grep -v '^[[:space:]]*$')
     [ -z "$unexpected" ] || fail "unexpected output: $unexpected"
+    [ -f "$settings" ] && cp "$settings" "$outdir/$name.settings"
 }
 
 # The plain value of a parameter in the state the standalone host saved

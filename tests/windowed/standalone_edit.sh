@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Edits a band in the real standalone program with the mouse, quits it and
-# reads the edit back from the state the standalone host saved on the way out.
+# Edits a band in the real standalone program with the mouse, closes its
+# window and reads the edit back from the state the standalone host saved on
+# the way out.
 #
 # usage: standalone_edit.sh <standalone-binary> <output-folder> knob|graph
 #   knob:  turns the GAIN knob up by 60 px of vertical drag; the selected band
@@ -28,7 +29,7 @@ case "$mode" in
     *) fail "unknown mode $mode" ;;
 esac
 screenshot
-quit_program
+close_window
 
 [ -f "$settings" ] || fail "the standalone host saved no settings"
 gain=$(saved_parameter "band$band") || fail "no band$band in the saved state"
