@@ -311,18 +311,7 @@ void HalcyonProcessor::setStateInformation (const void* data, int sizeInBytes)
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
     parameters.replaceState (restored);
 
-    const auto bypassText = restored.getProperty ("bandBypass").toString();
-    const auto channelText = restored.getProperty ("bandChannel").toString();
-    for (int band = 0; band < kNumBands; ++band)
-    {
-        const bool bypassed = band < bypassText.length() && bypassText[band] == '1';
-        const int channel = band < channelText.length() ? juce::jlimit (0, 2, (int) channelText[band] - '0') : 0;
-        for (auto* engine : { &audioEngine, &displayEngine })
-        {
-            engine->setBandBypass (band, bypassed);
-            engine->setBandChannel (band, channel);
-        }
-    }
+    applyBandRoutingFromState();
 }
 
 juce::AudioProcessorEditor* HalcyonProcessor::createEditor()

@@ -67,6 +67,16 @@ public:
     std::array<juce::ValueTree, 2> abSlots;
     int currentAbSlot = 0;
 
+    //==============================================================================
+    // Per-band routing and bypass (BandRouting.cpp), kept in the state texts
+    // "bandChannel" and "bandBypass" and mirrored into both engines.
+    void applyBandRoutingFromState();
+    int getBandChannel (int band) const;
+    bool isBandBypassed (int band) const;
+    void setBandRouting (int band, int channel, bool bypassed);
+    // Carries a band's routing and bypass to another band and resets the source's.
+    void moveBandRouting (int from, int to);
+
 private:
     struct BandParameters
     {

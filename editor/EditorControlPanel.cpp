@@ -165,7 +165,23 @@ void HalcyonEditor::bandKnobValueChanged (int knobIndex)
 void HalcyonEditor::selectKnobValueChanged()
 {
     const int newBand = (int) selectKnob().slider.getValue();
+    const int oldBand = currentBand;
     currentBand = newBand;
+
+    // Turning SELECT away from a shaped band carries the band along; host
+    // automation of the selection never moves settings.
+    if (selectKnob().slider.isBeingOperated() && newBand != oldBand && oldBand >= 0 && oldBand < kNumBands
+        && isBandShaped (oldBand))
+    {
+        const int moved = moveBandSettings (oldBand, newBand);
+        if (moved != newBand)
+        {
+            currentBand = moved;
+            selectKnob().slider.setValue (moved, juce::dontSendNotification);
+            setPlainNotifyingHost ("selectedBand", (float) moved);
+        }
+    }
+
     syncKnobsToSelectedBand();
     updateVisualBandReadout();
 }

@@ -370,6 +370,7 @@ void HalcyonEditor::moveDraggedBand (int d)
     engine.setBandGain (d, gain);
     engine.setBandQ (d, q);
     engine.setBandSlope (d, slope);
+    processor.moveBandRouting (s, d);
 
     const auto slot = std::find (stripSlotBands.begin(), stripSlotBands.end(), s);
     if (slot != stripSlotBands.end())

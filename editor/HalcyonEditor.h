@@ -173,6 +173,13 @@ public:
                                  juce::Colour colour, float thickness);
 
     //==============================================================================
+    // Band moves (EditorBandMoves.cpp).
+    // Carries a band's settings, routing and bypass to the first free band from
+    // `to` on in the direction of travel; returns that band, or `from` when
+    // nothing moved.
+    int moveBandSettings (int from, int to);
+
+    //==============================================================================
     HalcyonProcessor& processor;
     StrataLookAndFeel lookAndFeel;
     RepaintWatchdog watchdog { *this };

@@ -1,17 +1,15 @@
 #pragma once
 
-// A real HalcyonEditor without a window, shared by the editor test suites.
+// A headless editor on a fresh processor, shared by the editor test suites.
 #include "editor/HalcyonEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-using Rect = juce::Rectangle<int>;
-
 // Every editor here runs without OpenGL and with its own configuration
 // folder, so the tutorial marker of the user running the tests is untouched.
-class EditorFrame : public ::testing::Test
+class EditorFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -82,7 +80,19 @@ protected:
     std::unique_ptr<HalcyonEditor> editor;
 };
 
+using Rect = juce::Rectangle<int>;
+
 inline double bandFrequency (int band)
 {
     return StrataEngine::getBandTable()[(size_t) band].frequency;
+}
+
+// A mouse event on a component as JUCE would deliver it, in the component's
+// coordinates; downPosition is where the press began.
+inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> position, juce::Point<float> downPosition,
+                                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &c, &c, now, downPosition, now, clicks, position != downPosition };
 }

@@ -8,13 +8,17 @@
 #include "editor/panels/TutorialOverlay.h"
 #include "editor/panels/VelaBandPanel.h"
 #include "editor/panels/ViewStyleSwitch.h"
-
 #include "EditorFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
+using EditorFrame = EditorFixture;
+
 //==============================================================================
 TEST_F (EditorFrame, NormalLayoutAtDesignSize)
 {

@@ -18,7 +18,7 @@ struct GestureLog : juce::AudioProcessorListener
     std::vector<int> events; // +(index + 1) for a begin, -(index + 1) for an end
 };
 
-class GraphGestures : public EditorFrame
+class GraphGestures : public EditorFixture
 {
 protected:
     HalcyonEditor& openPainted()
@@ -49,10 +49,7 @@ protected:
     juce::MouseEvent mouse (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
                             juce::Component* component = nullptr, int clicks = 1)
     {
-        auto* c = component != nullptr ? component : editor.get();
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 c, c, now, p, now, clicks, false);
+        return mouseEventOn (component != nullptr ? *component : *editor, p, p, mods, clicks);
     }
 
     void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { editor->mouseDown (mouse (p, mods)); }
@@ -266,6 +263,67 @@ TEST_F (GraphGestures, SidewaysMoveInQModeKeepsTheCutsTrim)
     EXPECT_EQ (gainOf (10), 0.0f);
     EXPECT_EQ (typeOf (10), (int) Bell);
     release ({ bandX (13), 250.0f });
+}
+
+TEST_F (GraphGestures, AMovedBandKeepsItsRoutingAndBypass)
+{
+    auto& e = openPainted();
+    setBand (40, 5.0f);
+    processor.setBandRouting (40, 2, true);
+    repaintGraph();
+    press ({ bandX (40), e.gainToY (5.0f) });
+    dragTo ({ bandX (43), e.gainToY (5.0f) });
+    ASSERT_EQ (e.dragBand, 43);
+
+    EXPECT_EQ (processor.getBandChannel (43), 2);
+    EXPECT_TRUE (processor.isBandBypassed (43));
+    EXPECT_EQ (processor.getBandChannel (40), 0);
+    EXPECT_FALSE (processor.isBandBypassed (40));
+    for (auto* engine : { &processor.getDisplayEngine(), &processor.getAudioEngine() })
+    {
+        EXPECT_EQ (engine->bandChannel[43].load(), 2);
+        EXPECT_TRUE (engine->bandBypass[43]);
+        EXPECT_EQ (engine->bandChannel[40].load(), 0);
+        EXPECT_FALSE (engine->bandBypass[40]);
+    }
+    release ({ bandX (43), e.gainToY (5.0f) });
+}
+
+TEST_F (GraphGestures, SelectCarriesAShapedBandOnlyWhileTheUserTurnsIt)
+{
+    auto& e = openPainted();
+    auto& knob = e.selectKnob().slider;
+    auto turn = [&]
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.1f;
+        knob.mouseWheelMove (mouseEventOn (knob, { 54.0f, 54.0f }, { 54.0f, 54.0f }, {}), wheel);
+        return (int) knob.getValue();
+    };
+
+    // Host automation of the selection: the boost stays where it is.
+    setBand (40, 3.0f);
+    setPlain ("selectedBand", 40.0f);
+    setPlain ("selectedBand", 44.0f);
+    EXPECT_EQ (e.currentBand, 44);
+    EXPECT_NEAR (gainOf (40), 3.0f, 1.0e-4f);
+    EXPECT_EQ (gainOf (44), 0.0f);
+
+    // The user turns SELECT from the boosted band: the boost comes along.
+    setPlain ("selectedBand", 40.0f);
+    const int reached = turn();
+    ASSERT_NE (reached, 40);
+    EXPECT_EQ (selected(), reached);
+    EXPECT_EQ (gainOf (40), 0.0f);
+    EXPECT_NEAR (gainOf (reached), 3.0f, 1.0e-4f);
+
+    // From an unshaped band the knob only selects.
+    setPlain ("selectedBand", 70.0f);
+    const int next = turn();
+    ASSERT_NE (next, 70);
+    EXPECT_EQ (selected(), next);
+    EXPECT_NEAR (gainOf (reached), 3.0f, 1.0e-4f);
+    EXPECT_EQ (gainOf (next), 0.0f);
 }
 
 TEST_F (GraphGestures, MouseUpSnapsResidualGainsOnly)

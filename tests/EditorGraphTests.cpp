@@ -9,7 +9,7 @@
 
 namespace
 {
-class EditorGraph : public EditorFrame
+class EditorGraph : public EditorFixture
 {
 protected:
     // Boosts a band in the display engine the way the tick mirrors it.

@@ -1,0 +1,83 @@
+#include "core/HalcyonProcessor.h"
+
+namespace
+{
+const juce::Identifier kChannelKey ("bandChannel");
+const juce::Identifier kBypassKey ("bandBypass");
+
+// Stored texts may be short, long or carry stray characters: a missing
+// character means "both channels" / "not bypassed", a stray one is clamped.
+int channelIn (const juce::String& text, int band)
+{
+    return band < text.length() ? juce::jlimit (0, 2, (int) text[band] - '0') : 0;
+}
+
+bool bypassIn (const juce::String& text, int band)
+{
+    return band < text.length() && text[band] == '1';
+}
+
+// Writes one band's character, padding a short text with '0'. An absent text
+// stays absent while it would only state the default.
+void writeCharacter (juce::ValueTree& state, const juce::Identifier& key, int band, juce::juce_wchar c)
+{
+    auto text = state.getProperty (key).toString();
+    if (band < text.length() ? text[band] == c : c == '0')
+        return;
+
+    text = text.paddedRight ('0', kNumBands);
+    state.setProperty (key, text.replaceSection (band, 1, juce::String::charToString (c)), nullptr);
+}
+} // namespace
+
+void HalcyonProcessor::applyBandRoutingFromState()
+{
+    // Every band is written, so a state without the texts clears all routings.
+    const auto bypassText = parameters.state.getProperty (kBypassKey).toString();
+    const auto channelText = parameters.state.getProperty (kChannelKey).toString();
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        for (auto* engine : { &audioEngine, &displayEngine })
+        {
+            engine->setBandBypass (band, bypassIn (bypassText, band));
+            engine->setBandChannel (band, channelIn (channelText, band));
+        }
+    }
+}
+
+int HalcyonProcessor::getBandChannel (int band) const
+{
+    return channelIn (parameters.state.getProperty (kChannelKey).toString(), band);
+}
+
+bool HalcyonProcessor::isBandBypassed (int band) const
+{
+    return bypassIn (parameters.state.getProperty (kBypassKey).toString(), band);
+}
+
+void HalcyonProcessor::setBandRouting (int band, int channel, bool bypassed)
+{
+    if (band < 0 || band >= kNumBands)
+        return;
+
+    channel = juce::jlimit (0, 2, channel);
+    for (auto* engine : { &audioEngine, &displayEngine })
+    {
+        engine->setBandBypass (band, bypassed);
+        engine->setBandChannel (band, channel);
+    }
+
+    writeCharacter (parameters.state, kChannelKey, band, (juce::juce_wchar) ('0' + channel));
+    writeCharacter (parameters.state, kBypassKey, band, bypassed ? '1' : '0');
+}
+
+void HalcyonProcessor::moveBandRouting (int from, int to)
+{
+    if (from == to || from < 0 || to < 0 || from >= kNumBands || to >= kNumBands)
+        return;
+
+    const int channel = getBandChannel (from);
+    const bool bypassed = isBandBypassed (from);
+    setBandRouting (from, 0, false);
+    setBandRouting (to, channel, bypassed);
+}
