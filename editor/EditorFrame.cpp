@@ -73,7 +73,14 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     overlayButton.getProperties().set ("velaGlyph", "overlay");
     overlayButton.setToggleState (overlayMode, juce::dontSendNotification);
     bandPanel->toBack();
+    styleControls();
 
+    // Keys belong to the editor: clicking a button must not take the focus
+    // away from Tab and S, nor leave a switch that Return would toggle.
+    setWantsKeyboardFocus (true);
+    for (juce::Button* b : std::initializer_list<juce::Button*> { &activeSwitch, &isoButton, &resetButton, &helpButton,
+                                                                  &scaleButton, &overlayButton, &listButton })
+        b->setMouseClickGrabsKeyboardFocus (false);
 
     abSwitch = std::make_unique<AbSwitch>();
 
@@ -86,6 +93,8 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
         applyGuiScale (storedScale, false);
 
     mixKnob.slider.setRange (0.0, 1.0, 0.01);
+    mixKnob.slider.setValue (1.0, juce::dontSendNotification);
+    mixKnob.slider.setDoubleClickReturnValue (true, 1.0, juce::ModifierKeys::altModifier);
 
     // The editor has no EQ-mode control: opening it always selects Master Tube.
     if (auto* mode = param ("eqMode"))
@@ -310,24 +319,6 @@ void HalcyonEditor::releaseCachedImages()
     if (graphPainter != nullptr)
         graphPainter->release();
     markBackgroundsStale();
-}
-
-void HalcyonEditor::syncKnobsToSelectedBand()
-{
-    auto* sel = param ("selectedBand");
-    if (sel == nullptr)
-        return;
-    const int band = juce::jlimit (0, kNumBands - 1, (int) sel->convertFrom0to1 (sel->getValue()));
-    currentBand = band;
-
-    auto plain = [this] (const juce::String& id, double fallback)
-    {
-        auto* p = param (id);
-        return p != nullptr ? (double) p->convertFrom0to1 (p->getValue()) : fallback;
-    };
-    gainKnob().slider.setValue (plain (HalcyonProcessor::getBandParamID (band), 0.0), juce::dontSendNotification);
-    slopeKnob().slider.setValue (plain (HalcyonProcessor::getBandSlopeParamID (band), 0.0), juce::dontSendNotification);
-    qKnob().slider.setValue (plain (HalcyonProcessor::getBandQParamID (band), kDefaultQ), juce::dontSendNotification);
 }
 
 //==============================================================================

@@ -18,16 +18,3 @@ void HalcyonEditor::paintFilterIcon (juce::Graphics& g, float cx, float cy, int 
 {
     ::paintFilterIcon (g, cx, cy, type, size, colour, thickness);
 }
-
-// Until the graph gestures arrive, a right-click on a band of the graph opens
-// its filter-type menu so the menu can be tried in the running program.
-void HalcyonEditor::mouseDown (const juce::MouseEvent& e)
-{
-    if (handleOverlayPress (e.getEventRelativeTo (this).position)) return;
-    if (e.eventComponent != this || ! e.mods.isPopupMenu())
-        return;
-
-    const int band = bandAtPoint (e.position);
-    if (band >= 0)
-        showFilterTypeMenu (band);
-}

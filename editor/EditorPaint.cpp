@@ -1,26 +1,226 @@
 #include "editor/HalcyonEditor.h"
 #include "editor/graph/GraphPainter.h"
 
-// Main paint: window background, header and the graph area. The header
-// artwork and the knob panel plates are drawn by the knob panel's painter.
+#include <cmath>
+
+namespace
+{
+const juce::Colour kSeamColour (0xFF050608);
+const juce::Colour kCaptionColour (0xFF8C8D95);
+
+float physicalScale (juce::Graphics& g)
+{
+    return juce::jmax (0.5f, g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+// An ARGB image of round(size · s) pixels with its graphics scaled by s, or an
+// invalid image when a side would be zero.
+juce::Image renderScaled (juce::Rectangle<float> logical, float s, const std::function<void (juce::Graphics&)>& draw)
+{
+    const int w = juce::roundToInt (logical.getWidth() * s), h = juce::roundToInt (logical.getHeight() * s);
+    if (w <= 0 || h <= 0)
+        return {};
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (s));
+    draw (g);
+    return image;
+}
+
+// Draws an image rendered at scale s with its region's origin on the
+// physical pixel grid, at full opacity whatever colour was set last.
+void drawSnapped (juce::Graphics& g, const juce::Image& image, juce::Point<float> origin, float s)
+{
+    g.setOpacity (1.0f);
+    const float x = (float) juce::roundToInt (origin.x * s) / s, y = (float) juce::roundToInt (origin.y * s) / s;
+    g.drawImage (image, { x, y, (float) image.getWidth() / s, (float) image.getHeight() / s });
+}
+
+void fillSectionBox (juce::Graphics& g, juce::Rectangle<float> box)
+{
+    if (box.getWidth() < 1.0f)
+        return;
+    const juce::Rectangle<float> r (box.getX() + 0.5f, box.getY() + 0.5f, juce::jmax (0.0f, box.getWidth() - 1.0f),
+                                    juce::jmax (0.0f, box.getHeight() - 1.0f));
+    g.setColour (juce::Colours::white.withAlpha (0.018f));
+    g.fillRoundedRectangle (r, 6.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.09f));
+    g.drawRoundedRectangle (r, 6.0f, 1.0f);
+}
+}
+
+void HalcyonEditor::paintEQGraph (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    graphPainter->paint (g, area);
+}
+
+// The window: rack ears and faceplate, the header with the title, the graph
+// and the panel's section boxes. The knobs and buttons draw themselves.
 void HalcyonEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (lookAndFeel.windowColour);
-
     const auto b = getLocalBounds();
-    const int headerH = juce::jmin (b.getHeight(), 53);
-    const int rest = b.getHeight() - headerH;
-    const int contentW = juce::jmax (0, b.getWidth() - 96);
-    const int graphH = juce::jmin (overlayMode ? b.getHeight() - 97 : 445, rest);
+    const int W = b.getWidth(), H = b.getHeight();
+    const int L = juce::jmin (W, 48);
+    const int R = juce::jmin (W - L, 48);
+    const int F = W - L - R;
+    const int innerLeft = b.getX() + L, innerRight = innerLeft + F;
 
-    g.setColour (lookAndFeel.textColour);
-    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 15.0f));
-    g.drawText ("VELA EQ Iris", b.getX() + 62, b.getY(), 300, headerH, juce::Justification::centredLeft);
+    paintHardware (g, b, L, R);
 
-    if (graphPainter != nullptr && graphH > 0)
-        graphPainter->paint (g, { b.getX() + 48, b.getY() + headerH, contentW, graphH });
+    g.setColour (kSeamColour);
+    g.fillRect (innerLeft - 1, b.getY(), 2, H);
+    g.fillRect (innerRight - 1, b.getY(), 2, H);
+    g.setColour (juce::Colours::white.withAlpha (0.07f));
+    g.fillRect (innerLeft + 1, b.getY(), 1, H);
+    g.fillRect (innerRight - 2, b.getY(), 1, H);
+
+    const int hh = juce::jmin (H, 53);
+    const juce::Rectangle<int> header (innerLeft, b.getY(), F, hh);
+    if (g.clipRegionIntersects (header))
+        paintHeader (g, header);
+
+    const int gh = juce::jmin (overlayMode ? getHeight() - 97 : 445, H - hh);
+    const juce::Rectangle<int> graphArea (innerLeft, b.getY() + hh, F, gh);
+    if (g.clipRegionIntersects (graphArea))
+        paintEQGraph (g, graphArea);
+
+    const int rest = H - hh - gh;
+    const int gap = juce::jmin (rest, 5);
+    const juce::Rectangle<int> panel (innerLeft, b.getY() + hh + gh + gap, F, rest - gap);
+    if (g.clipRegionIntersects (panel))
+        paintPanelSections (g, panel);
 
     backgroundsStale = false;
+}
+
+void HalcyonEditor::paintHardware (juce::Graphics& g, juce::Rectangle<int> b, int L, int R)
+{
+    const int H = b.getHeight(), F = b.getWidth() - L - R;
+    const juce::Rectangle<float> left ((float) b.getX(), (float) b.getY(), (float) L, (float) H);
+    const juce::Rectangle<float> right ((float) (b.getRight() - R), (float) b.getY(), (float) R, (float) H);
+    const juce::Rectangle<float> face ((float) (b.getX() + L), (float) b.getY(), (float) F, (float) H);
+
+    const float s = physicalScale (g);
+    if (backgroundsStale || std::abs (s - hardwareScale) > 0.001f || ! leftEarImage.isValid())
+    {
+        hardwareScale = s;
+        leftEarImage = renderScaled (left.withZeroOrigin(), s, [&] (juce::Graphics& ig)
+                                     { lookAndFeel.paintVelaRackPlate (ig, left.withZeroOrigin(), 0); });
+        rightEarImage = renderScaled (right.withZeroOrigin(), s, [&] (juce::Graphics& ig)
+                                      { lookAndFeel.paintVelaRackPlate (ig, right.withZeroOrigin(), 1); });
+        faceplateImage = renderScaled (face.withZeroOrigin(), s, [&] (juce::Graphics& ig)
+                                       { lookAndFeel.paintFaceplate (ig, face.withZeroOrigin().toNearestInt()); });
+        ++hardwareRenders;
+    }
+
+    if (leftEarImage.isValid() && rightEarImage.isValid() && faceplateImage.isValid())
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        drawSnapped (g, leftEarImage, left.getPosition(), s);
+        drawSnapped (g, rightEarImage, right.getPosition(), s);
+        drawSnapped (g, faceplateImage, face.getPosition(), s);
+        return;
+    }
+
+    // A collapsed window has no images to cache: paint what has a size directly.
+    g.fillAll (lookAndFeel.windowColour);
+    lookAndFeel.paintVelaRackPlate (g, left, 0);
+    lookAndFeel.paintVelaRackPlate (g, right, 1);
+    if (! face.isEmpty())
+        lookAndFeel.paintFaceplate (g, face.toNearestInt());
+    backgroundsStale = true;
+}
+
+void HalcyonEditor::paintHeader (juce::Graphics& g, juce::Rectangle<int> header)
+{
+    const int innerLeft = header.getX(), F = header.getWidth(), hh = header.getHeight(), y = header.getY();
+    const int innerRight = innerLeft + F;
+
+    g.setColour (lookAndFeel.windowColour);
+    g.fillRect (innerLeft + 3, y, F - 6, hh);
+    g.setColour (juce::Colours::white.withAlpha (0.05f));
+    g.fillRect (innerLeft + 3, y, F - 6, 1);
+
+    const int titleX = juce::jmin (innerLeft + 18, innerRight - 18);
+    const int titleW = innerRight - 18 - titleX;
+    const float s = physicalScale (g);
+    const float s2 = s > 0.5f ? 2.0f * s : 1.0f;
+    if (! titleValid || header != titleKey || std::abs (s2 - titleScale) > 0.001f)
+    {
+        titleKey = header;
+        titleScale = s2;
+        titleImage = renderScaled (header.toFloat().withZeroOrigin(), s2, [&] (juce::Graphics& ig)
+        {
+            juce::GlyphArrangement glyphs;
+            glyphs.addFittedText (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 26.0f)
+                                      .withExtraKerningFactor (0.12f),
+                                  "VELA EQ", (float) (titleX - innerLeft), 0.0f, (float) titleW, (float) hh,
+                                  juce::Justification::centredLeft, 1);
+            juce::Path legend;
+            glyphs.createPath (legend);
+            lookAndFeel.paintSilkscreen (ig, legend, 1.0f);
+        });
+        titleValid = true;
+        ++titleRenders;
+    }
+    if (titleImage.isValid())
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        drawSnapped (g, titleImage, header.getPosition().toFloat(), s2);
+    }
+
+    g.setColour (lookAndFeel.dimTextColour);
+    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 10.0f));
+    g.drawText ("121-BAND MUSICAL EQUALIZER", titleX, y, titleW, hh, juce::Justification::centredRight, false);
+
+    const float hairX = (float) innerLeft + 3.0f, hairW = (float) (F - 6);
+    if (hairW > 0.0f)
+    {
+        const auto white = juce::Colours::white;
+        juce::ColourGradient hairline (white.withAlpha (0.09f * 0.35f), hairX, 0.0f, white.withAlpha (0.09f * 0.35f), hairX + hairW, 0.0f, false);
+        const double edge = juce::jmin (0.5, 1.5 / (double) hairW);
+        hairline.addColour (edge, white.withAlpha (0.09f));
+        hairline.addColour (1.0 - edge, white.withAlpha (0.09f));
+        g.setGradientFill (hairline);
+        g.fillRect (juce::Rectangle<float> (hairX, (float) (y + hh - 1), hairW, 1.0f));
+    }
+}
+
+std::array<juce::Rectangle<int>, 3> HalcyonEditor::panelSectionBoxes (juce::Rectangle<int> panel)
+{
+    const int x0 = panel.getX() + 14;
+    const int pw = juce::jmax (0, panel.getWidth() - 28);
+    const int cx = x0 + pw / 2;
+    const int top = panel.getY() + 6;
+    const int ph = juce::jmax (0, panel.getHeight() - 12);
+    return { juce::Rectangle<int> (x0, top, cx - 280 - x0, ph),
+             juce::Rectangle<int> (cx - 270, top, 540, ph),
+             juce::Rectangle<int> (cx + 280, top, x0 + pw - (cx + 280), ph) };
+}
+
+void HalcyonEditor::paintPanelSections (juce::Graphics& g, juce::Rectangle<int> panel)
+{
+    g.setFont (lookAndFeel.velaLabelFont());
+    const auto sw = activeSwitch.getBounds();
+
+    if (overlayMode)
+    {
+        const int W = getWidth();
+        const int barTop = getHeight() - juce::jmin (getHeight(), 44);
+        g.setColour (juce::Colours::white.withAlpha (0.09f));
+        g.fillRect (60, barTop, juce::jmax (0, W - 96) - 24, 1);
+        g.setColour (kCaptionColour);
+        g.drawText ("ACTIVE", sw.getRight() + 6, sw.getCentreY() - 6, 50, 12, juce::Justification::centredLeft, false);
+        return;
+    }
+
+    for (const auto& box : panelSectionBoxes (panel))
+        fillSectionBox (g, box.toFloat());
+
+    g.setColour (kCaptionColour);
+    g.drawText ("ACTIVE", sw.getCentreX() - 30, sw.getBottom() + 5, 60, 12, juce::Justification::centred, false);
 }
 
 // The cards and the save overlay, over every child, in stacking order.

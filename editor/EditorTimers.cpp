@@ -49,9 +49,8 @@ void HalcyonEditor::timerCallback()
             applyGuiScale (target, false);
     }
 
-    for (auto& k : bandKnobs)
-        k.value.setText (k.slider.getTextFromValue (k.slider.getValue()), juce::dontSendNotification);
-    mixKnob.value.setText (mixKnob.slider.getTextFromValue (mixKnob.slider.getValue()), juce::dontSendNotification);
+    updateVisualBandReadout();
+    updateKnobValueLabels();
 
     if (! tutorialDemoActive)
         mirrorParametersIntoDisplayEngine();
@@ -197,9 +196,9 @@ void HalcyonEditor::animateBandHighlight (double nowMs)
     }
 }
 
-void HalcyonEditor::paceGraphRepaint (bool analyserChanged, double nowMs)
+void HalcyonEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
 {
-    const bool busy = pressedBand >= 0 || moveFlash > 0.0f || highlightAnimating || responseCache.easing;
+    const bool busy = pressedBand >= 0 || moveFlash > 0.0f || highlightAnimating || curveEasing;
     const bool dragging = dragBand >= 0 || isBandViewDragging();
 
     if (graphBounds.getWidth() <= 0.0f)
@@ -224,7 +223,7 @@ void HalcyonEditor::paceGraphRepaint (bool analyserChanged, double nowMs)
         }
         if (graphRepaintRequested || busy)
             interval = 15.0;
-        else if (analyserChanged)
+        else if (spectrumMoved)
             interval = 24.0;
     }
 
@@ -241,7 +240,7 @@ void HalcyonEditor::driveDisplayFrame()
     ++displayFrames;
     configureVsyncOnce();
 
-    const bool analyserChanged = pullAnalyser();
+    analyserChanged = pullAnalyser();
     const double now = juce::Time::getMillisecondCounterHiRes();
     animateBandHighlight (now);
     paceGraphRepaint (analyserChanged, now);

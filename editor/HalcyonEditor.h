@@ -8,6 +8,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,25 +55,55 @@ public:
         int lastSeenVblankCount = 0;
     };
 
-    // The graph's response curves; filled by the graph drawing, invalidated here
-    // whenever the display engine is re-prepared.
+    // The graph's response curves on a fixed logarithmic grid of about two
+    // points per pixel: one curve per band plus their sum. Filled by
+    // refreshResponseCache, invalidated whenever the display engine is
+    // re-prepared; drags read it to follow the drawn curve.
     struct BandResponseCache
     {
-        int version = 0;
+        int numPoints = 0;
+        float cacheWidth = 0.0f;       // graph width the points were made for
+        int cacheGeneration = 0;       // display engine prepareGeneration they were made for
+        float pointStep = 0.5f;        // pixels per point
+        std::vector<double> frequencies, totalDb;
+        std::array<std::vector<float>, kNumBands> bandDb;
+        std::array<int, kNumBands> bandSeq {};
+        std::bitset<kNumBands> hasCurve, suppressed;
         bool valid = false;
-        bool easing = false; // the drawn curve is still moving toward its target
+        int version = 0;               // bumped whenever totalDb changes
 
         void invalidate() noexcept { valid = false; ++version; }
+    };
+
+    // A knob that knows whether the user is operating it right now (a mouse
+    // button down on it, or inside one of its wheel events), as opposed to
+    // host automation moving it through its attachment.
+    class OperatedSlider : public juce::Slider
+    {
+    public:
+        OperatedSlider() : juce::Slider (RotaryHorizontalVerticalDrag, NoTextBox) {}
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+        bool isBeingOperated() const { return inWheelEvent || isMouseButtonDown (true); }
+
+    private:
+        bool inWheelEvent = false;
     };
 
     explicit HalcyonEditor (HalcyonProcessor&);
     ~HalcyonEditor() override;
 
     //==============================================================================
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
     void resized() override;
     void timerCallback() override;
 
@@ -136,7 +167,7 @@ public:
     void driveDisplayFrame();
     bool pullAnalyser();
     void animateBandHighlight (double nowMs);
-    void paceGraphRepaint (bool analyserChanged, double nowMs);
+    void paceGraphRepaint (bool spectrumMoved, double nowMs);
     void schedulePostAttachRepaints (int generation);
     void endOpenGestures();
     void configureVsyncOnce();
@@ -167,7 +198,7 @@ public:
 
     struct Knob
     {
-        juce::Slider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
+        OperatedSlider slider;
         juce::Label title, value;
     };
     std::array<Knob, 4> bandKnobs; // SELECT, GAIN, SLOPE, Q
@@ -232,6 +263,70 @@ public:
     std::vector<juce::RangedAudioParameter*> openGestureParameters;
     std::array<int, 6> stripSlotBands {};
     BandResponseCache responseCache;
+
+    //==============================================================================
+    // Graph drawing and its response cache (editor/graph/).
+    void paintEQGraph (juce::Graphics&, juce::Rectangle<int> area);
+    int refreshResponseCache (float width);
+    bool analyserChanged = false;   // the last display frame moved the spectrum
+    bool auditionPreview = false;   // the audition region is previewed (not lit)
+    std::vector<float> curveY, curveTargetY, easedY; // drawn sum curve, one value per 2-px column
+    float curveFirstX = 0.0f, curveStep = 2.0f;
+    bool curveEasing = false;
+    double lastCurveTime = 0.0;
+
+    //==============================================================================
+    // Control panel: knobs, value labels, band readout and the main paint (EditorControlPanel.cpp, EditorPaint.cpp).
+    void updateVisualBandReadout();
+    void updateKnobValueLabels();
+    void bandKnobValueChanged (int knobIndex);
+    void selectKnobValueChanged();
+    int knobBand() const; // the band the knobs show: the dragged one, else the selected one
+    int selectedBandValue() const;
+    static juce::String gainValueText (double gainDb);
+    static juce::String slopeValueText (std::optional<double> slope);
+    static juce::String qValueText (std::optional<double> q);
+    static juce::String mixValueText (double mix);
+    void paintHardware (juce::Graphics&, juce::Rectangle<int> bounds, int earL, int earR);
+    void paintHeader (juce::Graphics&, juce::Rectangle<int> header);
+    void paintPanelSections (juce::Graphics&, juce::Rectangle<int> panel);
+    // Program, band and master boxes of the panel area below the graph.
+    static std::array<juce::Rectangle<int>, 3> panelSectionBoxes (juce::Rectangle<int> panel);
+    void styleControls();
+    bool qKnobDragging = false;
+    struct LabelCache { int band = -1; double gain = 0.0, mix = 0.0; float slope = 0.0f, q = 0.0f; bool valid = false; } labelCache;
+    juce::Image leftEarImage, rightEarImage, faceplateImage, titleImage;
+    float hardwareScale = 0.0f, titleScale = 0.0f;
+    juce::Rectangle<int> titleKey;
+    bool titleValid = false;
+    int hardwareRenders = 0, titleRenders = 0;
+
+    //==============================================================================
+    // Graph gestures and keys (EditorGestures.cpp).
+    int findDragDestinationBand (float x) const;
+    void setParameterDuringDrag (juce::RangedAudioParameter*, float normalised);
+    void setAndFinishDragParameter (juce::RangedAudioParameter*, float normalised);
+    void setPlainDuringDrag (const juce::String& id, float plain);
+    void setPlainAndFinishDrag (const juce::String& id, float plain);
+    void setPlainNotifyingHost (const juce::String& id, float plain);
+    float plainParameter (const juce::String& id, float fallback) const;
+    void carryDragVisuals (int from, int to);
+    bool isInHeaderZone (juce::Point<float>, bool titleOnly) const;
+    void showHeaderMenu (juce::Point<int> screenPos);
+    void handleHeaderMenuResult (int id);
+    void toggleIsolate();
+    bool handleIsolateKeyState (bool sKeyDown, juce::ModifierKeys);
+    void startGraphDrag (int band, float py);
+    void convertDroppedInBand (float y);
+    void dragQ (juce::Point<float>);
+    void dragGainAt (juce::Point<float>);
+    float gainAtPointer (float y);
+    void moveDraggedBand (int to);
+    void snapResidualGains();
+    void clearHover();
+    float dragStartY = 0.0f, dragAnchorY = 0.0f, dragStartGain = 0.0f, dragGain = 0.0f, dragStartQ = 0.0f, gainRatio = 1.0f;
+    int generationAtMove = 0, generationAtStep = 0;
+    juce::Point<float> lastMousePosition;
 
     //==============================================================================
     // Preset bar actions, save-preset overlay, hover help and the about and

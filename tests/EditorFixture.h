@@ -54,12 +54,38 @@ protected:
         p->setValueNotifyingHost (p->convertTo0to1 (v));
     }
 
+    // One full paint of the editor into an image of its size times scale.
+    juce::Image paintEditor (float scale = 1.0f)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) editor->getWidth() * scale),
+                           juce::roundToInt ((float) editor->getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        editor->paint (g);
+        return image;
+    }
+
+    // An opened editor whose display engine has been prepared and mirrored.
+    HalcyonEditor& openPrepared()
+    {
+        auto& e = open();
+        e.timerCallback();
+        return e;
+    }
+
     juce::ScopedJuceInitialiser_GUI juceInit;
     juce::File configDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                .getChildFile ("vela-editor-tests-" + juce::String::toHexString (juce::Random().nextInt64()));
     HalcyonProcessor processor;
     std::unique_ptr<HalcyonEditor> editor;
 };
+
+using Rect = juce::Rectangle<int>;
+
+inline double bandFrequency (int band)
+{
+    return StrataEngine::getBandTable()[(size_t) band].frequency;
+}
 
 // A mouse event on a component as JUCE would deliver it, in the component's
 // coordinates; downPosition is where the press began.

@@ -17,14 +17,7 @@
 
 namespace
 {
-using Rect = juce::Rectangle<int>;
-
 using EditorFrame = EditorFixture;
-
-double bandFrequency (int band)
-{
-    return StrataEngine::getBandTable()[(size_t) band].frequency;
-}
 
 //==============================================================================
 TEST_F (EditorFrame, NormalLayoutAtDesignSize)
@@ -73,9 +66,14 @@ TEST_F (EditorFrame, PaintingTheGraphMovesGraphBoundsToTheDrawnArea)
     e.paint (g);
     EXPECT_EQ (e.graphBounds, juce::Rectangle<float> (63, 62, 1154, 427));
 
-    // The window colour, not a blank image, outside the graph.
-    EXPECT_EQ (image.getPixelAt (5, 700).getARGB(), e.lookAndFeel.windowColour.getARGB());
-    EXPECT_EQ (image.getPixelAt (300, 300).getARGB(), e.lookAndFeel.graphColour.getARGB());
+    // The editor is opaque: its paint covers every pixel (ears, faceplate,
+    // header, graph, panel). The header is window-coloured away from its
+    // text, and a flat graph shows its shade between the grid lines.
+    for (int y = 0; y < 720; y += 7)
+        for (int x = 0; x < 1280; x += 7)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 255) << x << "," << y;
+    EXPECT_EQ (image.getPixelAt (700, 5).getARGB(), e.lookAndFeel.windowColour.getARGB());
+    EXPECT_EQ (image.getPixelAt (300, 300).getARGB(), e.lookAndFeel.graphShadeColour.getARGB());
 
     e.setOverlayMode (true);
     e.paint (g);

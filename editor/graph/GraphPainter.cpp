@@ -1,37 +1,748 @@
 #include "editor/graph/GraphPainter.h"
 
 #include "editor/HalcyonEditor.h"
+#include "engine/ResponseSnapshots.h"
 
-GraphPainter::GraphPainter (HalcyonEditor& e) : editor (e) {}
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace
+{
+constexpr double kLog20 = 1.3010299956639813;
+constexpr double kLogSpan = 3.0413926851582254;
+constexpr int kMaxGlowSprites = 48;
+constexpr double kFlashMs = 200.0;
+const juce::Colour kLabelColour (0xFFAEB2BD);
+
+float physicalScale (juce::Graphics& g)
+{
+    return juce::jmax (0.5f, g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+// Draws an image rendered at scale s for a region starting at origin: the
+// origin on the physical pixel grid, the size shrunk by s. Images are drawn
+// with the context's opacity, which the colour set last would otherwise
+// decide.
+void drawLayer (juce::Graphics& g, const juce::Image& image, juce::Point<float> origin, float s, float opacity = 1.0f)
+{
+    g.setOpacity (opacity);
+    const auto x = (float) juce::roundToInt (origin.x * s) / s;
+    const auto y = (float) juce::roundToInt (origin.y * s) / s;
+    g.drawImage (image, { x, y, (float) image.getWidth() / s, (float) image.getHeight() / s });
+}
+
+// A new image of ceil(size · s) pixels, or an invalid one when a side would be
+// zero (a collapsed window must not allocate empty images).
+juce::Image makeLayerImage (juce::Rectangle<int> area, float s)
+{
+    const int w = (int) std::ceil ((float) area.getWidth() * s);
+    const int h = (int) std::ceil ((float) area.getHeight() * s);
+    if (w <= 0 || h <= 0)
+        return {};
+    return juce::Image (juce::Image::ARGB, w, h, true);
+}
+
+juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
+{
+    juce::Path p;
+    if (points.empty())
+        return p;
+    p.preallocateSpace ((int) points.size() * 3 + 8);
+    p.startNewSubPath (points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+        p.lineTo (points[i]);
+    return p;
+}
+
+juce::Path closedTo (juce::Path open, float firstX, float lastX, float baseY)
+{
+    open.lineTo (lastX, baseY);
+    open.lineTo (firstX, baseY);
+    open.closeSubPath();
+    return open;
+}
+
+const juce::PathStrokeType roundStroke (float width)
+{
+    return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+}
+}
+
+//==============================================================================
+GraphPainter::GraphPainter (HalcyonEditor& e) : editor (e)
+{
+    markerRadius.fill (kUnshapedRadius);
+}
+
+void GraphPainter::markStale() noexcept
+{
+    backgroundKey = {};
+    curveLayerValid = false;
+}
 
 void GraphPainter::release()
 {
-    stale = true;
+    backgroundImage = {};
+    curveLayerImage = {};
+    glowSprites.clear();
+    markStale();
 }
 
+//==============================================================================
+float GraphPainter::curveEasingStep (double dtMs, bool valueDrag, bool forceFresh, bool firstFrame)
+{
+    if (forceFresh)
+        return 1.0f;
+    double a = firstFrame ? 1.0 - std::exp (-0.66) : 1.0 - std::exp (-juce::jlimit (1.0, 200.0, dtMs) / 50.0);
+    if (valueDrag)
+        a = 1.0 - std::pow (1.0 - a, 5.0);
+    return (float) a;
+}
+
+float GraphPainter::flashLevel (double elapsedMs)
+{
+    return (float) juce::jmax (0.0, 1.0 - elapsedMs / kFlashMs);
+}
+
+float GraphPainter::flashAmplitude (float distance)
+{
+    return juce::jmin (0.045f * distance, 7.0f);
+}
+
+juce::String GraphPainter::dbLabelText (int db)
+{
+    if (db > 0)
+        return "+" + juce::String (db);
+    if (db < 0)
+        return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + juce::String (-db);
+    return "0";
+}
+
+juce::String GraphPainter::readoutText (double hz, int type, float gainDb)
+{
+    auto text = HalcyonEditor::roundedFreqString (hz) + " Hz";
+    if (type != Bell)
+        text << " " << StrataEngine::getFilterTypeName (type);
+    return text + "  " + juce::String (gainDb, 1) + " dB";
+}
+
+juce::Range<double> GraphPainter::auditionRange (double hz, double q)
+{
+    const double half = q <= 0.01 ? 70.0 : 0.7 / q;
+    return { juce::jmax (hz * std::pow (2.0, -half), 20.0), juce::jmin (hz * std::pow (2.0, half), 22000.0) };
+}
+
+juce::Colour GraphPainter::slotColour (juce::Colour accent, int slot)
+{
+    switch (slot)
+    {
+        case 0: return accent.darker (0.8f);
+        case 1: return accent.darker (0.5f);
+        case 2: return accent.darker (0.2f);
+        case 3: return accent;
+        case 4: return accent.brighter (0.4f);
+        default: return accent.brighter (0.8f);
+    }
+}
+
+//==============================================================================
 void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    editor.graphBounds = area.toFloat().withTrimmedLeft (15.0f).withTrimmedRight (15.0f)
-                                       .withTrimmedTop (9.0f).withTrimmedBottom (9.0f);
+    editor.graphBounds = { (float) area.getX() + 15.0f, (float) area.getY() + 9.0f,
+                           (float) juce::jmax (area.getWidth() - 30, 0), (float) juce::jmax (area.getHeight() - 18, 0) };
     ++paintCount;
-    stale = false;
 
-    auto& laf = editor.lookAndFeel;
+    const float scale = physicalScale (g);
+    paintBackground (g, area, scale);
+
+    const auto gb = editor.graphBounds;
+    if (gb.getWidth() <= 0.0f || gb.getHeight() <= 0.0f || editor.refreshResponseCache (gb.getWidth()) == 0)
+        return;
+
+    const bool valueDrag = editor.dragBand >= 0 || editor.isBandViewDragging();
+    if (editor.analyserChanged)
+        paintSpectrum (g);
+    updateCurve (valueDrag);
+    paintCurveLayer (g, area, scale, valueDrag);
+    paintAudition (g);
+    paintMoveFlash (g);
+    paintDbScale (g);
+    paintMarkers (g, scale);
+    paintReadout (g);
+    paintEdgeFades (g);
+}
+
+//==============================================================================
+void GraphPainter::paintBackground (juce::Graphics& g, juce::Rectangle<int> area, float scale)
+{
+    const auto key = std::make_tuple (area.getWidth(), area.getHeight(), juce::roundToInt (scale * 1000.0f),
+                                      editor.lookAndFeel.accentColour.getARGB());
+    if (key != backgroundKey || ! backgroundImage.isValid())
+    {
+        backgroundKey = key;
+        backgroundImage = makeLayerImage (area, scale);
+        if (backgroundImage.isValid())
+        {
+            juce::Graphics ig (backgroundImage);
+            ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+            renderBackground (ig, area);
+            ++backgroundBuilds;
+        }
+    }
+
+    if (backgroundImage.isValid())
+        drawLayer (g, backgroundImage, area.getPosition().toFloat(), scale);
+}
+
+void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    const auto& laf = editor.lookAndFeel;
+    const auto a = area.toFloat();
+    const juce::Rectangle<float> outer (a.getX() + 12.0f, a.getY() + 6.0f, a.getWidth() - 24.0f, a.getHeight() - 12.0f);
+    if (outer.isEmpty())
+        return;
+
     g.setColour (laf.graphColour);
-    g.fillRoundedRectangle (area.toFloat(), 6.0f);
+    g.fillRoundedRectangle (outer, 6.0f);
+    g.setColour (laf.graphShadeColour);
+    g.fillRoundedRectangle (outer.reduced (1.0f), 5.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.09f));
+    g.drawRoundedRectangle (outer.reduced (0.5f), 6.0f, 1.0f);
 
     const auto gb = editor.graphBounds;
     if (gb.getWidth() <= 0.0f || gb.getHeight() <= 0.0f)
         return;
 
-    // Decade lines and the 0 dB line: the frame of the graph the curves are
-    // drawn into.
-    g.setColour (laf.gridColour.withAlpha (0.35f));
-    for (double hz : { 100.0, 1000.0, 10000.0 })
+    const float right = gb.getRight(), bottom = gb.getBottom();
+    const float labelTop = bottom - 13.0f;
+    g.setColour (juce::Colours::white.withAlpha (0.03f));
+    for (double hz : { 20.0, 30.0, 50.0, 100.0, 200.0, 300.0, 500.0, 1000.0, 2000.0, 3000.0, 5000.0, 10000.0, 20000.0 })
+        g.fillRect (juce::Rectangle<float> (editor.freqToX (hz), gb.getY(), 1.0f, juce::jmax (0.0f, labelTop - 2.0f - gb.getY())));
+    for (float db : { 12.0f, 6.0f, 0.0f, -6.0f, -12.0f })
+        g.fillRect (juce::Rectangle<float> (gb.getX() + 22.0f, editor.gainToY (db), juce::jmax (0.0f, right - gb.getX() - 22.0f), 1.0f));
+
+    g.setFont (laf.getValueFont (9.0f));
+    g.setColour (kLabelColour.withAlpha (0.62f));
+    const std::pair<double, const char*> labels[] = { { 20.0, "20" },   { 50.0, "50" },   { 100.0, "100" }, { 200.0, "200" },
+                                                      { 500.0, "500" }, { 1000.0, "1k" }, { 2000.0, "2k" }, { 5000.0, "5k" },
+                                                      { 10000.0, "10k" }, { 20000.0, "20k" } };
+    for (const auto& [hz, text] : labels)
     {
-        const auto x = editor.freqToX (hz);
-        g.drawVerticalLine (juce::roundToInt (x), gb.getY(), gb.getBottom());
+        const float x = editor.freqToX (hz);
+        juce::Rectangle<float> box (x - 17.0f, labelTop, 34.0f, 11.0f);
+        auto justification = juce::Justification::centred;
+        if (x - 17.0f < gb.getX() + 1.0f)
+        {
+            box.setX (juce::jmax (gb.getX() + 1.0f, x - 2.0f));
+            justification = juce::Justification::centredLeft;
+        }
+        else if (x - 17.0f > right - 35.0f)
+        {
+            box.setX (juce::jmin (right - 35.0f, x - 32.0f));
+            justification = juce::Justification::centredRight;
+        }
+        g.drawText (text, box, justification, false);
     }
-    g.setColour (laf.gridColour.withAlpha (0.6f));
-    g.drawHorizontalLine (juce::roundToInt (editor.gainToY (0.0f)), gb.getX(), gb.getRight());
+}
+
+//==============================================================================
+void GraphPainter::paintSpectrum (juce::Graphics& g) const
+{
+    const auto gb = editor.graphBounds;
+    const auto& analyser = editor.processor.analyser;
+    const auto& levels = analyser.levelsDb;
+    const double fs = juce::jmax (1.0, analyser.getSampleRate());
+    const int last = SpectrumAnalyzer::kNumBins - 1;
+
+    auto meanAround = [&levels, last] (int centre, int w)
+    {
+        const int lo = juce::jlimit (0, last, centre - w), hi = juce::jlimit (0, last, centre + w);
+        float sum = 0.0f;
+        for (int k = lo; k <= hi; ++k)
+            sum += levels[(size_t) k];
+        return sum / (float) (hi - lo + 1);
+    };
+
+    std::vector<juce::Point<float>> points;
+    points.reserve ((size_t) gb.getWidth() / 2 + 2);
+    const float bottom = gb.getBottom();
+    for (float x = 0.0f; x < gb.getWidth(); x += 2.0f)
+    {
+        const double f = std::pow (10.0, ((double) x / gb.getWidth()) * kLogSpan + kLog20);
+        const double p = f * SpectrumAnalyzer::kFftSize / fs;
+        const int k = (int) p;
+        float level;
+        if (k < 0)
+            level = levels[0];
+        else if (k >= last)
+            level = levels[(size_t) last];
+        else
+        {
+            const int w = juce::jlimit (3, 20, (int) (0.04 * p));
+            const float t = (float) (p - k);
+            level = meanAround (k, w) * (1.0f - t) + meanAround (k + 1, w) * t;
+        }
+        const float n = (level + 70.0f) / 80.0f;
+        const float y = n <= 0.0005f ? bottom + 3.0f : bottom - juce::jmin (n, 1.0f) * gb.getHeight();
+        points.push_back ({ gb.getX() + x, y });
+    }
+    if (points.size() < 2)
+        return;
+
+    const auto open = pathThrough (points);
+    g.setColour (juce::Colour (0x0DCCCCCC));
+    g.fillPath (closedTo (open, points.front().x, points.back().x, bottom));
+    g.setColour (juce::Colour (0x40BBBBBB));
+    g.strokePath (open, roundStroke (1.5f));
+}
+
+//==============================================================================
+void GraphPainter::updateCurve (bool valueDrag)
+{
+    const auto& cache = editor.responseCache;
+    const auto gb = editor.graphBounds;
+    const int columns = (int) (gb.getWidth() / 2.0f) + 1;
+
+    const bool geometryChanged = gb != curveTargetBounds || (int) editor.curveTargetY.size() != columns;
+    const bool forceFresh = geometryChanged || (int) editor.easedY.size() != columns;
+    if (geometryChanged || cache.version != curveTargetVersion)
+    {
+        curveTargetBounds = gb;
+        curveTargetVersion = cache.version;
+        editor.curveTargetY.resize ((size_t) columns);
+        const int lastPoint = cache.numPoints - 1;
+        for (int c = 0; c < columns; ++c)
+        {
+            double peak = 0.0;
+            for (int k = 0; k < 4; ++k)
+            {
+                const double v = cache.totalDb[(size_t) juce::jmin (4 * c + k, lastPoint)];
+                if (std::abs (v) > std::abs (peak))
+                    peak = v;
+            }
+            editor.curveTargetY[(size_t) c] = juce::jlimit (gb.getY(), gb.getBottom(), editor.gainToY ((float) peak));
+        }
+    }
+
+    editor.curveFirstX = gb.getX();
+    editor.curveStep = 2.0f;
+
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const bool firstFrame = editor.lastCurveTime <= 0.0;
+    const float a = curveEasingStep (now - editor.lastCurveTime, valueDrag, forceFresh, firstFrame);
+    editor.lastCurveTime = now;
+
+    if (forceFresh)
+        editor.easedY = editor.curveTargetY;
+
+    bool moving = false;
+    for (size_t c = 0; c < editor.easedY.size(); ++c)
+    {
+        auto& y = editor.easedY[c];
+        y += (editor.curveTargetY[c] - y) * a;
+        moving = moving || std::abs (editor.curveTargetY[c] - y) > 0.3f;
+    }
+    editor.curveEasing = moving;
+    editor.curveY = editor.easedY;
+}
+
+void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area, float scale, bool valueDrag)
+{
+    int highlightSignature = 0;
+    for (int b = 0; b < kNumBands; ++b)
+        highlightSignature = highlightSignature * 31 + juce::roundToInt (editor.bandHighlight[(size_t) b] * 64.0f);
+
+    auto* selected = editor.processor.parameters.getRawParameterValue ("selectedBand");
+    const CurveLayerKey key { editor.lookAndFeel.accentColour.getARGB(),
+                              editor.responseCache.version,
+                              selected != nullptr ? (int) selected->load() : 0,
+                              editor.dragBand,
+                              juce::roundToInt (scale * 100.0f),
+                              highlightSignature,
+                              valueDrag,
+                              area };
+
+    if (! curveLayerValid || editor.curveEasing || ! (key == curveLayerKey) || ! curveLayerImage.isValid())
+    {
+        curveLayerKey = key;
+        if (curveLayerImage.getWidth() != (int) std::ceil ((float) area.getWidth() * scale)
+            || curveLayerImage.getHeight() != (int) std::ceil ((float) area.getHeight() * scale))
+            curveLayerImage = makeLayerImage (area, scale);
+        else
+            curveLayerImage.clear (curveLayerImage.getBounds());
+
+        if (! curveLayerImage.isValid())
+            return;
+
+        juce::Graphics ig (curveLayerImage);
+        ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+        renderCurveLayer (ig, valueDrag);
+        curveLayerValid = true;
+        ++curveLayerBuilds;
+    }
+
+    drawLayer (g, curveLayerImage, area.getPosition().toFloat(), scale);
+}
+
+void GraphPainter::renderCurveLayer (juce::Graphics& g, bool valueDrag) const
+{
+    const auto& cache = editor.responseCache;
+    const auto gb = editor.graphBounds;
+    const auto accent = editor.lookAndFeel.accentColour;
+    const float zeroY = editor.gainToY (0.0f);
+    const float top = gb.getY();
+
+    std::vector<juce::Point<float>> points (editor.curveY.size());
+    for (size_t c = 0; c < points.size(); ++c)
+        points[c] = { juce::jmin (gb.getRight(), editor.curveFirstX + editor.curveStep * (float) c), editor.curveY[c] };
+    if (points.size() < 2)
+        return;
+    const auto curve = pathThrough (points);
+
+    juce::ColourGradient sumFill (accent.withAlpha (0.42f), 0.0f, top, accent.withAlpha (0.05f), 0.0f, zeroY, false);
+    sumFill.addColour (0.5, accent.withAlpha (0.18f));
+    g.setGradientFill (sumFill);
+    g.fillPath (closedTo (curve, points.front().x, points.back().x, zeroY));
+
+    // Band fills, the most highlighted last so the selected and hovered bands
+    // sit on top.
+    std::vector<int> order;
+    for (int b = 0; b < kNumBands; ++b)
+        if (cache.hasCurve[(size_t) b] && (int) cache.bandDb[(size_t) b].size() == cache.numPoints)
+            order.push_back (b);
+    if (order.size() >= 2)
+    {
+        std::stable_sort (order.begin(), order.end(), [this] (int l, int r)
+                          { return editor.bandHighlight[(size_t) l] < editor.bandHighlight[(size_t) r]; });
+        std::vector<juce::Point<float>> bandPoints;
+        for (int b : order)
+        {
+            const auto& db = cache.bandDb[(size_t) b];
+            bandPoints.clear();
+            for (float x = 0.0f; x <= gb.getWidth(); x += 3.0f)
+            {
+                const int p = juce::jlimit (0, cache.numPoints - 1, juce::roundToInt (x / cache.pointStep));
+                bandPoints.push_back ({ gb.getX() + x, juce::jlimit (top, gb.getBottom(), editor.gainToY (db[(size_t) p])) });
+            }
+            const float h = editor.bandHighlight[(size_t) b];
+            const auto colour = accent.brighter (0.35f * h);
+            g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.14f + 0.26f * h), 0.0f, top,
+                                                     colour.withAlpha (0.02f + 0.04f * h), 0.0f, zeroY, false));
+            g.fillPath (closedTo (pathThrough (bandPoints), bandPoints.front().x, bandPoints.back().x, zeroY));
+        }
+    }
+
+    if (! valueDrag)
+    {
+        g.setColour (accent.withAlpha (0.06f));
+        g.strokePath (curve, roundStroke (10.0f));
+        g.setColour (accent.withAlpha (0.1f));
+        g.strokePath (curve, roundStroke (5.0f));
+    }
+    g.setColour (accent.withAlpha (0.25f));
+    g.strokePath (curve, roundStroke (2.5f));
+    g.setColour (accent.brighter (0.6f).withAlpha (0.9f));
+    g.strokePath (curve, roundStroke (1.0f));
+    if (! valueDrag)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.18f));
+        g.strokePath (curve, roundStroke (0.7f), juce::AffineTransform::translation (0.0f, 1.8f));
+    }
+}
+
+//==============================================================================
+bool GraphPainter::auditionOn() const
+{
+    return editor.processor.isolateRequested.load();
+}
+
+int GraphPainter::readoutBand() const
+{
+    if (editor.dragBand >= 0 && editor.dragBand < kNumBands)
+        return editor.dragBand;
+    auto* v = editor.processor.parameters.getRawParameterValue ("selectedBand");
+    return juce::jlimit (0, kNumBands - 1, v != nullptr ? (int) v->load() : 0);
+}
+
+void GraphPainter::paintAudition (juce::Graphics& g) const
+{
+    const bool on = auditionOn();
+    if (! on && ! editor.auditionPreview)
+        return;
+
+    const int band = readoutBand();
+    const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
+    const auto range = auditionRange (hz, editor.processor.getDisplayEngine().bandQ[(size_t) band]);
+    const auto gb = editor.graphBounds;
+    const float x0 = juce::jlimit (gb.getX(), gb.getRight(), editor.freqToX (range.getStart()));
+    const float x1 = juce::jlimit (gb.getX(), gb.getRight(), editor.freqToX (range.getEnd()));
+
+    const auto accent = editor.lookAndFeel.accentColour;
+    g.setColour (accent.withAlpha (on ? 0.18f : 0.1f));
+    g.fillRect (juce::Rectangle<float> (x0, gb.getY(), x1 - x0, gb.getHeight()));
+    g.setColour (accent.withAlpha (on ? 0.4f : 0.2f));
+    for (float x : { x0, x1 })
+        g.fillRect (juce::Rectangle<float> (x - 0.375f, gb.getY(), 0.75f, gb.getHeight()));
+}
+
+//==============================================================================
+float GraphPainter::curveYAt (float x) const
+{
+    const auto& ys = editor.curveY;
+    if (ys.empty() || editor.curveStep <= 0.0f)
+        return editor.gainToY (0.0f);
+    const int c = juce::jlimit (0, (int) ys.size() - 1, juce::roundToInt ((x - editor.curveFirstX) / editor.curveStep));
+    return ys[(size_t) c];
+}
+
+void GraphPainter::paintMoveFlash (juce::Graphics& g)
+{
+    const auto& table = StrataEngine::getBandTable();
+    const auto accent = editor.lookAndFeel.accentColour;
+    const bool live = editor.dragBand >= 0 && editor.pressedBand >= 0 && editor.dragBand != editor.pressedBand
+                   && ! editor.qDragMode && editor.dragBand < kNumBands && editor.pressedBand < kNumBands;
+
+    int from = -1, to = -1;
+    if (live)
+    {
+        editor.moveFlash = 1.0f;
+        from = editor.pressedBand;
+        to = editor.dragBand;
+
+        const float gx = editor.freqToX (table[(size_t) from].frequency);
+        const float gy = curveYAt (gx);
+        g.setColour (accent.withAlpha (0.1f));
+        g.fillEllipse (gx - 5.5f, gy - 5.5f, 11.0f, 11.0f);
+        g.setColour (accent.withAlpha (0.3f));
+        g.fillEllipse (gx - 2.6f, gy - 2.6f, 5.2f, 5.2f);
+        g.setColour (accent.brighter (0.4f).withAlpha (0.5f));
+        g.fillEllipse (gx - 1.1f, gy - 1.1f, 2.2f, 2.2f);
+    }
+    else if (editor.moveFlash > 0.0f)
+    {
+        editor.moveFlash = flashLevel (juce::Time::getMillisecondCounterHiRes() - editor.moveFlashTime);
+        from = editor.moveFlashFrom;
+        to = editor.moveFlashTo;
+    }
+
+    const float level = editor.moveFlash;
+    if (level <= 0.0f || from < 0 || to < 0 || from >= kNumBands || to >= kNumBands)
+        return;
+
+    const juce::Point<float> a (editor.freqToX (table[(size_t) from].frequency), 0.0f);
+    const juce::Point<float> b (editor.freqToX (table[(size_t) to].frequency), 0.0f);
+    if (std::abs (a.x - b.x) <= 6.0f)
+        return;
+
+    const juce::Point<float> p0 (a.x, curveYAt (a.x)), p1 (b.x, curveYAt (b.x));
+    const float distance = p0.getDistanceFrom (p1);
+    const auto normal = juce::Point<float> (-(p1.y - p0.y), p1.x - p0.x) / juce::jmax (distance, 1.0e-3f);
+    const float amplitude = flashAmplitude (distance);
+    flashPhase = std::fmod (flashPhase + 0.008f, 1.0f);
+
+    std::vector<juce::Point<float>> arc (65);
+    for (int i = 0; i <= 64; ++i)
+    {
+        const float t = (float) i / 64.0f;
+        const float bend = amplitude * std::sin (juce::MathConstants<float>::pi * t)
+                         * std::sin (juce::MathConstants<float>::twoPi * (t - flashPhase));
+        arc[(size_t) i] = p0 + (p1 - p0) * t + normal * bend;
+    }
+    const auto path = pathThrough (arc);
+    const float l2 = level * level;
+    g.setColour (accent.withAlpha (0.05f * l2));
+    g.strokePath (path, roundStroke (6.0f));
+    g.setColour (accent.withAlpha (0.09f * l2));
+    g.strokePath (path, roundStroke (2.8f));
+    g.setColour (accent.brighter (0.15f).withAlpha (0.16f * l2));
+    g.strokePath (path, roundStroke (1.1f));
+
+    // A glint travelling along the arc, and sparkles riding on it.
+    const float glint = std::fmod (flashPhase * 3.0f, 1.0f);
+    for (int i = 0; i < 64; ++i)
+    {
+        const float d = (float) i / 64.0f - glint;
+        const float brightness = std::exp (-90.0f * d * d);
+        if (brightness < 0.02f)
+            continue;
+        g.setColour (juce::Colours::white.withAlpha (0.5f * brightness * l2));
+        g.drawLine ({ arc[(size_t) i], arc[(size_t) i + 1] }, 1.2f);
+    }
+    for (int s = 0; s < 12; ++s)
+    {
+        const float t = std::fmod ((float) s / 12.0f + flashPhase * 2.0f, 1.0f);
+        const auto p = arc[(size_t) juce::roundToInt (t * 64.0f)];
+        const float r = 0.6f + 0.6f * std::abs (std::sin ((t + (float) s) * 7.0f));
+        g.setColour (accent.brighter (0.8f).withAlpha (0.35f * l2));
+        g.fillEllipse (p.x - r, p.y - r, 2.0f * r, 2.0f * r);
+    }
+}
+
+//==============================================================================
+void GraphPainter::paintDbScale (juce::Graphics& g) const
+{
+    const auto gb = editor.graphBounds;
+    const auto font = editor.lookAndFeel.getValueFont (8.5f);
+    g.setFont (font);
+    for (int db : { 12, 6, 0, -6, -12 })
+    {
+        const auto text = dbLabelText (db);
+        const float y = juce::jlimit (gb.getY() + 1.0f, gb.getBottom() - 26.0f, editor.gainToY ((float) db) - 6.0f);
+        const juce::Rectangle<float> box (gb.getX() + 3.0f, y, 18.0f, 11.0f);
+
+        const float textW = font.getStringWidthFloat (text);
+        const float half = textW * 0.5f + 5.0f;
+        const juce::Point<float> centre (box.getX() + textW * 0.5f, box.getCentreY());
+        juce::ColourGradient pill (editor.lookAndFeel.graphShadeColour.withAlpha (0.9f), centre,
+                                   editor.lookAndFeel.graphShadeColour.withAlpha (0.0f), centre.translated (half, 0.0f), true);
+        pill.addColour (0.55, editor.lookAndFeel.graphShadeColour.withAlpha (0.85f));
+        g.setGradientFill (pill);
+        g.fillEllipse (centre.x - half, centre.y - 0.9f * half, 2.0f * half, 1.8f * half);
+
+        g.setColour (kLabelColour.withAlpha (db == 0 ? 0.75f : 0.5f));
+        g.drawText (text, box, juce::Justification::centredLeft, false);
+    }
+}
+
+//==============================================================================
+const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float radius, float scale)
+{
+    const auto key = std::make_tuple (colour.getARGB(), juce::roundToInt (radius * 100.0f), juce::roundToInt (scale * 100.0f));
+    if (auto it = glowSprites.find (key); it != glowSprites.end())
+        return it->second;
+
+    if ((int) glowSprites.size() >= kMaxGlowSprites)
+        glowSprites.clear();
+
+    const int side = juce::jmax (1, juce::roundToInt (80.0f * scale));
+    juce::Image sprite (juce::Image::ARGB, side, side, true);
+    {
+        juce::Graphics sg (sprite);
+        const float c = (float) side * 0.5f;
+        const float strength = radius / 20.0f;
+        const std::pair<float, float> layers[] = { { 1.0f, 0.05f }, { 0.7f, 0.1f }, { 0.4f, 0.22f }, { 0.2f, 0.18f } };
+        for (const auto& [extent, alpha] : layers)
+        {
+            const float r = c * extent;
+            sg.setGradientFill (juce::ColourGradient (colour.withAlpha (juce::jmin (1.0f, alpha * strength)), c, c,
+                                                      colour.withAlpha (0.0f), c + r, c, true));
+            sg.fillEllipse (c - r, c - r, 2.0f * r, 2.0f * r);
+        }
+    }
+    return glowSprites.emplace (key, std::move (sprite)).first->second;
+}
+
+void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
+{
+    const auto& table = StrataEngine::getBandTable();
+    const auto& engine = editor.processor.getDisplayEngine();
+    const auto accent = editor.lookAndFeel.accentColour;
+    const int selected = readoutBand();
+    const bool dragging = editor.dragBand >= 0;
+    const bool audition = auditionOn();
+    const float zeroY = editor.gainToY (0.0f);
+
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto i = (size_t) b;
+        const int type = engine.bandType[i];
+        const bool shaped = (type == Bell || type == LowShelf || type == HighShelf) ? std::abs (engine.bandGainDb[i]) > 0.05f
+                          : type == Notch ? engine.hpeq[i].active
+                                          : engine.cutBanks[i].numCutSections > 0;
+
+        const bool isSelected = b == selected, isHovered = b == editor.hoveredBand;
+        const auto slot = std::find (editor.stripSlotBands.begin(), editor.stripSlotBands.end(), b);
+        juce::Colour colour = slot != editor.stripSlotBands.end() ? slotColour (accent, (int) (slot - editor.stripSlotBands.begin()))
+                            : shaped ? accent : editor.lookAndFeel.gridColour;
+        if (isSelected)
+            colour = juce::Colours::white;
+
+        const float target = isSelected ? (dragging ? 4.0f : 7.0f) : isHovered ? 5.5f : shaped ? 4.0f : kUnshapedRadius;
+        auto& radius = markerRadius[i];
+        radius = std::abs (target - radius) < 0.1f ? target : radius + (target - radius) * 0.15f;
+
+        const float x = editor.freqToX (table[i].frequency);
+        const float y = editor.curveY.empty() ? editor.gainToY (engine.bandGainDb[i]) : curveYAt (x);
+        const float visibility = (isSelected || ! audition) ? 1.0f : 0.2f;
+        const float glowVisibility = (isSelected || ! audition) ? 1.0f : 0.05f;
+
+        if (isSelected || isHovered)
+        {
+            g.setColour (colour.withAlpha (0.14f * visibility));
+            g.drawLine (x, zeroY, x, y, 1.0f);
+            g.setColour (colour.brighter (0.3f).withAlpha (0.42f * visibility));
+            g.drawLine (x, juce::jmin (zeroY, y), x, juce::jmax (zeroY, y), 0.5f);
+        }
+
+        if (shaped || isSelected || isHovered)
+        {
+            // Sprites land on whole physical pixels: no resampling of the glow.
+            const auto& sprite = glowSprite (colour, radius, scale);
+            const float half = (float) sprite.getWidth() * 0.5f;
+            drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale, glowVisibility);
+        }
+
+        if (radius > 2.5f)
+        {
+            g.setColour (juce::Colours::black.withAlpha (0.2f * visibility));
+            g.fillEllipse (x - radius, y - radius + 1.0f, 2.0f * radius, 2.0f * radius);
+        }
+
+        const bool plainDisc = radius <= 2.5f;
+        if (plainDisc)
+            g.setColour (colour.withAlpha (0.85f * visibility));
+        else
+            g.setGradientFill (juce::ColourGradient (colour.brighter (0.4f).withAlpha (0.7f * visibility), x - radius * 0.4f, y - radius * 0.4f,
+                                                     colour.darker (0.3f).withAlpha (0.7f * visibility), x + radius, y + radius, true));
+        g.fillEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
+
+        if (radius > 3.0f)
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.45f * visibility));
+            g.fillEllipse (x - radius * 0.45f, y - radius * 0.6f, radius * 0.5f, radius * 0.4f);
+        }
+
+        if (isSelected)
+        {
+            g.setColour (juce::Colours::white);
+            g.fillEllipse (x - 1.2f, y - 1.2f, 2.4f, 2.4f);
+            const float iconY = y - radius - 9.0f;
+            HalcyonEditor::paintFilterIcon (g, x, iconY, type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
+            HalcyonEditor::paintFilterIcon (g, x, iconY, type, 6.0f, accent.withAlpha (0.6f), 1.8f);
+            HalcyonEditor::paintFilterIcon (g, x, iconY, type, 6.0f, juce::Colours::white, 1.0f);
+        }
+    }
+}
+
+//==============================================================================
+void GraphPainter::paintReadout (juce::Graphics& g) const
+{
+    const int band = readoutBand();
+    const auto& engine = editor.processor.getDisplayEngine();
+    const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
+    const auto text = readoutText (hz, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
+
+    const auto font = editor.lookAndFeel.getValueFont (10.0f);
+    const auto gb = editor.graphBounds;
+    const float x = editor.freqToX (hz);
+    const float markerY = editor.curveY.empty() ? editor.gainToY (engine.bandGainDb[(size_t) band]) : curveYAt (x);
+    const float w = font.getStringWidthFloat (text) + 8.0f;
+    const float left = juce::jlimit (gb.getX() + 2.0f, juce::jmax (gb.getX() + 2.0f, gb.getRight() - 2.0f - w), x - w * 0.5f);
+    const float top = markerY - gb.getY() < 20.0f ? markerY + 10.0f : markerY - 16.0f - 12.0f;
+
+    g.setFont (font);
+    g.setColour (editor.lookAndFeel.accentColour);
+    g.drawText (text, juce::Rectangle<float> (left, top, w, 12.0f), juce::Justification::centred, false);
+}
+
+void GraphPainter::paintEdgeFades (juce::Graphics& g) const
+{
+    const auto gb = editor.graphBounds;
+    const float w = juce::jmin (10.0f, gb.getWidth() * 0.5f);
+    const auto black = juce::Colours::black.withAlpha (0.35f);
+    g.setGradientFill (juce::ColourGradient (black, gb.getX(), 0.0f, black.withAlpha (0.0f), gb.getX() + w, 0.0f, false));
+    g.fillRect (juce::Rectangle<float> (gb.getX(), gb.getY(), w, gb.getHeight()));
+    g.setGradientFill (juce::ColourGradient (black, gb.getRight(), 0.0f, black.withAlpha (0.0f), gb.getRight() - w, 0.0f, false));
+    g.fillRect (juce::Rectangle<float> (gb.getRight() - w, gb.getY(), w, gb.getHeight()));
 }

@@ -1,24 +1,100 @@
 #pragma once
 
+#include "engine/EngineTypes.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <map>
+#include <tuple>
+#include <vector>
 
 class HalcyonEditor;
 
-// Draws the response graph into the area the editor's main paint hands it.
+// Draws the response graph into the area the editor's main paint hands it:
+// cached background with grid and labels, live spectrum, the summed curve
+// with its band fills (cached as one layer), the audition region, the
+// band-move flash, the dB scale, the band markers and the readout.
+//
 // Every paint first stores the graph's inner rectangle in the editor's
 // graphBounds, so picking always uses what was drawn last. Its image caches
-// can be marked stale (resize, scale, overlay switch) and released (window
-// taken off screen).
+// are marked stale on resize, scale change and overlay switch and released
+// when the window leaves the screen; none is ever created with a zero side.
 class GraphPainter
 {
 public:
     explicit GraphPainter (HalcyonEditor&);
 
     void paint (juce::Graphics&, juce::Rectangle<int> area);
-    void markStale() noexcept { stale = true; }
+    void markStale() noexcept;
     void release();
 
-    HalcyonEditor& editor;
-    bool stale = true;
+    // The drawn marker radius of every band; eased toward its target on each
+    // paint, carried along when a drag moves a band.
+    std::array<float, kNumBands> markerRadius;
+
+    // Rebuild counters of the cached layers (the idle frame must rebuild none).
+    int backgroundBuilds = 0;
+    int curveLayerBuilds = 0;
     int paintCount = 0;
+
+    static constexpr float kUnshapedRadius = 2.0f;
+
+    // The time constant of the curve's easing and the first frame's step.
+    static float curveEasingStep (double dtMs, bool valueDrag, bool forceFresh, bool firstFrame);
+    // Level of the band-move flash after release (0 once 200 ms have passed).
+    static float flashLevel (double elapsedMs);
+    // Amplitude of the flash arc for two marker positions distance px apart.
+    static float flashAmplitude (float distance);
+    // "+12", "0", "−6" (U+2212 minus).
+    static juce::String dbLabelText (int db);
+    // The selected band's readout: "1.0k Hz  +3.0 dB", with the type name for non-bells.
+    static juce::String readoutText (double hz, int type, float gainDb);
+    // The audition region [lo, hi] in Hz for a band at hz with quality q.
+    static juce::Range<double> auditionRange (double hz, double q);
+    // Marker colour of slot 0..5 of the console strip.
+    static juce::Colour slotColour (juce::Colour accent, int slot);
+
+private:
+    struct Geometry;
+
+    void paintBackground (juce::Graphics&, juce::Rectangle<int> area, float scale);
+    void renderBackground (juce::Graphics&, juce::Rectangle<int> area) const;
+    void paintSpectrum (juce::Graphics&) const;
+    void updateCurve (bool valueDrag);
+    void paintCurveLayer (juce::Graphics&, juce::Rectangle<int> area, float scale, bool valueDrag);
+    void renderCurveLayer (juce::Graphics&, bool valueDrag) const;
+    void paintAudition (juce::Graphics&) const;
+    void paintMoveFlash (juce::Graphics&);
+    void paintDbScale (juce::Graphics&) const;
+    void paintMarkers (juce::Graphics&, float scale);
+    void paintReadout (juce::Graphics&) const;
+    void paintEdgeFades (juce::Graphics&) const;
+    const juce::Image& glowSprite (juce::Colour, float radius, float scale);
+    float curveYAt (float x) const;
+    bool auditionOn() const;
+    int readoutBand() const;
+
+    HalcyonEditor& editor;
+
+    juce::Image backgroundImage;
+    std::tuple<int, int, int, juce::uint32> backgroundKey {};
+
+    juce::Image curveLayerImage;
+    struct CurveLayerKey
+    {
+        juce::uint32 accent = 0;
+        int version = -1, selected = -1, dragBand = -1, scale100 = 0, highlightSignature = 0;
+        bool valueDrag = false;
+        juce::Rectangle<int> area;
+        auto tied() const { return std::tie (accent, version, selected, dragBand, scale100, highlightSignature, valueDrag, area); }
+        bool operator== (const CurveLayerKey& o) const { return tied() == o.tied(); }
+    } curveLayerKey;
+    bool curveLayerValid = false;
+
+    int curveTargetVersion = -1;
+    juce::Rectangle<float> curveTargetBounds;
+
+    std::map<std::tuple<juce::uint32, int, int>, juce::Image> glowSprites;
+    float flashPhase = 0.0f;
 };

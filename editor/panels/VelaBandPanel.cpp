@@ -1,7 +1,5 @@
 #include "editor/panels/VelaBandPanel.h"
 
-#include "style/StrataLookAndFeel.h"
-
 VelaBandPanel::VelaBandPanel()
 {
     setInterceptsMouseClicks (false, false);
@@ -9,10 +7,10 @@ VelaBandPanel::VelaBandPanel()
 
 void VelaBandPanel::paint (juce::Graphics& g)
 {
-    // A plain plate keeps the knobs readable over the graph until the rack
-    // artwork is drawn here.
-    auto* laf = dynamic_cast<StrataLookAndFeel*> (&getLookAndFeel());
-    const auto plate = laf != nullptr ? laf->plateColour : juce::Colour (0xFF120C16);
-    g.setColour (plate.withAlpha (0.92f));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
+    const juce::Rectangle<float> plate (0.5f, 0.5f, juce::jmax (0.0f, (float) getWidth() - 1.0f),
+                                        juce::jmax (0.0f, (float) getHeight() - 1.0f));
+    g.setColour (juce::Colour (0xFF15161A).withAlpha (0.94f));
+    g.fillRoundedRectangle (plate, 6.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    g.drawRoundedRectangle (plate, 6.0f, 1.0f);
 }

@@ -2,9 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The floating plate behind the four band knobs in overlay mode. The frame
-// only positions it and shows it in overlay mode; its plate artwork belongs to
-// the knob panel.
+// The floating plate behind the four band knobs in overlay mode: a dark,
+// nearly opaque rounded plate with a faint rim, so the knobs stay readable
+// over the graph. The frame positions it and shows it only in overlay mode.
 class VelaBandPanel : public juce::Component
 {
 public:

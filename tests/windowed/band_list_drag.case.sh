@@ -3,10 +3,11 @@
 # closes the window and finds the new gain in the state the standalone host
 # saved.
 
-settings="$HOME/.config/VELA EQ Iris.settings"
 close_with_button=1
 
 prepare() {
+    local settings
+    settings=$(standalone_settings)
     mkdir -p "$(dirname "$settings")"
     python3 "$here/standalone_state.py" write "$settings" \
         '<PARAMETERS bandViewStyle="0"><PARAM id="band60" value="3.0"/></PARAMETERS>' ||
@@ -31,7 +32,7 @@ interact() {
 
 after_exit() {
     local gain
-    gain=$(python3 "$here/standalone_state.py" param "$settings" band60) || fail "no saved gain: $gain"
+    gain=$(saved_parameter band60) || fail "no saved gain: $gain"
     echo "saved band60 gain: $gain dB"
     awk -v g="$gain" 'BEGIN { exit !(g > 6.85 && g < 7.15) }' || fail "band60 gain is $gain dB, expected 7.0"
 }

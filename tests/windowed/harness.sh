@@ -79,13 +79,21 @@ take_shot() { # file
     import -display "$DISPLAY" -window root "$1" || fail "screenshot failed"
 }
 
-# The standalone window wraps the editor in its title bar, the "audio input
-# is muted" notice and a one-pixel border, so the editor itself is found by
-# its background colour: the longest run of it in a column just inside the
-# window's left edge gives the editor's top and height, the run along a row
-# through the empty strip between graph and knobs its width. The colour is
-# matched within a small distance, so a dimmed background can be found too.
-runs() { # shot crop-geometry hex -> "start length" of the longest run
+# The standalone window wraps the 1280 x 720 editor in a frame of equal width
+# left, right and below, with its title bar and the "audio input is muted"
+# notice above: the editor sits centred and at the bottom of the window.
+# Sets ex, ey (the editor's top-left on screen).
+locate_editor() {
+    [ "$WIDTH" -ge 1280 ] && [ "$HEIGHT" -ge 720 ] || fail "window ${WIDTH}x${HEIGHT} cannot hold a 1280x720 editor"
+    local border=$(( (WIDTH - 1280) / 2 ))
+    ex=$(( X + border ))
+    ey=$(( Y + HEIGHT - border - 720 ))
+    echo "editor at $ex,$ey"
+}
+
+# "start length" of the longest run of a colour (within a small distance) in
+# a crop of a screenshot.
+runs() { # shot crop-geometry hex
     convert "$1" -crop "$2" +repage -depth 8 txt:- |
         awk -v er=$(( 16#${3:0:2} )) -v eg=$(( 16#${3:2:2} )) -v eb=$(( 16#${3:4:2} )) '
         NR > 1 { split ($1, p, "[,:]"); i = (p[1] > p[2] ? p[1] : p[2]);
@@ -94,20 +102,6 @@ runs() { # shot crop-geometry hex -> "start length" of the longest run
                  if (d <= 3) { if (len == 0) s = i; len++; if (len > best) { best = len; bs = s } }
                  else len = 0 }
         END { print bs + 0, best + 0 }'
-}
-
-# Sets ex, ey (the editor's top-left on screen) and checks its size is
-# 1280 x 720, from a screenshot in which the editor's background has the
-# given colour.
-locate_editor() { # shot hex
-    local top height left width
-    read -r top height <<<"$(runs "$1" "1x${HEIGHT}+$(( X + 6 ))+$Y" "$2")"
-    [ "$height" -gt 0 ] || fail "no editor background #$2 found in the window"
-    ey=$(( Y + top ))
-    read -r left width <<<"$(runs "$1" "${WIDTH}x1+$X+$(( ey + 510 ))" "$2")"
-    ex=$(( X + left ))
-    echo "editor at $ex,$ey size ${width}x${height}"
-    [ "$width" = 1280 ] && [ "$height" = 720 ] || fail "editor is ${width}x${height}, expected 1280x720"
 }
 
 pixel() { # shot x y (editor coordinates) -> "r g b"
@@ -165,4 +159,32 @@ quit_cleanly() { # log [button]
     noise='^(Cannot connect to server|jack server is not running|JackShmReadWritePtr|Jack: |JackClient|connect\(2\) call to .* failed|attempt to connect to server failed)'
     unexpected=$(grep -Ev "$noise" "$1" | grep -v '^[[:space:]]*$')
     [ -z "$unexpected" ] || fail "unexpected output: $unexpected"
+}
+
+# Presses the left button at (x0,y0) and moves in small steps to (x1,y1)
+# before releasing, all in editor coordinates.
+mouse_drag() { # x0 y0 x1 y1
+    local x0=$1 y0=$2 x1=$3 y1=$4 steps=12 i
+    xdotool mousemove $(( ex + x0 )) $(( ey + y0 ))
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.2
+    for i in $(seq 1 $steps); do
+        xdotool mousemove $(( ex + x0 + (x1 - x0) * i / steps )) $(( ey + y0 + (y1 - y0) * i / steps ))
+        sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
+}
+
+# The standalone host's settings file, and a parameter's plain value in the
+# state it saved there ("filterState").
+standalone_settings() { echo "$HOME/.config/VELA EQ Iris.settings"; }
+saved_parameter() { # id
+    python3 "$(dirname "${BASH_SOURCE[0]}")/standalone_state.py" param "$(standalone_settings)" "$1"
+}
+
+in_range() { # value low high
+    python3 -c "import sys; v, lo, hi = map(float, sys.argv[1:]); sys.exit(0 if lo <= v <= hi else 1)" "$@"
 }

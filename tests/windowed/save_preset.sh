@@ -30,7 +30,7 @@ preset="$documents/KITE EQ/Presets/Windowed Save.kitepreset"
 launch_program "$log"
 sleep 2.5
 take_shot "$shot"
-locate_editor "$shot" 0D0711
+locate_editor
 
 # The preset bar sits at (976, 16) and is 244 x 20; its save icon fills the
 # last 27 px.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opens the real standalone program on a private X server, checks that its
-# window comes up at 1280 x 720 showing the editor's own colours, closes it
-# and checks it exited cleanly without error output.
+# window holds the 1280 x 720 editor showing its hardware, header and graph,
+# closes it and checks it exited cleanly without error output.
 #
 # usage: standalone_window.sh <standalone-binary> <output-folder> [name] [case-file]
 # The screenshot and the program's log are kept in the output folder as
@@ -45,11 +45,14 @@ launch_program "$log"
 # Let the first frames (and the post-attach repaints) land.
 sleep 2.5
 take_shot "$shot"
-locate_editor "$shot" 0D0711
+locate_editor
 
-# Window background beside the graph and the graph's own colour (#18121D)
-# inside it, away from grid lines and knobs.
-expect_pixels "$shot" "8 300 0D0711" "1260 300 0D0711" "30 600 0D0711" "300 300 18121D" "700 150 18121D"
+# The seams beside the rack ears run the full height, the header is window
+# coloured (#0D0711) between title and subtitle, and a flat graph shows its
+# shade (#0A070C) between the grid lines.
+expect_pixels "$shot" "47 5 050608" "47 710 050608" "1232 360 050608" \
+              "700 5 0D0711" "700 40 0D0711" \
+              "300 300 0A070C" "700 150 0A070C" "900 420 0A070C"
 
 # A real editor draws knobs, text and buttons: many more than two colours.
 colours=$(convert "$shot" -crop "1280x720+$ex+$ey" +repage -unique-colors -format "%w" info:)

@@ -39,7 +39,7 @@ done
 take_shot "$outdir/${name}_after.png"
 
 # Located now that the dimming is gone; the window has not moved.
-locate_editor "$outdir/${name}_after.png" 0D0711
+locate_editor
 expect_pixels "$outdir/${name}_after.png" "8 300 0D0711" "300 300 18121D" "1260 300 0D0711"
 
 # Step 1 spotlights the graph and dims the rest; step 9 still dims.
@@ -56,7 +56,7 @@ second="$outdir/${name}_second.png"
 take_shot "$second"
 read -r _ dim_run <<<"$(runs "$second" "1x${HEIGHT}+$(( X + 6 ))+$Y" "$dimmed")"
 [ "$dim_run" -lt 100 ] || fail "the tour started again on the second start"
-locate_editor "$second" 0D0711
+locate_editor
 expect_pixels "$second" "8 300 0D0711" "1260 300 0D0711"
 quit_cleanly "$outdir/${name}_second.log"
 

@@ -1,0 +1,110 @@
+// One graph frame painted headless into an image, the way a display frame
+// repaints the graph rectangle: at interface scale 1 and 2, with 0, 8 and 121
+// shaped bands, in four states: idle, spectrum moving, a gain-drag step, and
+// cold (every cache stale).
+#include "editor/HalcyonEditor.h"
+#include "editor/graph/GraphPainter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+enum class FrameState { idle, spectrum, drag, cold };
+
+struct GraphBench
+{
+    GraphBench (int shapedBands)
+    {
+        setenv ("KITEEQ_NO_GL", "1", 1);
+        setenv ("XDG_CONFIG_HOME", juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                       .getChildFile ("vela-graph-bench").getFullPathName().toRawUTF8(), 1);
+        editor = std::make_unique<HalcyonEditor> (processor);
+        editor->timerCallback(); // prepares and mirrors the display engine
+
+        for (int i = 0; i < shapedBands; ++i)
+        {
+            const int band = shapedBands >= kNumBands ? i : 8 + i * 14;
+            auto* p = processor.parameters.getParameter (HalcyonProcessor::getBandParamID (band));
+            const float gain = (i % 2 == 0 ? 1.0f : -1.0f) * (2.0f + (float) (i % 5));
+            p->setValueNotifyingHost (p->convertTo0to1 (gain));
+        }
+        editor->mirrorParametersIntoDisplayEngine();
+        dragBand = shapedBands > 0 ? (shapedBands >= kNumBands ? 60 : 8 + 14 * 3) : 60;
+    }
+
+    void feedSpectrum()
+    {
+        for (auto& s : noise)
+            s = random.nextFloat() * 0.5f - 0.25f;
+        processor.analyser.pushOutput (noise.data(), nullptr, (int) noise.size());
+        editor->analyserChanged = processor.analyser.runDisplayFrame();
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    HalcyonProcessor processor;
+    std::unique_ptr<HalcyonEditor> editor;
+    int dragBand = 60;
+    juce::Random random { 7 };
+    std::array<float, 512> noise {};
+};
+
+void paintGraphFrame (benchmark::State& state)
+{
+    const int shaped = (int) state.range (0);
+    const float scale = (float) state.range (1);
+    const auto frame = (FrameState) state.range (2);
+
+    GraphBench bench (shaped);
+    auto& e = *bench.editor;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (1280 * scale), juce::roundToInt (720 * scale), true);
+
+    auto paintOnce = [&]
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (juce::Rectangle<int> (48, 53, 1184, 445));
+        e.paint (g);
+    };
+
+    // Warm every cache and let the curve settle before timing.
+    if (frame == FrameState::spectrum)
+        bench.feedSpectrum();
+    for (int i = 0; i < 4; ++i)
+        paintOnce();
+    e.lastCurveTime -= 10000.0;
+    paintOnce();
+
+    auto& engine = bench.processor.getDisplayEngine();
+    if (frame == FrameState::drag)
+        e.dragBand = e.pressedBand = bench.dragBand;
+
+    int step = 0;
+    for (auto _ : state)
+    {
+        switch (frame)
+        {
+            case FrameState::idle: break;
+            case FrameState::spectrum: bench.feedSpectrum(); break;
+            case FrameState::drag:
+                engine.setBandGain (bench.dragBand, (++step % 2 == 0) ? 5.0f : 5.5f);
+                break;
+            case FrameState::cold:
+                e.graphPainter->release();
+                e.responseCache.invalidate();
+                e.markBackgroundsStale();
+                break;
+        }
+        paintOnce();
+        benchmark::DoNotOptimize (image.getPixelAt (600, 300));
+    }
+    e.dragBand = e.pressedBand = -1;
+}
+}
+
+BENCHMARK (paintGraphFrame)
+    ->ArgNames ({ "shaped", "scale", "state" })
+    ->ArgsProduct ({ { 0, 8, 121 }, { 1, 2 }, { (int) FrameState::idle, (int) FrameState::spectrum, (int) FrameState::drag, (int) FrameState::cold } })
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (0.3);

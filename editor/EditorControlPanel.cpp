@@ -1,0 +1,187 @@
+#include "editor/HalcyonEditor.h"
+
+#include <cmath>
+
+namespace
+{
+std::optional<double> plainValue (const juce::RangedAudioParameter* p)
+{
+    if (p == nullptr)
+        return std::nullopt;
+    return (double) p->convertFrom0to1 (p->getValue());
+}
+
+float rawValue (HalcyonProcessor& processor, const juce::String& id, float fallback)
+{
+    auto* v = processor.parameters.getRawParameterValue (id);
+    return v != nullptr ? v->load() : fallback;
+}
+}
+
+void HalcyonEditor::OperatedSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const juce::ScopedValueSetter<bool> operating (inWheelEvent, true);
+    juce::Slider::mouseWheelMove (e, wheel);
+}
+
+//==============================================================================
+void HalcyonEditor::styleControls()
+{
+    const auto accent = lookAndFeel.accentColour;
+    const auto clear = juce::Colours::transparentBlack;
+    for (auto* button : { &isoButton, &resetButton, &helpButton, &scaleButton, &listButton })
+    {
+        const bool dim = button == &helpButton || button == &scaleButton;
+        button->setColour (juce::TextButton::buttonColourId, clear);
+        button->setColour (juce::TextButton::buttonOnColourId, button == &resetButton ? accent.withAlpha (0.3f) : clear);
+        button->setColour (juce::TextButton::textColourOffId, accent.withAlpha (dim ? 0.55f : 0.6f));
+        button->setColour (juce::TextButton::textColourOnId, accent);
+    }
+    overlayButton.setColour (juce::TextButton::buttonColourId, clear);
+    overlayButton.setColour (juce::TextButton::buttonOnColourId, clear);
+
+    for (auto& k : bandKnobs)
+    {
+        k.title.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 11.5f));
+        k.value.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 11.0f));
+    }
+    mixKnob.title.setFont (lookAndFeel.getCustomLabelFont (9.0f));
+    mixKnob.value.setFont (lookAndFeel.getValueFont (9.0f));
+
+    for (auto* k : { &bandKnobs[0], &bandKnobs[1], &bandKnobs[2], &bandKnobs[3], &mixKnob })
+        for (auto* label : { &k->title, &k->value })
+            label->setColour (juce::Label::textColourId, accent);
+
+    selectKnob().slider.onValueChange = [this] { selectKnobValueChanged(); };
+    for (int i = 1; i <= 3; ++i)
+        bandKnobs[(size_t) i].slider.onValueChange = [this, i] { bandKnobValueChanged (i); };
+    qKnob().slider.onDragStart = [this] { qKnobDragging = true; };
+    qKnob().slider.onDragEnd = [this] { qKnobDragging = false; };
+}
+
+//==============================================================================
+// The parameter's own value rather than the tree's mirror of it: a host
+// change of the selection reaches the SELECT knob's attachment before the
+// mirror is updated, and the knob must not be set back to the old band.
+int HalcyonEditor::selectedBandValue() const
+{
+    return juce::jlimit (0, kNumBands - 1, (int) plainParameter ("selectedBand", 0.0f));
+}
+
+int HalcyonEditor::knobBand() const
+{
+    return dragBand >= 0 ? dragBand : selectedBandValue();
+}
+
+void HalcyonEditor::updateVisualBandReadout()
+{
+    if (dragBand >= kNumBands)
+        return;
+    const int band = knobBand();
+    selectKnob().slider.setValue (band, juce::dontSendNotification);
+    currentBand = band;
+    selectKnob().value.setText (roundedFreqString (StrataEngine::getBandTable()[(size_t) band].frequency) + " Hz",
+                                juce::dontSendNotification);
+}
+
+void HalcyonEditor::syncKnobsToSelectedBand()
+{
+    if (dragBand >= kNumBands)
+        return;
+    const int band = knobBand();
+
+    // Thresholds keep the timer from fighting a knob the user is turning.
+    auto follow = [] (juce::Slider& knob, std::optional<double> value, double threshold)
+    {
+        if (value && std::abs (knob.getValue() - *value) > threshold)
+            knob.setValue (*value, juce::dontSendNotification);
+    };
+    follow (gainKnob().slider, plainValue (param (HalcyonProcessor::getBandParamID (band))), 0.05);
+    follow (slopeKnob().slider, plainValue (param (HalcyonProcessor::getBandSlopeParamID (band))), 0.02);
+    follow (qKnob().slider, plainValue (param (HalcyonProcessor::getBandQParamID (band))), 0.0005);
+}
+
+juce::String HalcyonEditor::gainValueText (double gainDb)
+{
+    const double rounded = std::round (gainDb * 10.0) / 10.0;
+    return juce::String (rounded == 0.0 ? 0.0 : rounded, 1) + " dB";
+}
+
+juce::String HalcyonEditor::slopeValueText (std::optional<double> slope)
+{
+    return juce::String (slope ? juce::roundToInt (*slope * 84.0 + 12.0) : 12) + " dB/o";
+}
+
+juce::String HalcyonEditor::qValueText (std::optional<double> q)
+{
+    return juce::String (q.value_or (kDefaultQ), 1);
+}
+
+juce::String HalcyonEditor::mixValueText (double mix)
+{
+    return juce::String (juce::roundToInt (mix * 100.0)) + "%";
+}
+
+void HalcyonEditor::updateKnobValueLabels()
+{
+    const int band = knobBand();
+    auto* slopeRaw = processor.parameters.getRawParameterValue (HalcyonProcessor::getBandSlopeParamID (band));
+    auto* qRaw = processor.parameters.getRawParameterValue (HalcyonProcessor::getBandQParamID (band));
+    const LabelCache now { band, gainKnob().slider.getValue(), mixKnob.slider.getValue(),
+                           slopeRaw != nullptr ? slopeRaw->load() : -1.0f, qRaw != nullptr ? qRaw->load() : -1.0f, true };
+
+    if (labelCache.valid && now.band == labelCache.band && now.gain == labelCache.gain && now.mix == labelCache.mix
+        && now.slope == labelCache.slope && now.q == labelCache.q)
+        return;
+    labelCache = now;
+
+    auto optional = [] (std::atomic<float>* raw) { return raw != nullptr ? std::optional<double> (raw->load()) : std::nullopt; };
+    gainKnob().value.setText (gainValueText (now.gain), juce::dontSendNotification);
+    slopeKnob().value.setText (slopeValueText (optional (slopeRaw)), juce::dontSendNotification);
+    qKnob().value.setText (qValueText (optional (qRaw)), juce::dontSendNotification);
+    mixKnob.value.setText (mixValueText (now.mix), juce::dontSendNotification);
+}
+
+//==============================================================================
+void HalcyonEditor::bandKnobValueChanged (int knobIndex)
+{
+    const int b = selectedBandValue();
+    const juce::String ids[] = { {}, HalcyonProcessor::getBandParamID (b), HalcyonProcessor::getBandSlopeParamID (b),
+                                 HalcyonProcessor::getBandQParamID (b) };
+
+    // The host call takes a normalised value; the knob shows the plain one.
+    if (auto* p = param (ids[knobIndex]))
+        p->setValueNotifyingHost (p->convertTo0to1 ((float) bandKnobs[(size_t) knobIndex].slider.getValue()));
+
+    auto& engine = processor.getDisplayEngine();
+    const auto i = (size_t) b;
+    engine.setBandGain (b, rawValue (processor, HalcyonProcessor::getBandParamID (b), engine.bandGainDb[i]));
+    engine.setBandQ (b, rawValue (processor, HalcyonProcessor::getBandQParamID (b), (float) engine.bandQ[i]));
+    engine.setBandFilterType (b, (int) rawValue (processor, HalcyonProcessor::getBandTypeParamID (b), (float) engine.bandType[i]));
+    engine.setBandSlope (b, rawValue (processor, HalcyonProcessor::getBandSlopeParamID (b), engine.bandSlope[i]));
+    repaint (graphBounds.getSmallestIntegerContainer());
+}
+
+void HalcyonEditor::selectKnobValueChanged()
+{
+    const int newBand = (int) selectKnob().slider.getValue();
+    const int oldBand = currentBand;
+    currentBand = newBand;
+
+    // Turning SELECT away from a shaped band carries the band along; host
+    // automation of the selection never moves settings.
+    if (selectKnob().slider.isBeingOperated() && newBand != oldBand && oldBand >= 0 && oldBand < kNumBands
+        && isBandShaped (oldBand))
+    {
+        const int moved = moveBandSettings (oldBand, newBand);
+        if (moved != newBand)
+        {
+            currentBand = moved;
+            selectKnob().slider.setValue (moved, juce::dontSendNotification);
+            setPlainNotifyingHost ("selectedBand", (float) moved);
+        }
+    }
+
+    syncKnobsToSelectedBand();
+    updateVisualBandReadout();
+}

@@ -1,0 +1,552 @@
+#include "editor/HalcyonEditor.h"
+#include "editor/graph/GraphPainter.h"
+#include "editor/panels/TutorialOverlay.h"
+#include "editor/panels/VelaBandPanel.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kConvertedQ = 0.707f;
+constexpr float kResidualGainDb = 0.1f;
+
+double bandFrequency (int band)
+{
+    return StrataEngine::getBandTable()[(size_t) band].frequency;
+}
+
+bool isQDragType (int type)
+{
+    return type == HighCut || type == LowCut || type == Notch || type == AllPass;
+}
+}
+
+//==============================================================================
+// Gesture bookkeeping. Host calls take normalised values; the plain-value
+// helpers convert with the parameter's own range first.
+void HalcyonEditor::setParameterDuringDrag (juce::RangedAudioParameter* p, float normalised)
+{
+    if (p == nullptr)
+        return;
+    if (std::find (openGestureParameters.begin(), openGestureParameters.end(), p) == openGestureParameters.end())
+    {
+        p->beginChangeGesture();
+        openGestureParameters.push_back (p);
+    }
+    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+}
+
+void HalcyonEditor::setAndFinishDragParameter (juce::RangedAudioParameter* p, float normalised)
+{
+    setParameterDuringDrag (p, normalised);
+    const auto it = std::find (openGestureParameters.begin(), openGestureParameters.end(), p);
+    if (it != openGestureParameters.end())
+    {
+        p->endChangeGesture();
+        openGestureParameters.erase (it);
+    }
+}
+
+void HalcyonEditor::setPlainDuringDrag (const juce::String& id, float plain)
+{
+    if (auto* p = param (id))
+        setParameterDuringDrag (p, p->convertTo0to1 (plain));
+}
+
+void HalcyonEditor::setPlainAndFinishDrag (const juce::String& id, float plain)
+{
+    if (auto* p = param (id))
+        setAndFinishDragParameter (p, p->convertTo0to1 (plain));
+}
+
+void HalcyonEditor::setPlainNotifyingHost (const juce::String& id, float plain)
+{
+    if (auto* p = param (id))
+        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (plain)));
+}
+
+float HalcyonEditor::plainParameter (const juce::String& id, float fallback) const
+{
+    auto* p = param (id);
+    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : fallback;
+}
+
+//==============================================================================
+int HalcyonEditor::findDragDestinationBand (float x) const
+{
+    std::vector<int> candidates;
+    for (int b = 0; b < kNumBands; ++b)
+        if (b == dragBand || isBandFree (b))
+            candidates.push_back (b);
+
+    const auto self = std::find (candidates.begin(), candidates.end(), dragBand);
+    if (candidates.size() < 2 || ! std::isfinite (x) || self == candidates.end())
+        return dragBand;
+
+    const auto k = (size_t) (self - candidates.begin());
+    auto xOf = [this, &candidates] (size_t j) { return freqToX (bandFrequency (candidates[j])); };
+    auto stickiness = [] (float l, float r) { return juce::jlimit (0.0f, 2.0f, 0.49f * (r - l)); };
+
+    if (x < xOf (k))
+    {
+        for (size_t j = k; j >= 1; --j)
+        {
+            const float l = xOf (j - 1), r = xOf (j);
+            if (x >= (l + r) * 0.5f - stickiness (l, r))
+                return candidates[j];
+        }
+        return candidates.front();
+    }
+
+    size_t result = k;
+    for (size_t j = k + 1; j < candidates.size(); ++j)
+    {
+        const float l = xOf (result), r = xOf (j);
+        if (x <= (l + r) * 0.5f + stickiness (l, r))
+            break;
+        result = j;
+    }
+    return candidates[result];
+}
+
+void HalcyonEditor::carryDragVisuals (int from, int to)
+{
+    if (from < 0 || to < 0 || from >= kNumBands || to >= kNumBands || from == to)
+        return;
+    auto& radius = graphPainter->markerRadius;
+    radius[(size_t) to] = radius[(size_t) from];
+    radius[(size_t) from] = GraphPainter::kUnshapedRadius;
+    bandHighlight[(size_t) to] = juce::jmax (bandHighlight[(size_t) from], bandHighlight[(size_t) to]);
+    bandHighlight[(size_t) from] = 0.0f;
+}
+
+//==============================================================================
+bool HalcyonEditor::isInHeaderZone (juce::Point<float> p, bool titleOnly) const
+{
+    const auto b = getLocalBounds().toFloat();
+    const float left = b.getX() + 48.0f;
+    const float width = titleOnly ? 60.0f : juce::jmax (0.0f, b.getWidth() - 96.0f);
+    return p.x >= left && p.x < left + width && p.y >= b.getY() && p.y < b.getY() + juce::jmin (b.getHeight(), 53.0f);
+}
+
+void HalcyonEditor::toggleIsolate()
+{
+    isolateActive = ! isolateActive;
+    processor.isolateRequested.store (isolateActive);
+    isoButton.setToggleState (isolateActive, juce::dontSendNotification);
+    repaint();
+}
+
+void HalcyonEditor::startGraphDrag (int band, float py)
+{
+    auto& engine = processor.getDisplayEngine();
+    const auto i = (size_t) band;
+
+    dragBand = band;
+    vacated.fill (false);
+    updateVisualBandReadout();
+    dragStartY = py;
+    endOpenGestures();
+    pressedBand = band;
+    hoveredBand = -1;
+    qDragMode = isQDragType (engine.bandType[i]);
+    if (qDragMode)
+    {
+        dragStartGain = dragGain = 0.0f;
+        dragStartQ = (float) engine.bandQ[i];
+    }
+    else
+    {
+        dragStartGain = dragGain = engine.bandGainDb[i];
+        dragStartQ = 0.0f;
+        gainRatio = 1.0f;
+        generationAtStep = 0;
+        dragAnchorY = py;
+        if (! curveY.empty() && curveStep > 0.0f)
+        {
+            const int column = juce::jlimit (0, (int) curveY.size() - 1,
+                                             juce::roundToInt ((freqToX (bandFrequency (band)) - curveFirstX) / curveStep));
+            dragAnchorY = curveY[(size_t) column];
+        }
+    }
+    setPlainDuringDrag ("selectedBand", (float) band);
+}
+
+void HalcyonEditor::mouseDown (const juce::MouseEvent& e)
+{
+    const auto pos = e.getEventRelativeTo (this).position;
+    lastMousePosition = pos;
+
+    if (handleOverlayPress (pos))
+        return;
+
+    if (e.eventComponent == &isoButton)
+    {
+        toggleIsolate();
+        return;
+    }
+
+    if ((e.mods.isPopupMenu() && isInHeaderZone (pos, false)) || (e.mods.isLeftButtonDown() && isInHeaderZone (pos, true)))
+    {
+        showHeaderMenu (e.getScreenPosition());
+        return;
+    }
+
+    if (! graphBounds.contains (pos))
+        return;
+
+    // Keys (Tab, S) must reach the editor after a click on the graph, and
+    // Return must not toggle a switch that had the focus before.
+    grabKeyboardFocus();
+
+    const int band = bandAtPoint (pos);
+    if (band < 0)
+        return;
+
+    if (e.mods.isPopupMenu())
+    {
+        setPlainNotifyingHost ("selectedBand", (float) band);
+        showFilterTypeMenu (band);
+        return;
+    }
+    startGraphDrag (band, pos.y);
+}
+
+//==============================================================================
+void HalcyonEditor::convertDroppedInBand (float y)
+{
+    const int i = dragBand;
+    const auto hz = bandFrequency (i);
+    const int type = hz <= 60.0 ? LowCut : hz >= 16000.0 ? HighShelf : Bell;
+    auto& engine = processor.getDisplayEngine();
+    if (type == Bell || engine.bandType[(size_t) i] != Bell || std::abs (dragStartGain) >= 0.05f)
+        return;
+
+    setPlainNotifyingHost (HalcyonProcessor::getBandTypeParamID (i), (float) type);
+    setPlainNotifyingHost (HalcyonProcessor::getBandQParamID (i), kConvertedQ);
+    engine.setBandFilterType (i, type);
+    engine.setBandQ (i, kConvertedQ);
+    if (type == LowCut)
+    {
+        setPlainNotifyingHost (HalcyonProcessor::getBandParamID (i), 0.0f);
+        engine.setBandGain (i, 0.0f);
+        qDragMode = true;
+        dragStartQ = kConvertedQ;
+        dragStartY = y;
+    }
+    updateVisualBandReadout();
+}
+
+void HalcyonEditor::dragQ (juce::Point<float> pos)
+{
+    const int i = dragBand;
+    const float gh = graphBounds.getHeight();
+    const float dy = pos.y - dragStartY;
+    const float q = juce::jlimit (0.5f, 20.0f, std::pow (2.0f, gh > 0.0f ? 8.0f * dy / gh : 0.0f) * dragStartQ);
+    setPlainDuringDrag (HalcyonProcessor::getBandQParamID (i), q);
+    processor.getDisplayEngine().setBandQ (i, q);
+    if (graphBounds.getWidth() > 0.0f)
+        graphRepaintRequested = true;
+
+    const int dest = findDragDestinationBand (pos.x);
+    if (dest >= 0 && dest != dragBand)
+    {
+        const float movedQ = plainParameter (HalcyonProcessor::getBandQParamID (i), kConvertedQ);
+        moveDraggedBand (dest);
+        dragStartQ = movedQ;
+        dragStartY = pos.y;
+    }
+}
+
+float HalcyonEditor::gainAtPointer (float y)
+{
+    const int i = dragBand;
+    const auto& cache = responseCache;
+    const float v = yToGain (y);
+
+    const bool followCurve = cache.valid && cache.pointStep > 0.0f && cache.version >= generationAtMove && cache.numPoints > 0
+                          && (int) cache.totalDb.size() == cache.numPoints;
+    if (! followCurve)
+    {
+        const float gh = graphBounds.getHeight();
+        return juce::jlimit (-12.0f, 12.0f, (gh > 0.0f ? (dragAnchorY - y) * 24.0f / gh : 0.0f) + dragStartGain);
+    }
+
+    // Remove the other bands' share at the band's position, so the summed
+    // curve passes through the pointer.
+    const int c = juce::jlimit (0, cache.numPoints - 1,
+                                juce::roundToInt ((freqToX (bandFrequency (i)) - graphBounds.getX()) / cache.pointStep));
+    const auto& own = cache.bandDb[(size_t) i];
+    const float ownDb = cache.hasCurve[(size_t) i] && c < (int) own.size() ? own[(size_t) c] : 0.0f;
+    const float target = v - ((float) cache.totalDb[(size_t) c] - ownDb);
+
+    // Shapes whose peak is not the gain value (steep slopes, matched bells)
+    // are corrected by their measured peak-to-gain ratio.
+    const float current = processor.getDisplayEngine().bandGainDb[(size_t) i];
+    if (generationAtStep <= cache.version && std::abs (current) > 0.3f && std::abs (ownDb) > 0.15f)
+    {
+        const float r = ownDb / current;
+        if (r > 0.2f && r < 5.0f)
+            gainRatio = r;
+    }
+    return juce::jlimit (-12.0f, 12.0f, target / gainRatio);
+}
+
+void HalcyonEditor::dragGainAt (juce::Point<float> pos)
+{
+    dragGain = gainAtPointer (pos.y);
+
+    const int dest = findDragDestinationBand (pos.x);
+    if (dest >= 0 && dest != dragBand)
+    {
+        moveDraggedBand (dest);
+        dragStartY = dragAnchorY = pos.y;
+        generationAtMove = responseCache.version + 1;
+        dragStartGain = dragGain;
+    }
+    else
+    {
+        setPlainDuringDrag (HalcyonProcessor::getBandParamID (dragBand), dragGain);
+    }
+    generationAtStep = responseCache.version + 1;
+}
+
+void HalcyonEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragBand < 0 || dragBand >= kNumBands)
+        return;
+    const auto pos = e.getEventRelativeTo (this).position;
+    if (! std::isfinite (pos.x) || ! std::isfinite (pos.y))
+        return;
+    lastMousePosition = pos;
+
+    if (! qDragMode && pos.y - dragStartY > 6.0f)
+        convertDroppedInBand (pos.y);
+
+    if (qDragMode)
+        dragQ (pos);
+    else
+        dragGainAt (pos);
+
+    const float gain = qDragMode ? plainParameter (HalcyonProcessor::getBandParamID (dragBand), 0.0f) : dragGain;
+    processor.getDisplayEngine().setBandGain (dragBand, gain);
+    graphRepaintRequested = true;
+}
+
+//==============================================================================
+void HalcyonEditor::moveDraggedBand (int d)
+{
+    const int s = dragBand;
+    auto& engine = processor.getDisplayEngine();
+
+    const float q = plainParameter (HalcyonProcessor::getBandQParamID (s), qDragMode ? kConvertedQ : (float) kDefaultQ);
+    const int type = (int) plainParameter (HalcyonProcessor::getBandTypeParamID (s), (float) Bell);
+    const float slope = plainParameter (HalcyonProcessor::getBandSlopeParamID (s), 0.0f);
+    // A cut's gain is its output trim: it travels with the band in Q mode too.
+    const float gain = qDragMode ? plainParameter (HalcyonProcessor::getBandParamID (s), 0.0f) : dragGain;
+
+    setPlainAndFinishDrag (HalcyonProcessor::getBandParamID (s), 0.0f);
+    setPlainAndFinishDrag (HalcyonProcessor::getBandQParamID (s), (float) kDefaultQ);
+    setPlainAndFinishDrag (HalcyonProcessor::getBandTypeParamID (s), (float) Bell);
+    setPlainAndFinishDrag (HalcyonProcessor::getBandSlopeParamID (s), 0.0f);
+    engine.setBandFilterType (s, Bell);
+    engine.setBandGain (s, 0.0f);
+    engine.setBandQ (s, kDefaultQ);
+    engine.setBandSlope (s, 0.0f);
+
+    if (qDragMode)
+    {
+        setPlainDuringDrag (HalcyonProcessor::getBandQParamID (d), q);
+        setPlainAndFinishDrag (HalcyonProcessor::getBandParamID (d), gain);
+    }
+    else
+    {
+        setPlainDuringDrag (HalcyonProcessor::getBandParamID (d), gain);
+        setPlainAndFinishDrag (HalcyonProcessor::getBandQParamID (d), q);
+    }
+    setPlainAndFinishDrag (HalcyonProcessor::getBandTypeParamID (d), (float) type);
+    setPlainAndFinishDrag (HalcyonProcessor::getBandSlopeParamID (d), slope);
+    engine.setBandFilterType (d, type);
+    engine.setBandGain (d, gain);
+    engine.setBandQ (d, q);
+    engine.setBandSlope (d, slope);
+    processor.moveBandRouting (s, d);
+
+    const auto slot = std::find (stripSlotBands.begin(), stripSlotBands.end(), s);
+    if (slot != stripSlotBands.end())
+        *slot = d;
+
+    vacated[(size_t) s] = true;
+    vacated[(size_t) d] = false;
+    carryDragVisuals (s, d);
+    dragBand = d;
+    updateVisualBandReadout();
+    setPlainDuringDrag ("selectedBand", (float) d);
+}
+
+//==============================================================================
+void HalcyonEditor::mouseUp (const juce::MouseEvent&)
+{
+    const bool wasDragging = dragBand >= 0;
+    if (pressedBand >= 0 && dragBand >= 0 && pressedBand != dragBand)
+    {
+        moveFlash = 1.0f;
+        moveFlashFrom = pressedBand;
+        moveFlashTo = dragBand;
+        moveFlashTime = juce::Time::getMillisecondCounterHiRes();
+    }
+    else
+    {
+        moveFlash = 0.0f;
+        moveFlashFrom = moveFlashTo = -1;
+    }
+    pressedBand = -1;
+
+    if (wasDragging)
+        snapResidualGains();
+
+    if (graphBounds.getWidth() > 0.0f)
+        repaint (graphBounds.getSmallestIntegerContainer());
+    syncKnobsToSelectedBand();
+    endOpenGestures();
+    dragBand = -1;
+    vacated.fill (false);
+}
+
+void HalcyonEditor::snapResidualGains()
+{
+    auto& engine = processor.getDisplayEngine();
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const float gain = engine.bandGainDb[(size_t) b];
+        if (gain == 0.0f || std::abs (gain) >= kResidualGainDb)
+            continue;
+        if (auto* p = param (HalcyonProcessor::getBandParamID (b)))
+        {
+            p->setValue (p->convertTo0to1 (0.0f));
+            p->sendValueChangedMessageToListeners (p->getValue());
+        }
+        engine.bandGainDb[(size_t) b] = 0.0f;
+        if (engine.prepared)
+            engine.updateFilterCoefficients (b, true);
+    }
+}
+
+//==============================================================================
+void HalcyonEditor::clearHover()
+{
+    if (hoveredBand < 0)
+        return;
+    hoveredBand = -1;
+    repaint (graphBounds.expanded (24.0f).getSmallestIntegerContainer());
+}
+
+void HalcyonEditor::mouseMove (const juce::MouseEvent& e)
+{
+    const auto pos = e.getEventRelativeTo (this).position;
+    if (e.eventComponent != this || (overlayMode && bandPanel->getBounds().toFloat().contains (pos)))
+    {
+        clearHover();
+        return;
+    }
+    lastMousePosition = pos;
+    hoveredBand = bandAtPoint (pos);
+}
+
+void HalcyonEditor::mouseExit (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this && dragBand < 0)
+        clearHover();
+}
+
+void HalcyonEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const auto pos = e.getEventRelativeTo (this).position;
+    if (e.eventComponent != this || ! graphBounds.contains (pos))
+        return;
+    const int band = bandAtPoint (pos);
+    if (band < 0)
+        return;
+    setPlainNotifyingHost (HalcyonProcessor::getBandParamID (band), 0.0f);
+    setPlainNotifyingHost (HalcyonProcessor::getBandTypeParamID (band), (float) Bell);
+    setPlainNotifyingHost ("selectedBand", (float) band);
+}
+
+//==============================================================================
+bool HalcyonEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+    {
+        if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
+            return false;
+        // Exactly what a LIST click does, which also leaves overlay mode: the
+        // list never opens under the floating knob panel.
+        setBandListVisible (! bandListVisible);
+        return true;
+    }
+
+    const auto c = key.getTextCharacter();
+    return (c == 's' || c == 'S') && ! mods.isAnyModifierKeyDown();
+}
+
+bool HalcyonEditor::keyStateChanged (bool)
+{
+    return handleIsolateKeyState (juce::KeyPress::isKeyCurrentlyDown ('s') || juce::KeyPress::isKeyCurrentlyDown ('S'),
+                                  juce::ModifierKeys::getCurrentModifiersRealtime());
+}
+
+bool HalcyonEditor::handleIsolateKeyState (bool sDown, juce::ModifierKeys mods)
+{
+    if (! sDown)
+    {
+        isolateKeyLatch = false;
+        return false;
+    }
+    // S with Ctrl, Alt or Cmd belongs to the host (save, shortcuts); holding S
+    // toggles audition once.
+    if (isolateKeyLatch || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
+
+    toggleIsolate();
+    isolateKeyLatch = true;
+    return true;
+}
+
+//==============================================================================
+void HalcyonEditor::showHeaderMenu (juce::Point<int> screenPos)
+{
+    juce::PopupMenu help;
+    help.addItem (3, "Quick Start");
+    help.addItem (5, "Tutorial");
+
+    juce::PopupMenu scale;
+    for (int percent : scaleMenuPercents())
+        scale.addItem (1000 + percent, juce::String (percent) + "%", true, std::abs (100.0f * currentGuiScale - (float) percent) < 1.0f);
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+    menu.addItem (2, "About VELA EQ Iris");
+    menu.addSubMenu ("Help", help);
+    menu.addSubMenu ("UI Scale", scale);
+
+    juce::Component::SafePointer<HalcyonEditor> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screenPos.x, screenPos.y, 1, 1 }),
+                        [safe] (int id)
+                        {
+                            if (safe != nullptr)
+                                safe->handleHeaderMenuResult (id);
+                        });
+}
+
+void HalcyonEditor::handleHeaderMenuResult (int id)
+{
+    if (id == 2)
+        showAboutCard();
+    else if (id == 3)
+        showQuickStartCard();
+    else if (id == 5)
+        startTutorial();
+    else if (id > 1000)
+        applyGuiScale ((float) (id - 1000) / 100.0f, true);
+}

@@ -1,0 +1,102 @@
+#include "editor/HalcyonEditor.h"
+#include "engine/ResponseSnapshots.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+constexpr double kLog20 = 1.3010299956639813;
+constexpr double kLogSpan = 3.0413926851582254; // log10 (22000 / 20)
+}
+
+int HalcyonEditor::refreshResponseCache (float width)
+{
+    auto& cache = responseCache;
+
+    // A window too small to show a graph has no frequency grid: building one
+    // would divide by the zero width.
+    if (! (width > 0.0f) || ! std::isfinite (width))
+    {
+        cache.valid = false;
+        return 0;
+    }
+
+    const auto& engine = processor.getDisplayEngine();
+    const int numPoints = 4 * juce::jmax ((int) std::ceil (width / 2.0f), 2);
+    const int generation = engine.prepareGeneration.load();
+
+    const bool rebuild = ! cache.valid || numPoints != cache.numPoints || generation != cache.cacheGeneration
+                      || std::abs (width - cache.cacheWidth) > 0.5f;
+    if (rebuild)
+    {
+        cache.numPoints = numPoints;
+        cache.cacheWidth = width;
+        cache.cacheGeneration = generation;
+        cache.pointStep = 0.5f;
+        cache.totalDb.assign ((size_t) numPoints, 0.0);
+        for (auto& curve : cache.bandDb)
+            curve.clear();
+        cache.hasCurve.reset();
+        cache.suppressed.reset();
+        cache.frequencies.resize ((size_t) numPoints);
+        for (int i = 0; i < numPoints; ++i)
+            cache.frequencies[(size_t) i] = std::pow (10.0, ((double) i * 0.5 / width) * kLogSpan + kLog20);
+        cache.valid = true;
+    }
+
+    bool changed = rebuild;
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto i = (size_t) b;
+        const StrataEngine::ScopedSnapshot snapshot (engine, b);
+        const int seq = snapshot ? snapshot->seq : 0;
+
+        const bool hiddenByDrag = dragBand >= 0 && dragBand != b && vacated[i];
+        if (hiddenByDrag || engine.bandBypass[i])
+        {
+            if (cache.hasCurve[i])
+                changed = true;
+            cache.suppressed[i] = true;
+            cache.bandSeq[i] = seq;
+            cache.hasCurve[i] = false;
+            cache.bandDb[i].clear();
+            continue;
+        }
+
+        const bool wasSuppressed = cache.suppressed[i];
+        cache.suppressed[i] = false;
+        if (! rebuild && ! wasSuppressed && seq == cache.bandSeq[i])
+            continue;
+
+        cache.bandSeq[i] = seq;
+        if (! snapshot || snapshot->flat)
+        {
+            if (cache.hasCurve[i])
+                changed = true;
+            cache.hasCurve[i] = false;
+            cache.bandDb[i].clear();
+            continue;
+        }
+
+        auto& curve = cache.bandDb[i];
+        curve.resize ((size_t) numPoints);
+        for (int p = 0; p < numPoints; ++p)
+            curve[(size_t) p] = (float) (20.0 * std::log10 (std::max (snapshot->getMagnitudeAtFrequency (cache.frequencies[(size_t) p]),
+                                                                       DBL_MIN)));
+        cache.hasCurve[i] = true;
+        changed = true;
+    }
+
+    if (changed)
+    {
+        std::fill (cache.totalDb.begin(), cache.totalDb.end(), 0.0);
+        for (int b = 0; b < kNumBands; ++b)
+            if (cache.hasCurve[(size_t) b])
+                for (int p = 0; p < numPoints; ++p)
+                    cache.totalDb[(size_t) p] += cache.bandDb[(size_t) b][(size_t) p];
+        ++cache.version;
+    }
+
+    return numPoints;
+}

@@ -1,0 +1,520 @@
+// Graph gestures with synthetic mouse and key events at 1280 x 720: picking,
+// gain and Q drags, drop-in conversion, sideways moves, snapping, change
+// gestures, double-click, keys and the header zone.
+#include "EditorFixture.h"
+#include "editor/graph/GraphPainter.h"
+#include "editor/panels/VelaBandPanel.h"
+
+#include <cmath>
+
+namespace
+{
+struct GestureLog : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back (index + 1); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back (-(index + 1)); }
+    std::vector<int> events; // +(index + 1) for a begin, -(index + 1) for an end
+};
+
+class GraphGestures : public EditorFixture
+{
+protected:
+    HalcyonEditor& openPainted()
+    {
+        auto& e = open();
+        e.timerCallback();
+        repaintGraph();
+        return e;
+    }
+
+    void repaintGraph()
+    {
+        juce::Image image (juce::Image::ARGB, 1280, 720, true);
+        juce::Graphics g (image);
+        editor->paint (g);
+    }
+
+    // Paints until the drawn curve has reached its target.
+    void settleCurve()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            editor->lastCurveTime -= 200.0;
+            repaintGraph();
+        }
+    }
+
+    juce::MouseEvent mouse (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                            juce::Component* component = nullptr, int clicks = 1)
+    {
+        return mouseEventOn (component != nullptr ? *component : *editor, p, p, mods, clicks);
+    }
+
+    void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { editor->mouseDown (mouse (p, mods)); }
+    void dragTo (juce::Point<float> p) { editor->mouseDrag (mouse (p)); }
+    void release (juce::Point<float> p) { editor->mouseUp (mouse (p, {})); }
+
+    float bandX (int band) const { return editor->freqToX (bandFrequency (band)); }
+    float zeroY() const { return editor->gainToY (0.0f); }
+    float gh() const { return editor->graphBounds.getHeight(); }
+
+    void setBand (int band, float gain, int type = Bell, float q = 4.318f, float slope = 0.0f)
+    {
+        setPlain (HalcyonProcessor::getBandTypeParamID (band), (float) type);
+        setPlain (HalcyonProcessor::getBandParamID (band), gain);
+        setPlain (HalcyonProcessor::getBandQParamID (band), q);
+        setPlain (HalcyonProcessor::getBandSlopeParamID (band), slope);
+        editor->mirrorParametersIntoDisplayEngine();
+    }
+
+    float gainOf (int band) { return plain (HalcyonProcessor::getBandParamID (band)); }
+    float qOf (int band) { return plain (HalcyonProcessor::getBandQParamID (band)); }
+    int typeOf (int band) { return (int) plain (HalcyonProcessor::getBandTypeParamID (band)); }
+    float slopeOf (int band) { return plain (HalcyonProcessor::getBandSlopeParamID (band)); }
+    int selected() { return (int) plain ("selectedBand"); }
+    int indexOf (const juce::String& id) { return processor.parameters.getParameter (id)->getParameterIndex(); }
+};
+
+//==============================================================================
+TEST_F (GraphGestures, DropTargetsSwitchPastTheMidpointPlusStickiness)
+{
+    auto& e = openPainted();
+    setBand (40, 6.0f);
+    e.dragBand = 40;
+
+    const float x39 = bandX (39), x40 = bandX (40), x41 = bandX (41);
+    const float leftLine = (x39 + x40) * 0.5f - 2.0f, rightLine = (x40 + x41) * 0.5f + 2.0f; // ~9.4 px apart: 2 px stickiness
+    const struct { float x; int expected; } cases[] = {
+        { x40, 40 },
+        { leftLine + 0.01f, 40 }, { leftLine - 0.01f, 39 },
+        { rightLine, 40 }, { rightLine + 0.01f, 41 },
+        { bandX (45), 45 }, { bandX (0) - 50.0f, 0 }, { bandX (120) + 50.0f, 120 },
+        { std::numeric_limits<float>::quiet_NaN(), 40 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (e.findDragDestinationBand (c.x), c.expected) << c.x;
+
+    // A strip slot band (51) and a shaped band (49) are never targets: the
+    // drag hops over them to the next free band.
+    setBand (49, -2.0f);
+    e.dragBand = 50;
+    EXPECT_EQ (e.findDragDestinationBand (bandX (51)), 50);
+    EXPECT_EQ (e.findDragDestinationBand ((bandX (50) + bandX (52)) * 0.5f + 2.01f), 52);
+    EXPECT_EQ (e.findDragDestinationBand (bandX (49)), 50);
+    EXPECT_EQ (e.findDragDestinationBand ((bandX (48) + bandX (50)) * 0.5f - 2.01f), 48);
+
+    // No free band anywhere: the band stays.
+    auto& engine = processor.getDisplayEngine();
+    for (int b = 0; b < kNumBands; ++b)
+        if (b != 50)
+            engine.bandGainDb[(size_t) b] = 1.0f;
+    EXPECT_EQ (e.findDragDestinationBand (bandX (10)), 50);
+    EXPECT_EQ (e.findDragDestinationBand (bandX (110)), 50);
+}
+
+TEST_F (GraphGestures, GainDragFollowsThePointerHeightWithinTwelveDecibels)
+{
+    auto& e = openPainted();
+    const int band = 40;
+    press ({ bandX (band), zeroY() });
+    ASSERT_EQ (e.dragBand, band);
+    EXPECT_EQ (selected(), band);
+
+    const auto gb = e.graphBounds;
+    const struct { float y; float gain; } cases[] = {
+        { gb.getY(), 12.0f }, { gb.getY() - 80.0f, 12.0f }, { gb.getY() + gb.getHeight() * 0.25f, 6.0f },
+        { gb.getCentreY(), 0.0f }, { gb.getY() + gb.getHeight() * 0.75f, -6.0f }, { gb.getBottom(), -12.0f },
+        { gb.getBottom() + 80.0f, -12.0f },
+    };
+    for (const auto& c : cases)
+    {
+        dragTo ({ bandX (band), c.y });
+        EXPECT_NEAR (e.dragGain, c.gain, 0.01f) << c.y;
+        EXPECT_NEAR (gainOf (band), c.gain, 0.01f) << c.y;
+        EXPECT_NEAR (processor.getDisplayEngine().bandGainDb[(size_t) band], c.gain, 0.01f);
+    }
+    release ({ bandX (band), gb.getBottom() });
+    EXPECT_EQ (e.dragBand, -1);
+}
+
+TEST_F (GraphGestures, GainDragMakesTheSumPassThroughThePointerNextToABoostedNeighbour)
+{
+    auto& e = openPainted();
+    setBand (60, 6.0f);
+    repaintGraph();
+    const auto& cache = e.responseCache;
+    const int c = juce::roundToInt ((bandX (61) - e.graphBounds.getX()) / cache.pointStep);
+    const float neighbour = (float) cache.totalDb[(size_t) c];
+    ASSERT_GT (neighbour, 1.0f); // band 60 lifts band 61's place noticeably
+
+    press ({ bandX (61), e.gainToY (neighbour) });
+    dragTo ({ bandX (61), e.gainToY (8.0f) });
+    EXPECT_NEAR (e.dragGain, 8.0f - neighbour, 0.02f);
+    EXPECT_NEAR (gainOf (61), 8.0f - neighbour, 0.02f);
+}
+
+TEST_F (GraphGestures, DropInConversionOfLowAndHighBands)
+{
+    auto& e = openPainted();
+    const struct { int band; float dy, startGain; int type; bool qMode; } cases[] = {
+        { 18, 7.0f, 0.0f, LowCut, true },     // 58 Hz
+        { 19, 7.0f, 0.0f, Bell, false },      // 62 Hz
+        { 0, 6.0f, 0.0f, Bell, false },       // not more than 6 px down
+        { 10, 7.0f, 3.0f, Bell, false },      // already boosted
+        { 116, 7.0f, 0.0f, HighShelf, false }, // 16.7 kHz
+        { 115, 7.0f, 0.0f, Bell, false },     // 15.8 kHz
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.band);
+        e.resetAllBands();
+        setBand (c.band, c.startGain);
+        repaintGraph();
+        const float y0 = e.gainToY (c.startGain);
+        press ({ bandX (c.band), y0 });
+        dragTo ({ bandX (c.band), y0 + c.dy });
+        EXPECT_EQ (typeOf (c.band), c.type);
+        EXPECT_EQ (processor.getDisplayEngine().bandType[(size_t) c.band], c.type);
+        EXPECT_EQ (e.qDragMode, c.qMode);
+        if (c.type != Bell)
+            EXPECT_NEAR (qOf (c.band), 0.707f, 0.002f);
+        if (c.type == LowCut)
+            EXPECT_EQ (gainOf (c.band), 0.0f);
+        if (c.type == HighShelf) // and keeps dragging the shelf's gain down
+            EXPECT_NEAR (gainOf (c.band), -c.dy * 24.0f / gh(), 0.02f);
+        release ({ bandX (c.band), y0 + c.dy });
+    }
+}
+
+TEST_F (GraphGestures, QDragDoublesPerEighthOfTheGraphHeight)
+{
+    auto& e = openPainted();
+    setBand (10, 0.0f, LowCut, 1.0f);
+    const float y0 = 250.0f;
+    press ({ bandX (10), y0 });
+    ASSERT_TRUE (e.qDragMode);
+
+    const struct { float dy; float q; } cases[] = {
+        { gh() / 8.0f, 2.0f }, { gh() / 4.0f, 4.0f }, { -gh() / 8.0f, 0.5f }, { gh(), 20.0f }, { -gh(), 0.5f }, { 0.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        dragTo ({ bandX (10), y0 + c.dy });
+        EXPECT_NEAR (qOf (10), c.q, 0.002f) << c.dy;
+        EXPECT_NEAR (processor.getDisplayEngine().bandQ[10], c.q, 0.002) << c.dy;
+    }
+}
+
+TEST_F (GraphGestures, SidewaysMoveInGainModeCarriesEverySetting)
+{
+    auto& e = openPainted();
+    setBand (40, 6.0f, Bell, 2.0f, 0.3f);
+    settleCurve();
+    const float y = e.curveY[(size_t) juce::roundToInt ((bandX (40) - e.curveFirstX) / e.curveStep)];
+    press ({ bandX (40), y });
+    dragTo ({ bandX (42), y });
+
+    EXPECT_EQ (e.dragBand, 42);
+    EXPECT_EQ (selected(), 42);
+    EXPECT_TRUE (e.vacated[40]);
+    EXPECT_NEAR (e.dragGain, 6.0f, 0.3f); // the pointer stayed on the band's peak
+    EXPECT_NEAR (gainOf (42), e.dragGain, 0.05f);
+    EXPECT_NEAR (qOf (42), 2.0f, 0.002f);
+    EXPECT_NEAR (slopeOf (42), 0.3f, 0.001f);
+    EXPECT_EQ (typeOf (42), (int) Bell);
+    EXPECT_EQ (gainOf (40), 0.0f);
+    EXPECT_NEAR (qOf (40), 4.318f, 0.002f);
+    EXPECT_EQ (slopeOf (40), 0.0f);
+    const auto& engine = processor.getDisplayEngine();
+    EXPECT_FLOAT_EQ (engine.bandGainDb[42], e.dragGain);
+    EXPECT_EQ (engine.bandGainDb[40], 0.0f);
+
+    release ({ bandX (42), y });
+    EXPECT_EQ (e.moveFlash, 1.0f);
+    EXPECT_EQ (e.moveFlashFrom, 40);
+    EXPECT_EQ (e.moveFlashTo, 42);
+    EXPECT_FALSE (e.vacated[40]);
+
+    // A slot band takes its slot along.
+    setBand (19, 4.0f);
+    repaintGraph();
+    press ({ bandX (19), e.gainToY (4.0f) });
+    dragTo ({ bandX (16), e.gainToY (4.0f) });
+    release ({ bandX (16), e.gainToY (4.0f) });
+    EXPECT_EQ (e.stripSlotBands[0], 16);
+    EXPECT_NEAR (gainOf (16), 4.0f, 0.2f);
+}
+
+TEST_F (GraphGestures, SidewaysMoveInQModeKeepsTheCutsTrim)
+{
+    auto& e = openPainted();
+    setBand (10, -3.0f, LowCut, 1.0f);
+    press ({ bandX (10), 250.0f });
+    ASSERT_TRUE (e.qDragMode);
+    dragTo ({ bandX (13), 250.0f });
+
+    EXPECT_EQ (e.dragBand, 13);
+    EXPECT_EQ (typeOf (13), (int) LowCut);
+    EXPECT_NEAR (qOf (13), 1.0f, 0.002f);
+    EXPECT_NEAR (gainOf (13), -3.0f, 0.01f); // the output trim travels too
+    EXPECT_NEAR (processor.getDisplayEngine().bandGainDb[13], -3.0f, 0.01f);
+    EXPECT_EQ (gainOf (10), 0.0f);
+    EXPECT_EQ (typeOf (10), (int) Bell);
+    release ({ bandX (13), 250.0f });
+}
+
+TEST_F (GraphGestures, AMovedBandKeepsItsRoutingAndBypass)
+{
+    auto& e = openPainted();
+    setBand (40, 5.0f);
+    processor.setBandRouting (40, 2, true);
+    repaintGraph();
+    press ({ bandX (40), e.gainToY (5.0f) });
+    dragTo ({ bandX (43), e.gainToY (5.0f) });
+    ASSERT_EQ (e.dragBand, 43);
+
+    EXPECT_EQ (processor.getBandChannel (43), 2);
+    EXPECT_TRUE (processor.isBandBypassed (43));
+    EXPECT_EQ (processor.getBandChannel (40), 0);
+    EXPECT_FALSE (processor.isBandBypassed (40));
+    for (auto* engine : { &processor.getDisplayEngine(), &processor.getAudioEngine() })
+    {
+        EXPECT_EQ (engine->bandChannel[43].load(), 2);
+        EXPECT_TRUE (engine->bandBypass[43]);
+        EXPECT_EQ (engine->bandChannel[40].load(), 0);
+        EXPECT_FALSE (engine->bandBypass[40]);
+    }
+    release ({ bandX (43), e.gainToY (5.0f) });
+}
+
+TEST_F (GraphGestures, SelectCarriesAShapedBandOnlyWhileTheUserTurnsIt)
+{
+    auto& e = openPainted();
+    auto& knob = e.selectKnob().slider;
+    auto turn = [&]
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.1f;
+        knob.mouseWheelMove (mouseEventOn (knob, { 54.0f, 54.0f }, { 54.0f, 54.0f }, {}), wheel);
+        return (int) knob.getValue();
+    };
+
+    // Host automation of the selection: the boost stays where it is.
+    setBand (40, 3.0f);
+    setPlain ("selectedBand", 40.0f);
+    setPlain ("selectedBand", 44.0f);
+    EXPECT_EQ (e.currentBand, 44);
+    EXPECT_NEAR (gainOf (40), 3.0f, 1.0e-4f);
+    EXPECT_EQ (gainOf (44), 0.0f);
+
+    // The user turns SELECT from the boosted band: the boost comes along.
+    setPlain ("selectedBand", 40.0f);
+    const int reached = turn();
+    ASSERT_NE (reached, 40);
+    EXPECT_EQ (selected(), reached);
+    EXPECT_EQ (gainOf (40), 0.0f);
+    EXPECT_NEAR (gainOf (reached), 3.0f, 1.0e-4f);
+
+    // From an unshaped band the knob only selects.
+    setPlain ("selectedBand", 70.0f);
+    const int next = turn();
+    ASSERT_NE (next, 70);
+    EXPECT_EQ (selected(), next);
+    EXPECT_NEAR (gainOf (reached), 3.0f, 1.0e-4f);
+    EXPECT_EQ (gainOf (next), 0.0f);
+}
+
+TEST_F (GraphGestures, MouseUpSnapsResidualGainsOnly)
+{
+    // Gains the 0.1 dB parameter step cannot hold, as a drag leaves them in
+    // the display engine.
+    auto& e = openPainted();
+    auto& engine = processor.getDisplayEngine();
+    for (int b : { 30, 31, 32 })
+        setBand (b, 0.1f);
+    engine.setBandGain (30, 0.07f);
+    engine.setBandGain (31, -0.07f);
+    engine.setBandGain (32, 0.12f);
+    press ({ bandX (80), zeroY() });
+    release ({ bandX (80), zeroY() });
+    EXPECT_EQ (gainOf (30), 0.0f);
+    EXPECT_EQ (gainOf (31), 0.0f);
+    EXPECT_EQ (engine.bandGainDb[30], 0.0f);
+    EXPECT_EQ (engine.bandGainDb[31], 0.0f);
+    EXPECT_NEAR (gainOf (32), 0.1f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (engine.bandGainDb[32], 0.12f);
+    EXPECT_EQ (e.moveFlash, 0.0f);
+
+    // A click that never started a drag snaps nothing.
+    engine.setBandGain (33, 0.05f);
+    press ({ 5.0f, 300.0f });
+    release ({ 5.0f, 300.0f });
+    EXPECT_FLOAT_EQ (engine.bandGainDb[33], 0.05f);
+}
+
+TEST_F (GraphGestures, ChangeGesturesOpenOncePerParameterAndCloseNewestFirst)
+{
+    GestureLog log;
+    processor.addListener (&log);
+    auto& e = openPainted();
+    const int sel = indexOf ("selectedBand") + 1, gain40 = indexOf (HalcyonProcessor::getBandParamID (40)) + 1;
+
+    press ({ bandX (40), zeroY() });
+    dragTo ({ bandX (40), zeroY() - 20.0f });
+    dragTo ({ bandX (40), zeroY() - 40.0f });
+    EXPECT_EQ (log.events, (std::vector<int> { sel, gain40 }));
+    release ({ bandX (40), zeroY() - 40.0f });
+    EXPECT_EQ (log.events, (std::vector<int> { sel, gain40, -gain40, -sel }));
+    EXPECT_TRUE (e.openGestureParameters.empty());
+
+    // A new press ends whatever is still open, newest first.
+    log.events.clear();
+    e.setPlainDuringDrag (HalcyonProcessor::getBandQParamID (5), 2.0f);
+    e.setPlainDuringDrag (HalcyonProcessor::getBandParamID (5), 2.0f);
+    press ({ bandX (70), zeroY() });
+    const int q5 = indexOf (HalcyonProcessor::getBandQParamID (5)) + 1, g5 = indexOf (HalcyonProcessor::getBandParamID (5)) + 1;
+    EXPECT_EQ (log.events, (std::vector<int> { q5, g5, -g5, -q5, sel }));
+    release ({ bandX (70), zeroY() });
+
+    // Double-click writes without gestures, with plain values converted.
+    log.events.clear();
+    setBand (67, 5.0f, HighShelf, 2.0f, 0.4f);
+    editor->mouseDoubleClick (mouse ({ bandX (67), 200.0f }, juce::ModifierKeys::leftButtonModifier, nullptr, 2));
+    EXPECT_TRUE (log.events.empty());
+    EXPECT_EQ (gainOf (67), 0.0f);
+    EXPECT_EQ (typeOf (67), (int) Bell);
+    EXPECT_EQ (selected(), 67); // not the top of the range
+    EXPECT_NEAR (qOf (67), 2.0f, 0.002f);
+    EXPECT_NEAR (slopeOf (67), 0.4f, 0.001f);
+    processor.removeListener (&log);
+}
+
+TEST_F (GraphGestures, RightClickSelectsTheBandItself)
+{
+    auto& e = openPainted();
+    press ({ bandX (67) + 2.0f, 200.0f }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (selected(), 67);
+    EXPECT_EQ (e.dragBand, -1);
+    EXPECT_TRUE (e.openGestureParameters.empty());
+}
+
+TEST_F (GraphGestures, PressesThatDoNotReachTheGraph)
+{
+    auto& e = openPainted();
+    // The ISO button toggles audition.
+    e.mouseDown (mouse ({ 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, &e.isoButton));
+    EXPECT_TRUE (e.isolateActive);
+    EXPECT_TRUE (processor.isolateRequested.load());
+    EXPECT_TRUE (e.isoButton.getToggleState());
+
+    // The open save overlay swallows presses on the graph.
+    e.saveOverlayVisible = true;
+    e.saveOverlayBounds = { 400.0f, 200.0f, 300.0f, 100.0f };
+    press ({ bandX (30), zeroY() });
+    EXPECT_EQ (e.dragBand, -1);
+    EXPECT_FALSE (e.saveOverlayVisible);
+
+    // Too far from every band.
+    e.graphBounds = { 0.0f, 0.0f, 5000.0f, 400.0f };
+    press ({ bandX (120) + 20.0f, 200.0f });
+    EXPECT_EQ (e.dragBand, -1);
+}
+
+TEST_F (GraphGestures, HeaderZoneEdges)
+{
+    auto& e = open();
+    const struct { float x, y; bool zone, title; } cases[] = {
+        { 47.9f, 10.0f, false, false }, { 48.0f, 10.0f, true, true }, { 107.9f, 10.0f, true, true },
+        { 108.0f, 10.0f, true, false }, { 1231.9f, 52.9f, true, false }, { 1232.0f, 10.0f, false, false },
+        { 600.0f, 53.0f, false, false }, { 60.0f, 0.0f, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (e.isInHeaderZone ({ c.x, c.y }, false), c.zone) << c.x << "," << c.y;
+        EXPECT_EQ (e.isInHeaderZone ({ c.x, c.y }, true), c.title) << c.x << "," << c.y;
+    }
+}
+
+TEST_F (GraphGestures, TabTogglesTheListAndSHeldTogglesAuditionOnce)
+{
+    auto& e = open();
+    const juce::KeyPress tab (juce::KeyPress::tabKey);
+    EXPECT_TRUE (e.keyPressed (tab));
+    EXPECT_TRUE (e.bandListVisible);
+    EXPECT_TRUE (e.listButton.getToggleState());
+    EXPECT_FALSE (e.keyPressed (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (e.bandListVisible);
+    EXPECT_TRUE (e.keyPressed (tab));
+    EXPECT_FALSE (e.bandListVisible);
+
+    // In overlay mode Tab opens the list the way LIST does: overlay mode ends.
+    e.setOverlayMode (true);
+    EXPECT_TRUE (e.keyPressed (tab));
+    EXPECT_TRUE (e.bandListVisible);
+    EXPECT_FALSE (e.overlayMode);
+    EXPECT_FALSE (e.bandPanel->isVisible());
+
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('s', {}, 's')));
+    EXPECT_FALSE (e.keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 's')));
+
+    const juce::ModifierKeys none;
+    const struct { bool down; juce::ModifierKeys mods; bool consumed, isolate; } steps[] = {
+        { true, none, true, true },    // pressed: on
+        { true, none, false, true },   // still held: nothing
+        { true, none, false, true },
+        { false, none, false, true },  // released
+        { true, none, true, false },   // pressed again: off
+        { false, none, false, false },
+        { true, juce::ModifierKeys::ctrlModifier, false, false },
+        { false, none, false, false },
+        { true, juce::ModifierKeys::altModifier, false, false },
+    };
+    for (const auto& s : steps)
+    {
+        EXPECT_EQ (e.handleIsolateKeyState (s.down, s.mods), s.consumed);
+        EXPECT_EQ (e.isolateActive, s.isolate);
+        EXPECT_EQ (processor.isolateRequested.load(), s.isolate);
+    }
+}
+
+TEST_F (GraphGestures, HoverFollowsThePointerAndLeavesWithIt)
+{
+    auto& e = openPainted();
+    e.mouseMove (mouse ({ bandX (33) + 1.0f, 200.0f }, {}));
+    EXPECT_EQ (e.hoveredBand, 33);
+    e.mouseMove (mouse ({ bandX (33), 20.0f }, {}));
+    EXPECT_EQ (e.hoveredBand, -1);
+    e.mouseMove (mouse ({ bandX (34), 200.0f }, {}));
+    e.mouseExit (mouse ({ 0.0f, 0.0f }, {}));
+    EXPECT_EQ (e.hoveredBand, -1);
+
+    // Over the floating knob panel the graph is not hovered.
+    e.setOverlayMode (true);
+    repaintGraph();
+    const auto panel = e.bandPanel->getBounds().toFloat();
+    e.mouseMove (mouse ({ panel.getCentreX(), panel.getCentreY() }, {}));
+    EXPECT_EQ (e.hoveredBand, -1);
+}
+
+TEST_F (GraphGestures, CarryDragVisualsMovesTheMarkerAndHighlight)
+{
+    auto& e = open();
+    auto& radius = e.graphPainter->markerRadius;
+    radius[10] = 6.5f;
+    e.bandHighlight[10] = 0.8f;
+    e.bandHighlight[12] = 0.3f;
+    e.carryDragVisuals (10, 12);
+    EXPECT_EQ (radius[12], 6.5f);
+    EXPECT_EQ (radius[10], GraphPainter::kUnshapedRadius);
+    EXPECT_EQ (e.bandHighlight[12], 0.8f);
+    EXPECT_EQ (e.bandHighlight[10], 0.0f);
+
+    for (auto pair : { std::pair<int, int> (-1, 3), { 3, 121 }, { 5, 5 } })
+    {
+        e.carryDragVisuals (pair.first, pair.second);
+        EXPECT_EQ (radius[12], 6.5f);
+    }
+}
+}

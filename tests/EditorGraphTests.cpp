@@ -1,0 +1,498 @@
+// The EQ graph and the control panel, painted headless at 1280 x 720: the
+// response cache and its frequency grid, what a paint puts where, the layer
+// caches, the knobs and their value labels.
+#include "EditorFixture.h"
+#include "editor/graph/GraphPainter.h"
+#include "editor/panels/VelaBandPanel.h"
+
+#include <cmath>
+
+namespace
+{
+class EditorGraph : public EditorFixture
+{
+protected:
+    // Boosts a band in the display engine the way the tick mirrors it.
+    void shapeBand (int band, float gainDb, int type = Bell)
+    {
+        setPlain (HalcyonProcessor::getBandTypeParamID (band), (float) type);
+        setPlain (HalcyonProcessor::getBandParamID (band), gainDb);
+        editor->mirrorParametersIntoDisplayEngine();
+    }
+
+    int pointNearest (double hz) const
+    {
+        const auto& f = editor->responseCache.frequencies;
+        int best = 0;
+        for (int i = 1; i < (int) f.size(); ++i)
+            if (std::abs (std::log (f[(size_t) i] / hz)) < std::abs (std::log (f[(size_t) best] / hz)))
+                best = i;
+        return best;
+    }
+
+};
+
+//==============================================================================
+TEST_F (EditorGraph, FrequencyGridFollowsTheGraphWidth)
+{
+    auto& e = openPrepared();
+    paintEditor();
+    const auto& cache = e.responseCache;
+    ASSERT_TRUE (cache.valid);
+    EXPECT_EQ (cache.numPoints, 4 * 577); // two points per pixel of the 1154 px graph
+    EXPECT_FLOAT_EQ (cache.pointStep, 0.5f);
+    EXPECT_NEAR (cache.frequencies.front(), 20.0, 1.0e-9);
+    EXPECT_NEAR (cache.frequencies[1154], std::sqrt (20.0 * 22000.0), 1.0e-6); // the middle pixel
+    EXPECT_NEAR (cache.frequencies.back(), std::pow (10.0, (2307.0 * 0.5 / 1154.0) * std::log10 (1100.0) + std::log10 (20.0)), 1.0e-6);
+    EXPECT_LT (cache.frequencies.back(), 22000.0);
+
+    // Same point count, width moved by 0.4 px: kept. By 0.8 px: rebuilt.
+    struct Step { float width; bool rebuilt; };
+    const Step steps[] = { { 1153.0f, true }, { 1153.4f, false }, { 1152.6f, false }, { 1152.2f, true } };
+    for (const auto& s : steps)
+    {
+        const float before = cache.cacheWidth;
+        e.refreshResponseCache (s.width);
+        EXPECT_EQ (cache.cacheWidth != before, s.rebuilt) << s.width;
+    }
+
+    // A sample-rate change re-prepares the display engine: new layout.
+    processor.setRateAndBufferSizeDetails (96000.0, 256);
+    e.timerCallback();
+    EXPECT_FALSE (cache.valid);
+    e.refreshResponseCache (1152.2f);
+    EXPECT_TRUE (cache.valid);
+    EXPECT_EQ (cache.cacheGeneration, processor.getDisplayEngine().prepareGeneration.load());
+}
+
+TEST_F (EditorGraph, ACollapsedGraphBuildsNoGridAndNoEmptyImages)
+{
+    auto& e = openPrepared();
+    EXPECT_EQ (e.refreshResponseCache (0.0f), 0);
+    EXPECT_FALSE (e.responseCache.valid);
+    EXPECT_EQ (e.refreshResponseCache (std::nanf ("")), 0);
+
+    // Too short for a graph, then too narrow for a faceplate: both paint
+    // without building a grid or any image with a zero side.
+    for (auto size : { juce::Point<int> (1280, 60), juce::Point<int> (40, 720), juce::Point<int> (0, 0) })
+    {
+        SCOPED_TRACE (size.toString());
+        e.setSize (size.x, size.y);
+        juce::Image image (juce::Image::ARGB, 1280, 720, true);
+        juce::Graphics g (image);
+        e.paint (g);
+        EXPECT_FALSE (e.responseCache.valid);
+        EXPECT_TRUE (e.curveY.empty() || e.graphBounds.getWidth() > 0.0f);
+    }
+    EXPECT_FALSE (e.faceplateImage.isValid()); // F = 0 at 40 px wide and at 0 px
+}
+
+TEST_F (EditorGraph, FlatEqDrawsAStraightZeroLineAndTheShadeAroundIt)
+{
+    auto& e = openPrepared();
+    const auto image = paintEditor();
+    for (int b = 0; b < kNumBands; ++b)
+        ASSERT_FALSE (e.responseCache.hasCurve[(size_t) b]) << b;
+    const float zeroY = e.gainToY (0.0f);
+    for (float y : e.curveY)
+        ASSERT_FLOAT_EQ (y, zeroY);
+
+    // Between two grid lines, away from the 0 dB line, only the shade shows.
+    const auto shade = e.lookAndFeel.graphShadeColour.getARGB();
+    for (int y : { 150, 330, 420 })
+        EXPECT_EQ (image.getPixelAt (300, y).getARGB(), shade) << y;
+}
+
+TEST_F (EditorGraph, BoostedBandPutsItsPeakOnTheGridAndItsFillUnderTheCurve)
+{
+    auto& e = openPrepared();
+    const int band = 60; // 1.4 kHz, not a strip slot
+    shapeBand (band, 6.0f);
+    const auto image = paintEditor();
+
+    const auto& cache = e.responseCache;
+    ASSERT_TRUE (cache.hasCurve[(size_t) band]);
+    const int peak = pointNearest (bandFrequency (band));
+    EXPECT_NEAR (cache.totalDb[(size_t) peak], 6.0, 0.15);
+    EXPECT_NEAR (cache.totalDb[(size_t) pointNearest (bandFrequency (band) * 4.0)], 0.0, 0.1);
+    const auto maxAt = std::max_element (cache.totalDb.begin(), cache.totalDb.end()) - cache.totalDb.begin();
+    EXPECT_LE (std::abs ((int) maxAt - peak), 2);
+
+    // The drawn curve peaks at the band's column, at +6 dB.
+    const float x = e.freqToX (bandFrequency (band));
+    const int column = juce::roundToInt ((x - e.curveFirstX) / e.curveStep);
+    EXPECT_NEAR (e.curveY[(size_t) column], e.gainToY (6.0f), 0.6f);
+
+    // Under the curve the fill tints the shade pink; the same height far
+    // from the band stays shade.
+    const int y = juce::roundToInt (e.gainToY (3.0f));
+    const auto filled = image.getPixelAt (juce::roundToInt (x) + 3, y);
+    const auto clear = image.getPixelAt (juce::roundToInt (e.freqToX (bandFrequency (band) / 8.0)) + 3, y);
+    EXPECT_EQ (clear.getARGB(), e.lookAndFeel.graphShadeColour.getARGB());
+    EXPECT_GT (filled.getRed(), clear.getRed() + 20);
+    EXPECT_GT (filled.getRed(), filled.getGreen() + 20);
+}
+
+TEST_F (EditorGraph, BypassDropsABandFromTheSumAndBringsItBack)
+{
+    auto& e = openPrepared();
+    shapeBand (40, -8.0f);
+    shapeBand (90, 5.0f);
+    const float width = 1154.0f;
+    e.refreshResponseCache (width);
+    const int p40 = pointNearest (bandFrequency (40));
+    const double withBoth = e.responseCache.totalDb[(size_t) p40];
+    ASSERT_LT (withBoth, -7.5);
+
+    auto& engine = processor.getDisplayEngine();
+    const int version = e.responseCache.version;
+    engine.setBandBypass (40, true);
+    e.refreshResponseCache (width);
+    EXPECT_TRUE (e.responseCache.suppressed[40]);
+    EXPECT_FALSE (e.responseCache.hasCurve[40]);
+    EXPECT_NEAR (e.responseCache.totalDb[(size_t) p40], 0.0, 0.05);
+    EXPECT_GT (e.responseCache.version, version);
+
+    engine.setBandBypass (40, false);
+    e.refreshResponseCache (width);
+    EXPECT_FALSE (e.responseCache.suppressed[40]);
+    EXPECT_NEAR (e.responseCache.totalDb[(size_t) p40], withBoth, 1.0e-6);
+
+    // A band vacated by the running drag is hidden the same way.
+    e.dragBand = 91;
+    e.vacated[90] = true;
+    e.refreshResponseCache (width);
+    EXPECT_TRUE (e.responseCache.suppressed[90]);
+    e.dragBand = -1;
+}
+
+TEST_F (EditorGraph, AGraphOnlyRepaintDrawsWhatAFullPaintDraws)
+{
+    // The display frame repaints only the graph rectangle, so the last colour
+    // the main paint set before the graph is a faint seam colour: the cached
+    // layers must not inherit its opacity.
+    auto& e = openPrepared();
+    shapeBand (53, 6.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        e.lastCurveTime -= 300.0;
+        paintEditor();
+    }
+    const auto full = paintEditor();
+    juce::Image graphOnly (juce::Image::ARGB, 1280, 720, true);
+    {
+        juce::Graphics g (graphOnly);
+        g.reduceClipRegion (e.graphBounds.getSmallestIntegerContainer());
+        e.paint (g);
+    }
+    // (within a few levels: the settled curve still creeps by a fraction of a pixel)
+    for (int y = 70; y < 480; y += 9)
+        for (int x = 70; x < 1200; x += 13)
+        {
+            const auto a = graphOnly.getPixelAt (x, y), b = full.getPixelAt (x, y);
+            ASSERT_LE (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()), 6)
+                << x << "," << y;
+        }
+}
+
+TEST_F (EditorGraph, IdlePaintsRebuildNeitherBackgroundNorCurveLayer)
+{
+    auto& e = openPrepared();
+    shapeBand (30, 4.0f);
+    shapeBand (80, -3.0f);
+    paintEditor();
+    ASSERT_FALSE (e.curveEasing);
+    const int background = e.graphPainter->backgroundBuilds, curve = e.graphPainter->curveLayerBuilds;
+    const int version = e.responseCache.version;
+
+    paintEditor();
+    paintEditor();
+    EXPECT_EQ (e.graphPainter->backgroundBuilds, background);
+    EXPECT_EQ (e.graphPainter->curveLayerBuilds, curve);
+    EXPECT_EQ (e.responseCache.version, version);
+
+    // A change to a band does rebuild the curve, and only the curve.
+    shapeBand (80, -6.0f);
+    paintEditor();
+    EXPECT_EQ (e.graphPainter->backgroundBuilds, background);
+    EXPECT_GT (e.graphPainter->curveLayerBuilds, curve);
+    EXPECT_GT (e.responseCache.version, version);
+}
+
+//==============================================================================
+TEST (GraphPainterRules, CurveEasingSteps)
+{
+    struct Case { double dt; bool drag, fresh, first; float expected; };
+    const auto a16 = 1.0f - std::exp (-16.0f / 50.0f);
+    const Case cases[] = {
+        { 16.0, false, false, false, a16 },
+        { 0.2, false, false, false, 1.0f - std::exp (-1.0f / 50.0f) },    // dt clamped up to 1 ms
+        { 900.0, false, false, false, 1.0f - std::exp (-200.0f / 50.0f) }, // and down to 200 ms
+        { 16.0, false, false, true, 1.0f - std::exp (-0.66f) },
+        { 16.0, true, false, false, 1.0f - std::pow (1.0f - a16, 5.0f) },
+        { 16.0, true, true, false, 1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (GraphPainter::curveEasingStep (c.dt, c.drag, c.fresh, c.first), c.expected, 1.0e-6f) << c.dt;
+}
+
+TEST_F (EditorGraph, DisplayedCurveSettlesAndStopsEasing)
+{
+    auto& e = openPrepared();
+    paintEditor();
+    shapeBand (50, 9.0f);
+    paintEditor();
+    EXPECT_TRUE (e.curveEasing);
+    for (int frame = 0; frame < 200 && e.curveEasing; ++frame)
+    {
+        e.lastCurveTime -= 50.0; // each paint sees one 50 ms time constant
+        paintEditor();
+    }
+    EXPECT_FALSE (e.curveEasing);
+    for (size_t c = 0; c < e.curveY.size(); ++c)
+        ASSERT_NEAR (e.curveY[c], e.curveTargetY[c], 0.3f);
+}
+
+TEST (GraphPainterRules, AuditionRegionFlashAndTexts)
+{
+    struct Audition { double hz, q, lo, hi; };
+    const Audition regions[] = {
+        { 1000.0, 0.7, 500.0, 2000.0 },      // half-width 0.7 / Q octaves
+        { 1000.0, 1.4, 1000.0 / std::sqrt (2.0), 1000.0 * std::sqrt (2.0) },
+        { 30.0, 0.35, 20.0, 120.0 },         // clipped at 20 Hz
+        { 1000.0, 0.005, 20.0, 22000.0 },    // Q near zero: 70 octaves
+    };
+    for (const auto& r : regions)
+    {
+        const auto range = GraphPainter::auditionRange (r.hz, r.q);
+        EXPECT_NEAR (range.getStart(), r.lo, 1.0e-6 * r.lo) << r.q;
+        EXPECT_NEAR (range.getEnd(), r.hi, 1.0e-6 * r.hi) << r.q;
+    }
+
+    EXPECT_FLOAT_EQ (GraphPainter::flashLevel (0.0), 1.0f);
+    EXPECT_FLOAT_EQ (GraphPainter::flashLevel (50.0), 0.75f);
+    EXPECT_FLOAT_EQ (GraphPainter::flashLevel (200.0), 0.0f);
+    EXPECT_FLOAT_EQ (GraphPainter::flashLevel (350.0), 0.0f);
+    EXPECT_FLOAT_EQ (GraphPainter::flashAmplitude (100.0f), 4.5f);
+    EXPECT_FLOAT_EQ (GraphPainter::flashAmplitude (400.0f), 7.0f);
+
+    const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+    EXPECT_EQ (GraphPainter::dbLabelText (12), "+12");
+    EXPECT_EQ (GraphPainter::dbLabelText (0), "0");
+    EXPECT_EQ (GraphPainter::dbLabelText (-6), minus + "6");
+
+    EXPECT_EQ (GraphPainter::readoutText (987.77, Bell, 3.04f), "990 Hz  3.0 dB");
+    EXPECT_EQ (GraphPainter::readoutText (1000.0, LowCut, 0.0f), "1.0k Hz " + StrataEngine::getFilterTypeName (LowCut) + "  0.0 dB");
+    EXPECT_EQ (GraphPainter::readoutText (9960.0, HighShelf, -4.56f), "10k Hz " + StrataEngine::getFilterTypeName (HighShelf) + "  -4.6 dB");
+}
+
+TEST_F (EditorGraph, AuditionShadesTheSelectedBandsRegionOnly)
+{
+    auto& e = openPrepared();
+    const int band = 53; // 440 Hz, Q 4.318: about ±0.16 octave
+    setPlain ("selectedBand", (float) band);
+    processor.isolateRequested.store (true);
+    const auto image = paintEditor();
+    processor.isolateRequested.store (false);
+
+    const auto range = GraphPainter::auditionRange (bandFrequency (band), processor.getDisplayEngine().bandQ[(size_t) band]);
+    const int y = 150;
+    const auto inside = image.getPixelAt (juce::roundToInt (e.freqToX (bandFrequency (band))) + 2, y);
+    const auto outside = image.getPixelAt (juce::roundToInt (e.freqToX (range.getEnd())) + 4, y);
+    EXPECT_EQ (outside.getARGB(), e.lookAndFeel.graphShadeColour.getARGB());
+    EXPECT_GT (inside.getRed(), outside.getRed() + 20);
+}
+
+TEST_F (EditorGraph, MarkerColoursBySlotSelectionAndShape)
+{
+    auto& e = openPrepared();
+    const int selected = 45, plain = 75;
+    setPlain ("selectedBand", (float) selected);
+    for (int i = 0; i < 10; ++i) // let the marker radii settle
+        paintEditor();
+    const auto image = paintEditor();
+    const auto accent = e.lookAndFeel.accentColour;
+
+    EXPECT_EQ (GraphPainter::slotColour (accent, 0), accent.darker (0.8f));
+    EXPECT_EQ (GraphPainter::slotColour (accent, 5), accent.brighter (0.8f));
+
+    auto markerPixel = [&] (int band)
+    {
+        const float x = e.freqToX (bandFrequency (band));
+        const int column = juce::roundToInt ((x - e.curveFirstX) / e.curveStep);
+        return image.getPixelAt (juce::roundToInt (x - 0.5f), juce::roundToInt (e.curveY[(size_t) column] - 0.5f));
+    };
+    auto sum = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
+
+    // The six slot markers run from the darkest to the brightest shade of
+    // the accent, all pink; a plain band is grey, the selected one white.
+    int previous = -1;
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        SCOPED_TRACE (slot);
+        const auto c = markerPixel (e.stripSlotBands[(size_t) slot]);
+        EXPECT_GT (sum (c), previous);
+        EXPECT_GT (c.getRed(), c.getGreen() + 40);
+        previous = sum (c);
+    }
+    const auto grey = markerPixel (plain);
+    EXPECT_LT (std::abs (grey.getRed() - grey.getBlue()) + std::abs (grey.getGreen() - grey.getBlue()), 40);
+    const auto white = markerPixel (selected);
+    EXPECT_GT (juce::jmin (white.getRed(), white.getGreen(), white.getBlue()), 200);
+}
+
+//==============================================================================
+class ControlPanel : public EditorGraph {};
+
+TEST_F (ControlPanel, ValueLabelTexts)
+{
+    EXPECT_EQ (HalcyonEditor::gainValueText (0.0), "0.0 dB");
+    EXPECT_EQ (HalcyonEditor::gainValueText (-0.04), "0.0 dB"); // never "-0.0"
+    EXPECT_EQ (HalcyonEditor::gainValueText (6.26), "6.3 dB");
+    EXPECT_EQ (HalcyonEditor::gainValueText (-12.0), "-12.0 dB");
+    const struct { std::optional<double> value; const char* slope; const char* q; } cases[] = {
+        { 0.0, "12 dB/o", "0.0" }, { 1.0, "96 dB/o", "1.0" }, { 0.5, "54 dB/o", "0.5" },
+        { 0.8, "79 dB/o", "0.8" }, { std::nullopt, "12 dB/o", "4.3" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (HalcyonEditor::slopeValueText (c.value), c.slope);
+        EXPECT_EQ (HalcyonEditor::qValueText (c.value), c.q);
+    }
+    EXPECT_EQ (HalcyonEditor::mixValueText (1.0), "100%");
+    EXPECT_EQ (HalcyonEditor::mixValueText (0.37), "37%");
+
+    // Through the tick: the labels show the selected band's values.
+    auto& e = openPrepared();
+    setPlain ("selectedBand", 67.0f);
+    setPlain (HalcyonProcessor::getBandParamID (67), -4.5f);
+    setPlain (HalcyonProcessor::getBandSlopeParamID (67), 0.5f);
+    setPlain (HalcyonProcessor::getBandQParamID (67), 2.0f);
+    setPlain ("mix", 0.25f);
+    e.timerCallback();
+    EXPECT_EQ (e.selectKnob().value.getText(), "990 Hz"); // 987.8 Hz
+    EXPECT_EQ (e.gainKnob().value.getText(), "-4.5 dB");
+    EXPECT_EQ (e.slopeKnob().value.getText(), "54 dB/o");
+    EXPECT_EQ (e.qKnob().value.getText(), "2.0");
+    EXPECT_EQ (e.mixKnob.value.getText(), "25%");
+    EXPECT_EQ (e.selectKnob().slider.getValue(), 67.0);
+}
+
+TEST_F (ControlPanel, KnobsFollowTheParametersOnlyPastTheirThresholds)
+{
+    auto& e = openPrepared();
+    setPlain ("selectedBand", 20.0f);
+    struct Case { const char* knob; juce::String id; float start, nudge; bool follows; };
+    const Case cases[] = {
+        { "GAIN", HalcyonProcessor::getBandParamID (20), 3.0f, 0.04f, false },
+        { "GAIN", HalcyonProcessor::getBandParamID (20), 3.0f, 0.1f, true },
+        { "SLOPE", HalcyonProcessor::getBandSlopeParamID (20), 0.4f, 0.01f, false },
+        { "SLOPE", HalcyonProcessor::getBandSlopeParamID (20), 0.4f, 0.03f, true },
+        { "Q", HalcyonProcessor::getBandQParamID (20), 2.0f, 0.0002f, false },
+        { "Q", HalcyonProcessor::getBandQParamID (20), 2.0f, 0.002f, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.knob) + " " + juce::String (c.nudge));
+        auto& knob = juce::String (c.knob) == "GAIN" ? e.gainKnob().slider
+                   : juce::String (c.knob) == "SLOPE" ? e.slopeKnob().slider : e.qKnob().slider;
+        setPlain (c.id, c.start);
+        e.syncKnobsToSelectedBand();
+        const double before = knob.getValue();
+        setPlain (c.id, c.start + c.nudge);
+        e.syncKnobsToSelectedBand();
+        EXPECT_EQ (knob.getValue() != before, c.follows);
+    }
+
+    // During a drag of a band outside the table, nothing is touched.
+    e.dragBand = 121;
+    setPlain (HalcyonProcessor::getBandParamID (20), -9.0f);
+    e.syncKnobsToSelectedBand();
+    e.updateVisualBandReadout();
+    EXPECT_GT (e.gainKnob().slider.getValue(), 0.0);
+    EXPECT_EQ (e.selectKnob().slider.getValue(), 20.0);
+    e.dragBand = -1;
+}
+
+TEST_F (ControlPanel, TurningAKnobWritesThePlainValueToParameterAndDisplayEngine)
+{
+    auto& e = openPrepared();
+    setPlain ("selectedBand", 33.0f);
+    e.syncKnobsToSelectedBand();
+    auto& engine = processor.getDisplayEngine();
+
+    e.gainKnob().slider.setValue (6.0, juce::sendNotificationSync);
+    EXPECT_NEAR (plain (HalcyonProcessor::getBandParamID (33)), 6.0f, 1.0e-4f); // not 12 dB
+    EXPECT_FLOAT_EQ (engine.bandGainDb[33], plain (HalcyonProcessor::getBandParamID (33)));
+
+    e.qKnob().slider.setValue (2.5, juce::sendNotificationSync);
+    EXPECT_NEAR (plain (HalcyonProcessor::getBandQParamID (33)), 2.5f, 1.0e-3f);
+    EXPECT_NEAR (engine.bandQ[33], 2.5, 1.0e-3);
+
+    e.slopeKnob().slider.setValue (0.75, juce::sendNotificationSync);
+    EXPECT_NEAR (plain (HalcyonProcessor::getBandSlopeParamID (33)), 0.75f, 1.0e-4f);
+    EXPECT_NEAR (engine.bandSlope[33], 0.75f, 1.0e-4f);
+    EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (34)), 0.0f); // only the selected band
+
+    // Turning SELECT changes the band the knobs show.
+    setPlain (HalcyonProcessor::getBandParamID (50), -2.0f);
+    e.selectKnob().slider.setValue (50.0, juce::sendNotificationSync);
+    EXPECT_EQ ((int) plain ("selectedBand"), 50);
+    EXPECT_EQ (e.currentBand, 50);
+    EXPECT_NEAR (e.gainKnob().slider.getValue(), -2.0, 1.0e-6);
+
+    // Q's drag flag, and MIX's double-click value.
+    e.qKnob().slider.onDragStart();
+    EXPECT_TRUE (e.qKnobDragging);
+    e.qKnob().slider.onDragEnd();
+    EXPECT_FALSE (e.qKnobDragging);
+    EXPECT_EQ (e.mixKnob.slider.getDoubleClickReturnValue(), 1.0);
+}
+
+TEST_F (ControlPanel, HeaderHardwareAndSectionBoxesAtScaleOneAndTwo)
+{
+    const auto boxes = HalcyonEditor::panelSectionBoxes ({ 48, 503, 1184, 217 });
+    EXPECT_EQ (boxes[0], Rect (62, 509, 298, 205));
+    EXPECT_EQ (boxes[1], Rect (370, 509, 540, 205));
+    EXPECT_EQ (boxes[2], Rect (920, 509, 298, 205));
+
+    auto& e = openPrepared();
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const int hardware = e.hardwareRenders, title = e.titleRenders;
+        const auto image = paintEditor (scale);
+        EXPECT_EQ (e.hardwareRenders, hardware + 1);
+        EXPECT_EQ (e.titleRenders, title + 1);
+        const int s = (int) scale;
+        EXPECT_EQ (e.leftEarImage.getBounds(), Rect (0, 0, 48 * s, 720 * s));
+        EXPECT_EQ (e.rightEarImage.getBounds(), Rect (0, 0, 48 * s, 720 * s));
+        EXPECT_EQ (e.faceplateImage.getBounds(), Rect (0, 0, 1184 * s, 720 * s));
+        EXPECT_EQ (e.titleImage.getBounds(), Rect (0, 0, 1184 * 2 * s, 53 * 2 * s)); // twice the physical scale
+        EXPECT_EQ (e.titleKey, Rect (48, 0, 1184, 53));
+
+        // The seam at the left ear, and a section box brighter than the panel beside it.
+        EXPECT_EQ (image.getPixelAt (48 * s - 1, 300 * s).getARGB(), 0xFF050608u);
+        const auto inBox = image.getPixelAt (70 * s, 600 * s), between = image.getPixelAt (365 * s, 600 * s);
+        EXPECT_GE (inBox.getBrightness(), between.getBrightness());
+
+        // A second paint at the same scale reuses every image.
+        paintEditor (scale);
+        EXPECT_EQ (e.hardwareRenders, hardware + 1);
+        EXPECT_EQ (e.titleRenders, title + 1);
+    }
+}
+
+TEST_F (ControlPanel, OverlayPlateBehindTheFloatingKnobs)
+{
+    auto& e = openPrepared();
+    e.setOverlayMode (true);
+    juce::Image image (juce::Image::ARGB, 366, 126, true);
+    juce::Graphics g (image);
+    e.bandPanel->paint (g);
+    const auto centre = image.getPixelAt (183, 63);
+    EXPECT_EQ (centre.getAlpha(), juce::Colour (0xFF15161A).withAlpha (0.94f).getAlpha());
+    EXPECT_EQ (centre.withAlpha (1.0f).getRed(), 0x15);
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // rounded corner
+}
+}
