@@ -13,6 +13,12 @@ constexpr float kSlopeThreshold = 0.005f;
 
 int truncated (const std::atomic<float>* value) noexcept { return (int) value->load (std::memory_order_relaxed); }
 float valueOf (const std::atomic<float>* value) noexcept { return value->load (std::memory_order_relaxed); }
+
+std::array<juce::String, 4> bandParameterIDs (int band)
+{
+    return { HalcyonProcessor::getBandParamID (band), HalcyonProcessor::getBandQParamID (band),
+             HalcyonProcessor::getBandTypeParamID (band), HalcyonProcessor::getBandSlopeParamID (band) };
+}
 } // namespace
 
 HalcyonProcessor::HalcyonProcessor()
@@ -38,11 +44,32 @@ HalcyonProcessor::HalcyonProcessor()
         p.slope = parameters.getRawParameterValue (getBandSlopeParamID (band));
     }
 
+    for (int band = 0; band < kNumBands; ++band)
+        for (const auto& id : bandParameterIDs (band))
+            parameters.addParameterListener (id, &bandChanges);
+    for (int band = 0; band < kNumBands; ++band)
+        markBandBusy (band);
+
     audioEngine.prepare ({ 44100.0, 512, 2 });
     dryBuffer.setSize (2, 512);
 }
 
-HalcyonProcessor::~HalcyonProcessor() = default;
+HalcyonProcessor::~HalcyonProcessor()
+{
+    for (int band = 0; band < kNumBands; ++band)
+        for (const auto& id : bandParameterIDs (band))
+            parameters.removeParameterListener (id, &bandChanges);
+}
+
+// Called on whichever thread changed the value, after the raw value is stored.
+void HalcyonProcessor::BandChangeFlags::parameterChanged (const juce::String& parameterID, float)
+{
+    const int band = parameterID.getTrailingIntValue();
+    if (band < 0 || band >= kNumBands)
+        return;
+    changed[(size_t) band].store (true);
+    any.store (true);
+}
 
 bool HalcyonProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -95,6 +122,8 @@ void HalcyonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         slopeSmoothers[(size_t) band].reset (steps);
         slopeSmoothers[(size_t) band].setCurrentAndTargetValue (valueOf (p.slope));
     }
+    for (int band = 0; band < kNumBands; ++band)
+        markBandBusy (band);
     mixSmoother.reset (steps);
     mixSmoother.setCurrentAndTargetValue (valueOf (mixParam));
 
@@ -205,37 +234,85 @@ void HalcyonProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start
         mixSmoother.skip (numSamples);
 }
 
+void HalcyonProcessor::markBandBusy (int band) noexcept
+{
+    if (! isBusy[(size_t) band])
+    {
+        isBusy[(size_t) band] = true;
+        busyBands[(size_t) numBusyBands++] = band;
+    }
+}
+
+void HalcyonProcessor::collectChangedBands() noexcept
+{
+    if (! bandChanges.any.exchange (false))
+        return;
+    for (int band = 0; band < kNumBands; ++band)
+        if (bandChanges.changed[(size_t) band].exchange (false))
+            markBandBusy (band);
+}
+
+// Only bands that changed or are still on their way are looked at; a band that
+// reached its values and needed no redesign would do nothing here next time.
 void HalcyonProcessor::updateBandsForSubBlock (int numSamples)
 {
-    for (int band = 0; band < kNumBands; ++band)
+    collectChangedBands();
+
+    int stillBusy = 0;
+    for (int i = 0; i < numBusyBands; ++i)
     {
-        const auto& p = bandParams[(size_t) band];
-        auto& gainSmoother = gainSmoothers[(size_t) band];
-        auto& qSmoother = qSmoothers[(size_t) band];
-        auto& slopeSmoother = slopeSmoothers[(size_t) band];
-
-        gainSmoother.setTargetValue (valueOf (p.gain));
-        qSmoother.setTargetValue (valueOf (p.q));
-        slopeSmoother.setTargetValue (valueOf (p.slope));
-
-        const int type = truncated (p.type);
-        if (type != audioEngine.bandType[(size_t) band])
-            audioEngine.setBandFilterType (band, type);
-
-        const bool gainRamping = gainSmoother.isSmoothing();
-        const bool qRamping = qSmoother.isSmoothing();
-        const bool slopeRamping = slopeSmoother.isSmoothing();
-        const float gain = gainSmoother.skip (numSamples);
-        const float q = qSmoother.skip (numSamples);
-        const float slope = slopeSmoother.skip (numSamples);
-
-        if (gainRamping || std::abs (gain - audioEngine.bandGainDb[(size_t) band]) > kGainThreshold)
-            audioEngine.setBandGain (band, gain);
-        if (qRamping || std::abs ((double) q - audioEngine.bandQ[(size_t) band]) > (double) kQThreshold)
-            audioEngine.setBandQ (band, (double) q);
-        if (slopeRamping || std::abs (slope - audioEngine.bandSlope[(size_t) band]) > kSlopeThreshold)
-            audioEngine.setBandSlope (band, slope);
+        const int band = busyBands[(size_t) i];
+        if (updateBand (band, numSamples))
+            busyBands[(size_t) stillBusy++] = band;
+        else
+            isBusy[(size_t) band] = false;
     }
+    numBusyBands = stillBusy;
+}
+
+// True while the band may still change on a later sub-block.
+bool HalcyonProcessor::updateBand (int band, int numSamples)
+{
+    const auto& p = bandParams[(size_t) band];
+    auto& gainSmoother = gainSmoothers[(size_t) band];
+    auto& qSmoother = qSmoothers[(size_t) band];
+    auto& slopeSmoother = slopeSmoothers[(size_t) band];
+
+    gainSmoother.setTargetValue (valueOf (p.gain));
+    qSmoother.setTargetValue (valueOf (p.q));
+    slopeSmoother.setTargetValue (valueOf (p.slope));
+
+    bool acted = false;
+    const int type = truncated (p.type);
+    if (type != audioEngine.bandType[(size_t) band])
+    {
+        audioEngine.setBandFilterType (band, type);
+        acted = true;
+    }
+
+    const bool gainRamping = gainSmoother.isSmoothing();
+    const bool qRamping = qSmoother.isSmoothing();
+    const bool slopeRamping = slopeSmoother.isSmoothing();
+    const float gain = gainSmoother.skip (numSamples);
+    const float q = qSmoother.skip (numSamples);
+    const float slope = slopeSmoother.skip (numSamples);
+
+    if (gainRamping || std::abs (gain - audioEngine.bandGainDb[(size_t) band]) > kGainThreshold)
+    {
+        audioEngine.setBandGain (band, gain);
+        acted = true;
+    }
+    if (qRamping || std::abs ((double) q - audioEngine.bandQ[(size_t) band]) > (double) kQThreshold)
+    {
+        audioEngine.setBandQ (band, (double) q);
+        acted = true;
+    }
+    if (slopeRamping || std::abs (slope - audioEngine.bandSlope[(size_t) band]) > kSlopeThreshold)
+    {
+        audioEngine.setBandSlope (band, slope);
+        acted = true;
+    }
+    return acted;
 }
 
 void HalcyonProcessor::runBallastStage (juce::AudioBuffer<float>& buffer, int start, int numSamples)
