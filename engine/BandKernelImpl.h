@@ -36,6 +36,7 @@ inline unsigned laneBits (std::uint32_t groupBits, int v) noexcept
 template <int V, int C>
 bool statesAndOutputsFinite (const Group& group, float* const* output, int numSamples) noexcept
 {
+    #pragma GCC unroll 16
     for (int c = 0; c < C; ++c)
     {
         for (int i = 0; i < numSamples; ++i)
@@ -60,9 +61,12 @@ bool runWavefront (Group& group, const float* const* input, float* const* output
 
     Vec state[(size_t) C][(size_t) S][(size_t) V];
     Vec held[(size_t) C][(size_t) V];
+    #pragma GCC unroll 16
     for (int c = 0; c < C; ++c)
+        #pragma GCC unroll 16
         for (int v = 0; v < V; ++v)
         {
+            #pragma GCC unroll 16
             for (int k = 0; k < S; ++k)
                 state[c][k][v] = Simd::load (&group.state[c][k][v * W]);
             held[c][v] = Simd::set1 (0.0);
@@ -77,12 +81,16 @@ bool runWavefront (Group& group, const float* const* input, float* const* output
     for (int t = 0; t < numSteps; ++t)
     {
         const bool allValid = t >= numLanes - 1 && t < numSamples;
+        #pragma GCC unroll 16
         for (int c = 0; c < C; ++c)
         {
             Vec in[(size_t) V];
             in[0] = Simd::shiftIn (Simd::set1 (t < numSamples ? (double) input[c][t] : 0.0), held[c][0]);
+            #pragma GCC unroll 16
             for (int v = 1; v < V; ++v)
                 in[v] = Simd::shiftIn (held[c][v - 1], held[c][v]);
+
+            #pragma GCC unroll 16
 
             for (int v = 0; v < V; ++v)
             {
@@ -90,12 +98,14 @@ bool runWavefront (Group& group, const float* const* input, float* const* output
                 held[c][v] = section (v, in[v], state[c], next);
                 if (allValid)
                 {
+                    #pragma GCC unroll 16
                     for (int k = 0; k < S; ++k)
                         state[c][k][v] = next[k];
                 }
                 else
                 {
                     const auto valid = Simd::mask (validLanes (v, t, numSamples, numLanes));
+                    #pragma GCC unroll 16
                     for (int k = 0; k < S; ++k)
                         state[c][k][v] = Simd::blend (valid, state[c][k][v], next[k]);
                 }
@@ -103,14 +113,21 @@ bool runWavefront (Group& group, const float* const* input, float* const* output
 
             if (t >= numLanes - 1)
             {
-                Simd::store (lastOutput, held[c][lastVector]);
+#pragma GCC unroll 16
+                for (int v = 0; v < V; ++v) // constant indices keep `held` in registers
+                    if (v == lastVector)
+                        Simd::store (lastOutput, held[c][v]);
                 output[c][t - (numLanes - 1)] = (float) lastOutput[lastLane];
             }
         }
     }
 
+    #pragma GCC unroll 16
+
     for (int c = 0; c < C; ++c)
+        #pragma GCC unroll 16
         for (int k = 0; k < S; ++k)
+            #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
                 Simd::store (&group.state[c][k][v * W], state[c][k][v]);
 
@@ -125,6 +142,7 @@ struct Coefficients
 template <int V>
 void loadCoefficients (const Group& group, Coefficients (&k)[(size_t) V]) noexcept
 {
+    #pragma GCC unroll 16
     for (int v = 0; v < V; ++v)
     {
         const int offset = v * Simd::W;
@@ -160,6 +178,7 @@ bool runSections (Group& group, const float* const* input, float* const* output,
     Coefficients k[(size_t) V];
     loadCoefficients<V> (group, k);
     typename Simd::Mask firstOrder[(size_t) V];
+    #pragma GCC unroll 16
     for (int v = 0; v < V; ++v)
         firstOrder[v] = Simd::mask (laneBits (group.firstOrderLanes, v));
 
@@ -189,6 +208,7 @@ bool runBiquads (Group& group, const float* const* input, float* const* output, 
     Coefficients k[(size_t) V];
     loadCoefficients<V> (group, k);
     typename Simd::Mask rounded[(size_t) V];
+    #pragma GCC unroll 16
     for (int v = 0; v < V; ++v)
         rounded[v] = Simd::mask (laneBits (group.roundedLanes, v));
 
