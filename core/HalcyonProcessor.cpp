@@ -10,14 +10,49 @@ constexpr double kRampSeconds = 0.02;
 constexpr float kGainThreshold = 0.01f;
 constexpr float kQThreshold = 0.05f;
 constexpr float kSlopeThreshold = 0.005f;
+constexpr int kOfflineDesignTimeoutMs = 30000;
 
-int truncated (const std::atomic<float>* value) noexcept { return (int) value->load (std::memory_order_relaxed); }
+bool isFinite (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            if (! std::isfinite (block.getSample ((int) ch, (int) i)))
+                return false;
+    return true;
+}
+
 float valueOf (const std::atomic<float>* value) noexcept { return value->load (std::memory_order_relaxed); }
 
 std::array<juce::String, 4> bandParameterIDs (int band)
 {
     return { HalcyonProcessor::getBandParamID (band), HalcyonProcessor::getBandQParamID (band),
              HalcyonProcessor::getBandTypeParamID (band), HalcyonProcessor::getBandSlopeParamID (band) };
+}
+
+// A host or a damaged session can hand a parameter NaN or an infinity; such a
+// value is ignored and the last valid one (held by the engine or the smoother)
+// kept, as for any value the parameter could not take.
+float finiteOr (const std::atomic<float>* value, float lastValid) noexcept
+{
+    const float v = valueOf (value);
+    return std::isfinite (v) ? v : lastValid;
+}
+
+int truncated (const std::atomic<float>* value, int lastValid) noexcept
+{
+    const float v = valueOf (value);
+    return std::isfinite (v) ? (int) v : lastValid;
+}
+
+void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (data[i]))
+                data[i] = 0.0f;
+    }
 }
 } // namespace
 
@@ -52,6 +87,7 @@ HalcyonProcessor::HalcyonProcessor()
 
     audioEngine.prepare ({ 44100.0, 512, 2 });
     dryBuffer.setSize (2, 512);
+    mixSmoother.setCurrentAndTargetValue (1.0f);
 }
 
 HalcyonProcessor::~HalcyonProcessor()
@@ -85,9 +121,17 @@ void HalcyonProcessor::pushParametersIntoEngine()
     for (int band = 0; band < kNumBands; ++band)
     {
         const auto& p = bandParams[(size_t) band];
-        audioEngine.setBandGain (band, valueOf (p.gain));
-        audioEngine.setBandQ (band, (double) valueOf (p.q));
-        audioEngine.setBandFilterType (band, truncated (p.type));
+        // Only what changed is redesigned, so matched bell designs already
+        // requested for the current values stay valid. Type first: switching to
+        // a cut resets the band's Q, which the Q parameter then overrides.
+        const auto b = (size_t) band;
+        const int type = truncated (p.type, audioEngine.bandType[b]);
+        if (type != audioEngine.bandType[b])
+            audioEngine.setBandFilterType (band, type);
+        if (valueOf (p.gain) != audioEngine.bandGainDb[b])
+            audioEngine.setBandGain (band, valueOf (p.gain));
+        if ((double) valueOf (p.q) != audioEngine.bandQ[b])
+            audioEngine.setBandQ (band, (double) valueOf (p.q));
         audioEngine.setBandSlope (band, valueOf (p.slope));
     }
 }
@@ -110,24 +154,45 @@ void HalcyonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     ballastEngaged = false;
 
     dryBuffer.setSize (std::max (1, numChannels), preparedBlockSize);
+    dryOversampler = StrataEngine::makeColourOversampler (std::max (1, numChannels), preparedBlockSize);
+    dryRoute = DryRoute::none;
 
     const int steps = (int) std::floor (sampleRate * kRampSeconds);
     for (int band = 0; band < kNumBands; ++band)
     {
-        const auto& p = bandParams[(size_t) band];
         gainSmoothers[(size_t) band].reset (steps);
-        gainSmoothers[(size_t) band].setCurrentAndTargetValue (valueOf (p.gain));
         qSmoothers[(size_t) band].reset (steps);
-        qSmoothers[(size_t) band].setCurrentAndTargetValue (valueOf (p.q));
         slopeSmoothers[(size_t) band].reset (steps);
-        slopeSmoothers[(size_t) band].setCurrentAndTargetValue (valueOf (p.slope));
     }
-    for (int band = 0; band < kNumBands; ++band)
-        markBandBusy (band);
     mixSmoother.reset (steps);
-    mixSmoother.setCurrentAndTargetValue (valueOf (mixParam));
+    settleSmoothers();
 
     analyser.reset (sampleRate);
+    settlePending = true;
+}
+
+void HalcyonProcessor::settleOntoParameters()
+{
+    pushParametersIntoEngine();
+    settleSmoothers();
+    audioEngine.skipCrossfades();
+}
+
+void HalcyonProcessor::settleSmoothers()
+{
+    // The engine holds the last valid band values (its setters refuse
+    // non-finite ones), so they stand in for a parameter that is not finite.
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const auto& p = bandParams[(size_t) band];
+        const auto b = (size_t) band;
+        gainSmoothers[b].setCurrentAndTargetValue (finiteOr (p.gain, audioEngine.bandGainDb[b]));
+        qSmoothers[b].setCurrentAndTargetValue (finiteOr (p.q, (float) audioEngine.bandQ[b]));
+        slopeSmoothers[b].setCurrentAndTargetValue (finiteOr (p.slope, audioEngine.bandSlope[b]));
+    }
+    mixSmoother.setCurrentAndTargetValue (finiteOr (mixParam, mixSmoother.getTargetValue()));
+    for (int band = 0; band < kNumBands; ++band)
+        markBandBusy (band);
 }
 
 bool HalcyonProcessor::waitForMatchedDesigns (int timeoutMs)
@@ -144,6 +209,7 @@ void HalcyonProcessor::releaseResources()
 {
     audioEngine.reset();
     analyser.reset();
+    dryRoute = DryRoute::none;
 }
 
 //==============================================================================
@@ -152,30 +218,29 @@ void HalcyonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
-    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
+    clearUnusedOutputs (buffer);
 
     if (valueOf (activeParam) <= 0.5f)
     {
-        // Bypass starts the ballast from silence like any other switch away from the
-        // oversampled path, and the colour stage must not resume from pre-bypass state.
-        if (! ballastEngaged)
-        {
-            for (auto& line : ballastLines)
-                line.clear();
-            ballastEngaged = true;
-        }
-        audioEngine.colourStageIdle = true;
-        applyBallast (buffer, 0, numSamples);
+        passThroughWithLatency (buffer);
         return;
     }
 
     updateGlobalSettings();
+    if (settlePending)
+    {
+        settleOntoParameters();
+        settlePending = false;
+    }
 
     // Hosts may deliver more samples than they announced; the dry copy only holds
     // the announced block size, so longer blocks run in announced-size chunks.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
         processChunk (buffer, start, std::min (preparedBlockSize, numSamples - start));
+
+    // Whatever a non-finite input or an overflow left in this block, the filters
+    // have recovered for the next one; the host never receives NaN or Inf.
+    silenceNonFiniteSamples (buffer);
 
     // Last: the spectrum shows what leaves the plug-in, after mix and ballast.
     if (buffer.getNumChannels() > 0)
@@ -183,9 +248,39 @@ void HalcyonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                              numSamples);
 }
 
+void HalcyonProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    clearUnusedOutputs (buffer);
+    passThroughWithLatency (buffer);
+}
+
+void HalcyonProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+void HalcyonProcessor::passThroughWithLatency (juce::AudioBuffer<float>& buffer)
+{
+    // Bypass starts the ballast from silence like any other switch away from the
+    // oversampled path, and the colour stage and the dry path must not resume
+    // from pre-bypass state.
+    if (! ballastEngaged)
+    {
+        for (auto& line : ballastLines)
+            line.clear();
+        ballastEngaged = true;
+    }
+    audioEngine.colourStageIdle = true;
+    dryRoute = DryRoute::none;
+    applyBallast (buffer, 0, buffer.getNumSamples());
+}
+
 void HalcyonProcessor::updateGlobalSettings()
 {
-    audioEngine.applyGlobalSettings (truncated (eqModeParam), truncated (vintageConsoleParam),
+    audioEngine.applyGlobalSettings (truncated (eqModeParam, audioEngine.eqMode),
+                                     truncated (vintageConsoleParam, audioEngine.consoleVoice),
                                      valueOf (punchySustainParam), valueOf (shelfDipParam));
 }
 
@@ -194,20 +289,9 @@ void HalcyonProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start
     const int numChannels = buffer.getNumChannels();
     const bool isolate = isolateRequested.load();
 
-    mixSmoother.setTargetValue (valueOf (mixParam));
-    const bool needsDry = ! isolate && (mixSmoother.getTargetValue() < 1.0f || mixSmoother.isSmoothing());
-
-    if (needsDry)
-    {
-        for (int ch = 0; ch < std::min (numChannels, dryBuffer.getNumChannels()); ++ch)
-            dryBuffer.copyFrom (ch, 0, buffer, ch, start, numSamples);
-        for (int ch = 0; ch < std::min (2, dryBuffer.getNumChannels()); ++ch)
-            dryDelayLines[(size_t) ch].process (dryBuffer.getWritePointer (ch), numSamples);
-    }
-
     if (isolate)
     {
-        const int band = juce::jlimit (0, kNumBands - 1, truncated (selectedBandParam));
+        const int band = juce::jlimit (0, kNumBands - 1, truncated (selectedBandParam, audioEngine.isolatedBand));
         if (audioEngine.isolatedBand != band || ! audioEngine.isolateEnabled)
             audioEngine.setIsolate (true, band);
     }
@@ -216,12 +300,25 @@ void HalcyonProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start
         audioEngine.setIsolate (false, -1);
     }
 
+    mixSmoother.setTargetValue (finiteOr (mixParam, mixSmoother.getTargetValue()));
+    const bool needsDry = ! isolate && (mixSmoother.getTargetValue() < 1.0f || mixSmoother.isSmoothing());
+
+    if (needsDry)
+        captureDry (buffer, start, numSamples);
+    else
+        dryRoute = DryRoute::none;
+
+    const bool offline = isNonRealtime();
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) start,
                                         (size_t) numSamples);
     for (int offset = 0; offset < numSamples; offset += kSubBlockSize)
     {
         const int n = std::min (kSubBlockSize, numSamples - offset);
         updateBandsForSubBlock (n);
+        // An offline bounce must not depend on how fast the worker designs, so
+        // it waits for the matched bells the redesign asked for.
+        if (offline)
+            audioEngine.waitForMatchedDesigns (kOfflineDesignTimeoutMs);
         auto subBlock = block.getSubBlock ((size_t) offset, (size_t) n);
         audioEngine.process (subBlock);
     }
@@ -232,6 +329,43 @@ void HalcyonProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start
         applyMix (buffer, start, numSamples);
     else
         mixSmoother.skip (numSamples);
+}
+
+void HalcyonProcessor::captureDry (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    const auto route = audioEngine.addsOwnLatency() && dryOversampler != nullptr ? DryRoute::oversampled
+                                                                                 : DryRoute::delayed;
+    // Like the wet path, a dry path that starts or changes its route starts
+    // from silence rather than from audio long gone.
+    if (route != dryRoute)
+    {
+        if (route == DryRoute::oversampled)
+            dryOversampler->reset();
+        else
+            for (auto& line : dryDelayLines)
+                line.clear();
+        dryRoute = route;
+    }
+
+    for (int ch = 0; ch < std::min (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++ch)
+        dryBuffer.copyFrom (ch, 0, buffer, ch, start, numSamples);
+
+    if (route == DryRoute::oversampled)
+        runDryRoundTrip (numSamples);
+    else
+        for (int ch = 0; ch < std::min (2, dryBuffer.getNumChannels()); ++ch)
+            dryDelayLines[(size_t) ch].process (dryBuffer.getWritePointer (ch), numSamples);
+}
+
+void HalcyonProcessor::runDryRoundTrip (int numSamples)
+{
+    juce::dsp::AudioBlock<float> block (dryBuffer.getArrayOfWritePointers(), (size_t) dryBuffer.getNumChannels(), 0,
+                                        (size_t) numSamples);
+    const bool finiteInput = isFinite (block);
+    dryOversampler->processSamplesUp (block);
+    dryOversampler->processSamplesDown (block);
+    if (! finiteInput || ! isFinite (block))
+        dryOversampler->reset();
 }
 
 void HalcyonProcessor::markBandBusy (int band) noexcept
@@ -278,12 +412,12 @@ bool HalcyonProcessor::updateBand (int band, int numSamples)
     auto& qSmoother = qSmoothers[(size_t) band];
     auto& slopeSmoother = slopeSmoothers[(size_t) band];
 
-    gainSmoother.setTargetValue (valueOf (p.gain));
-    qSmoother.setTargetValue (valueOf (p.q));
-    slopeSmoother.setTargetValue (valueOf (p.slope));
+    gainSmoother.setTargetValue (finiteOr (p.gain, gainSmoother.getTargetValue()));
+    qSmoother.setTargetValue (finiteOr (p.q, qSmoother.getTargetValue()));
+    slopeSmoother.setTargetValue (finiteOr (p.slope, slopeSmoother.getTargetValue()));
 
     bool acted = false;
-    const int type = truncated (p.type);
+    const int type = truncated (p.type, audioEngine.bandType[(size_t) band]);
     if (type != audioEngine.bandType[(size_t) band])
     {
         audioEngine.setBandFilterType (band, type);
@@ -381,6 +515,12 @@ void HalcyonProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = parseStateBlock (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
+
+    // A value that is not a finite number ("nan", "inf", "1e999") counts as
+    // missing, so the parameter takes its default instead of poisoning the audio.
+    for (auto* child : xml->getChildIterator())
+        if (child->hasAttribute ("value") && ! std::isfinite (child->getStringAttribute ("value").getDoubleValue()))
+            child->removeAttribute ("value");
 
     // Rebuilt under the tree's own type so that a differently-cased root from an
     // older session is saved back in the canonical form.

@@ -27,6 +27,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock; // the double-precision path keeps JUCE's default
+    // The host's own bypass: the input, delayed by the reported latency.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorEditor* createEditor() override;
@@ -77,6 +80,12 @@ private:
     };
 
     void pushParametersIntoEngine();
+    void settleSmoothers();
+    void settleOntoParameters();
+    void clearUnusedOutputs (juce::AudioBuffer<float>& buffer);
+    void passThroughWithLatency (juce::AudioBuffer<float>& buffer);
+    void captureDry (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
+    void runDryRoundTrip (int numSamples);
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples);
     void updateGlobalSettings();
     void updateBandsForSubBlock (int numSamples);
@@ -98,6 +107,15 @@ private:
 
     juce::AudioBuffer<float> dryBuffer;
     std::array<DelayLine, 2> dryDelayLines;
+    // While the wet path is oversampled, the dry path takes the same up/down
+    // round trip instead of the delay lines: the half-band filters are not a
+    // pure delay, and a mix of the two would comb-filter.
+    std::unique_ptr<juce::dsp::Oversampling<float>> dryOversampler;
+    enum class DryRoute { none, delayed, oversampled };
+    DryRoute dryRoute = DryRoute::none;
+    // A state restored between prepareToPlay and the first block takes effect
+    // at once instead of ramping from the settings the engine was prepared with.
+    bool settlePending = false;
     std::array<DelayLine, 2> ballastLines;
     bool ballastEngaged = false;
     int preparedBlockSize = 512;

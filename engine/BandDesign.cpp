@@ -28,37 +28,36 @@ double StrataEngine::applyModeQ (double q, float gainDb) const
     }
 }
 
-StrataEngine::IirCoefficients::Ptr StrataEngine::makeCoefficients (int type, double frequency, double q, float gainDb) const
+StrataEngine::StageCoefficients StrataEngine::makeCoefficients (int type, double frequency, double q, float gainDb) const
 {
-    const float A = gainDb > -100.0f ? std::pow (10.0f, 0.05f * gainDb) : 0.0f;
-    const auto f = (float) frequency;
-    const auto qf = (float) q;
+    using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+    const double A = gainDb > -100.0f ? std::pow (10.0, 0.05 * (double) gainDb) : 0.0;
 
     switch (type)
     {
-        case LowShelf: return IirCoefficients::makeLowShelf (sampleRate, f, qf, A);
-        case HighShelf: return IirCoefficients::makeHighShelf (sampleRate, f, qf, A);
-        case BandPass: return IirCoefficients::makeBandPass (sampleRate, f, qf);
+        case LowShelf: return StageCoefficients::fromArray (Design::makeLowShelf (sampleRate, frequency, q, A));
+        case HighShelf: return StageCoefficients::fromArray (Design::makeHighShelf (sampleRate, frequency, q, A));
+        case BandPass: return StageCoefficients::fromArray (Design::makeBandPass (sampleRate, frequency, q));
         case HighCut:
         case LowCut:
         case Notch:
         case AllPass: break;
-        default: return IirCoefficients::makePeakFilter (sampleRate, f, qf, A);
+        default: return StageCoefficients::fromArray (Design::makePeakFilter (sampleRate, frequency, q, A));
     }
 
-    const float t = std::tan (juce::MathConstants<float>::pi * f / (float) sampleRate);
-    const float h = 1.0f / qf;
-    const float w = type == LowCut ? t : 1.0f / t;
-    const float c = 1.0f / (1.0f + h * w + w * w);
-    const float a1 = type == LowCut ? 2.0f * c * (w * w - 1.0f) : 2.0f * c * (1.0f - w * w);
-    const float a2 = c * (1.0f - h * w + w * w);
+    const double t = std::tan (juce::MathConstants<double>::pi * frequency / sampleRate);
+    const double h = 1.0 / q;
+    const double w = type == LowCut ? t : 1.0 / t;
+    const double c = 1.0 / (1.0 + h * w + w * w);
+    const double a1 = type == LowCut ? 2.0 * c * (w * w - 1.0) : 2.0 * c * (1.0 - w * w);
+    const double a2 = c * (1.0 - h * w + w * w);
 
     switch (type)
     {
-        case HighCut: return new IirCoefficients (c, 2.0f * c, c, 1.0f, a1, a2);
-        case LowCut: return new IirCoefficients (c, -2.0f * c, c, 1.0f, a1, a2);
-        case Notch: return new IirCoefficients (c * (1.0f + w * w), 2.0f * c * (1.0f - w * w), c * (1.0f + w * w), 1.0f, a1, a2);
-        default: return new IirCoefficients (a2, a1, 1.0f, 1.0f, a1, a2);
+        case HighCut: return { c, 2.0 * c, c, a1, a2 };
+        case LowCut: return { c, -2.0 * c, c, a1, a2 };
+        case Notch: return { c * (1.0 + w * w), 2.0 * c * (1.0 - w * w), c * (1.0 + w * w), a1, a2 };
+        default: return { a2, a1, 1.0, a1, a2 };
     }
 }
 
@@ -97,10 +96,10 @@ void StrataEngine::designShelf (int band, double frequency, double q, float gain
     auto& filters = stageFilters[(size_t) band];
     auto& coefficients = stageCoefficients[(size_t) band];
 
-    const auto installStage = [&] (int slot, IirCoefficients::Ptr design)
+    const auto installStage = [&] (int slot, const StageCoefficients& design)
     {
         if (filters[(size_t) slot] != nullptr)
-            *filters[(size_t) slot]->state = *design;
+            filters[(size_t) slot]->coefficients = design;
         coefficients[(size_t) slot] = design;
     };
 
@@ -122,7 +121,7 @@ void StrataEngine::designShelf (int band, double frequency, double q, float gain
             const double reference = type == LowShelf ? 20.0 : 0.499 * sampleRate - 100.0;
             double magnitude = 1.0;
             for (int k = 0; k < count; ++k)
-                magnitude *= coefficients[(size_t) k]->getMagnitudeForFrequency (reference, sampleRate);
+                magnitude *= coefficients[(size_t) k].getMagnitudeForFrequency (reference, sampleRate);
             magnitude = std::max (magnitude, 1e-10);
             const double error = gainDb - 20.0 * std::log10 (magnitude);
             if (std::abs (error) > 0.1)
@@ -150,7 +149,7 @@ void StrataEngine::designAllPass (int band, double frequency, double q)
     const auto design = makeCoefficients (AllPass, frequency, q, 0.0f);
     stageCount[(size_t) band] = 1;
     if (auto& filter = stageFilters[(size_t) band][0])
-        *filter->state = *design;
+        filter->coefficients = design;
     stageCoefficients[(size_t) band][0] = design;
     stageCoefficientCount[(size_t) band] = 1;
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<double>;
 
 // Drive the British curve is calibrated with; at run time its drive follows the
 // sum of the boosts instead, so a heavily boosted mix gets louder harmonics.
@@ -16,6 +16,18 @@ constexpr float kCalibrationBritishDrive = 0.075f;
 constexpr float kMaxBritishDrive = 0.6f;
 constexpr float kBritishDrivePerUnit = 0.09f;
 constexpr double kFallbackSampleRate = 48000.0;
+
+bool isFinite (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        const auto* data = block.getChannelPointer (ch);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            if (! std::isfinite (data[i]))
+                return false;
+    }
+    return true;
+}
 
 bool runsSaturator (int mode) noexcept { return mode == Console || mode == MasterTube; }
 bool hasToneStage (int mode) noexcept { return mode == Console || mode == MasterClean || mode == MasterTube; }
@@ -121,23 +133,25 @@ void saturateChannel (float* data, size_t numSamples, StrataEngine::FirstOrderFi
 } // namespace
 
 //==============================================================================
-void StrataEngine::prepareColourStage()
+std::unique_ptr<juce::dsp::Oversampling<float>> StrataEngine::makeColourOversampler (int numChannels, int maximumBlockSize)
 {
-    const auto numChannels = (size_t) std::max<juce::uint32> (spec.numChannels, 1);
-
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (numChannels);
-    oversampler->clearOversamplingStages(); // the default constructor leaves a dummy stage
-    oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                       0.05f, -90.0f, 0.06f, -75.0f);
+    auto result = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) std::max (numChannels, 1));
+    result->clearOversamplingStages(); // the default constructor leaves a dummy stage
+    result->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, 0.05f, -90.0f, 0.06f, -75.0f);
     // A whole-sample latency lets the processor delay every other path by the same
     // amount and report it to the host.
-    oversampler->setUsingIntegerLatency (true);
-    oversampler->initProcessing ((size_t) std::max<juce::uint32> (spec.maximumBlockSize, 1));
-    oversampler->reset();
+    result->setUsingIntegerLatency (true);
+    result->initProcessing ((size_t) std::max (maximumBlockSize, 1));
+    result->reset();
+    return result;
+}
 
-    // The tone filter is redesigned in place on the audio thread; the object is made
-    // here so that a mode change never allocates.
-    transformerCoefficients = IirCoefficients::makeAllPass (sampleRate, 1000.0f, 0.70710678f);
+void StrataEngine::prepareColourStage()
+{
+    oversampler = makeColourOversampler ((int) spec.numChannels, (int) spec.maximumBlockSize);
+
+    transformerCoefficients = StageCoefficients::fromArray (ArrayCoefficients::makeAllPass (sampleRate, 1000.0, 0.70710678));
+    transformerFilters.assign ((std::max<size_t> (spec.numChannels, 1) + 1) / 2, StageFilter { transformerCoefficients });
 
     for (auto* filters : { pre, post })
         for (int ch = 0; ch < 2; ++ch)
@@ -149,8 +163,8 @@ void StrataEngine::resetColourStage()
 {
     if (oversampler != nullptr)
         oversampler->reset();
-    if (transformerFilter != nullptr)
-        transformerFilter->reset();
+    for (auto& filter : transformerFilters)
+        filter.reset();
     for (auto& blocker : dcBlockers)
         blocker.x1 = blocker.y1 = 0.0;
     for (auto* filters : { pre, post })
@@ -270,26 +284,26 @@ void StrataEngine::updateGlobalSaturation()
 
 void StrataEngine::updateTransformerFilter()
 {
-    if (! prepared || ! hasToneStage (eqMode) || transformerFilter == nullptr || transformerCoefficients == nullptr)
+    if (! prepared || ! hasToneStage (eqMode))
         return;
 
-    // Assigned into the existing coefficient objects: no allocation on the audio thread.
-    std::array<float, 6> design { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+    std::array<double, 6> design { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 };
     switch (consoleVoice)
     {
-        case British: design = ArrayCoefficients::makeLowShelf (sampleRate, 80.0f, 0.7071f, 1.0471285581588745f); break;
-        case American: design = ArrayCoefficients::makePeakFilter (sampleRate, 2500.0f, 0.5f, 1.0592536926269531f); break;
-        case Air: design = ArrayCoefficients::makeHighShelf (sampleRate, 10000.0f, 0.8f, 1.035142183303833f); break;
+        case British: design = ArrayCoefficients::makeLowShelf (sampleRate, 80.0, 0.7071, 1.0471285581588745); break;
+        case American: design = ArrayCoefficients::makePeakFilter (sampleRate, 2500.0, 0.5, 1.0592536926269531); break;
+        case Air: design = ArrayCoefficients::makeHighShelf (sampleRate, 10000.0, 0.8, 1.035142183303833); break;
         default: break; // an unknown voice gets a flat tone stage
     }
 
     if (eqMode == MasterClean)
-        design = ArrayCoefficients::makeAllPass (sampleRate, 1000.0f, 0.70710678f);
+        design = ArrayCoefficients::makeAllPass (sampleRate, 1000.0, 0.70710678);
     else if (eqMode == MasterTube)
-        design = ArrayCoefficients::makeLowShelf (sampleRate, 80.0f, 0.7071f, 1.0715192556381226f);
+        design = ArrayCoefficients::makeLowShelf (sampleRate, 80.0, 0.7071, 1.0715192556381226);
 
-    *transformerCoefficients = design;
-    *transformerFilter->state = design;
+    transformerCoefficients = StageCoefficients::fromArray (design);
+    for (auto& filter : transformerFilters)
+        filter.coefficients = transformerCoefficients;
 }
 
 //==============================================================================
@@ -316,6 +330,11 @@ void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, floa
     const size_t preparedChannels = (size_t) std::max<juce::uint32> (spec.numChannels, 1);
     auto colourBlock = block.getSubsetChannelBlock (0, std::min (numChannels, preparedChannels));
 
+    // A non-finite input, or a finite one the curves overflow on, would stay in
+    // the oversampler, emphasis, tone and DC-blocker states for good; all of
+    // them start clean after such a block.
+    bool poisoned = ! isFinite (block);
+
     // 1. Saturation at twice the rate, on the stereo pair only.
     if (oversampler != nullptr)
     {
@@ -333,16 +352,17 @@ void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, floa
                            for (size_t ch = 0; ch < satChannels; ++ch)
                                saturateChannel (up.getChannelPointer (ch), up.getNumSamples(), pre[ch], post[ch],
                                                 colourOutputGain, curve);
+                           poisoned = poisoned || ! isFinite (up);
                            oversampler->processSamplesDown (part);
                        }
                    });
     }
 
     // 2. Tone filter and static polynomial on every channel.
-    if (transformerFilter != nullptr)
+    for (size_t pair = 0; pair < transformerFilters.size() && 2 * pair < colourBlock.getNumChannels(); ++pair)
     {
-        juce::dsp::ProcessContextReplacing<float> context (colourBlock);
-        transformerFilter->process (context);
+        auto channels = colourBlock.getSubsetChannelBlock (2 * pair, std::min<size_t> (2, colourBlock.getNumChannels() - 2 * pair));
+        transformerFilters[pair].process (channels);
     }
 
     const int voice = consoleVoice;
@@ -375,4 +395,7 @@ void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, floa
             data[i] = (float) y;
         }
     }
+
+    if (poisoned || ! isFinite (block))
+        resetColourStage();
 }

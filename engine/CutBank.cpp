@@ -2,11 +2,22 @@
 
 #include "engine/StrataEngine.h"
 
+#include <cmath>
+
 void StrataEngine::CutBank::clearState() noexcept
 {
     for (auto& section : sections)
         for (auto& ch : section.channel)
             ch.ic1 = ch.ic2 = 0.0;
+}
+
+bool StrataEngine::CutBank::hasFiniteState() const noexcept
+{
+    for (const auto& section : sections)
+        for (const auto& ch : section.channel)
+            if (! std::isfinite (ch.ic1) || ! std::isfinite (ch.ic2))
+                return false;
+    return true;
 }
 
 void StrataEngine::CutBank::setSection (int index, double w, double k) noexcept

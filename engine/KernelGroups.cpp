@@ -1,4 +1,5 @@
-// Hands runs of plain and matched bells to the band kernel: their coefficients
+// Hands runs of plain and matched bells, shelves and all-pass stages to the
+// band kernel: their coefficients
 // and states are copied into lanes, run, and copied back only when the kernel
 // reports finite results; otherwise the bands run per sample from the very
 // same input and states, so recovery from non-finite values is unchanged.
@@ -133,35 +134,75 @@ BandKernel::Path StrataEngine::getKernelPath() const noexcept
     return kernel != nullptr ? kernel->path : BandKernel::Path::reference;
 }
 
-// A bell joins the group unless it is crossfading (both instances run then) or
-// its lanes would not fit; a full group or a change of kind is run first.
+// A bell joins the group unless it is crossfading (both instances run then);
+// shelves and all-pass stages join as biquads. A band whose lanes would not fit,
+// or of another kind than the group, has the group run first.
 bool StrataEngine::addToKernelGroup (int band, int numChannels, int numSamples)
 {
     if (kernel == nullptr || numSamples > kernelOutput.getNumSamples())
         return false;
 
-    auto& filter = hpeq[(size_t) band];
     const int type = bandType[(size_t) band];
-    if ((type != Bell && type != Notch) || ! filter.active)
+    if (type == LowShelf || type == HighShelf || type == AllPass)
+        return addStagesToKernelGroup (band, numChannels);
+    if ((type != Bell && type != Notch) || ! hpeq[(size_t) band].active)
         return false;
+
+    auto& filter = hpeq[(size_t) band];
     for (int ch = 0; ch < numChannels; ++ch)
         if (filter.fadeRemaining[ch] > 0)
             return false;
 
     auto& instance = filter.instances[filter.current];
     const int lanes = lanesOf (instance);
-    if (lanes <= 0 || lanes > kernel->lanesPerGroup)
-        return false;
-
     const auto kind = instance.matched ? BandKernel::Kind::biquad : BandKernel::Kind::hpeq;
-    if (numKernelGroupBands > 0 && (kind != kernelGroup.kind || kernelGroup.numLanes + lanes > kernel->lanesPerGroup))
+    if (! makeRoomInKernelGroup (kind, lanes))
         return false;
 
-    if (numKernelGroupBands == 0)
-        kernelGroup.clear (kind);
     copyCoefficients (kernelGroup, kernelGroup.numLanes, instance);
     copyStates<true> (kernelGroup, kernelGroup.numLanes, instance, numChannels);
     kernelGroup.numLanes += lanes;
+    kernelGroupBands[(size_t) numKernelGroupBands++] = band;
+    return true;
+}
+
+// False when the lanes can never fit a group; otherwise runs a group that is
+// full or of another kind and leaves an empty or compatible one.
+bool StrataEngine::makeRoomInKernelGroup (BandKernel::Kind kind, int lanes)
+{
+    if (lanes <= 0 || lanes > kernel->lanesPerGroup)
+        return false;
+    if (numKernelGroupBands > 0 && (kind != kernelGroup.kind || kernelGroup.numLanes + lanes > kernel->lanesPerGroup))
+        return false;
+    if (numKernelGroupBands == 0)
+        kernelGroup.clear (kind);
+    return true;
+}
+
+bool StrataEngine::addStagesToKernelGroup (int band, int numChannels)
+{
+    auto& slots = stageFilters[(size_t) band];
+    const int count = stageCount[(size_t) band];
+    for (int slot = 0; slot < count; ++slot)
+        if (slots[(size_t) slot] == nullptr)
+            return false;
+    if (! makeRoomInKernelGroup (BandKernel::Kind::biquad, count))
+        return false;
+
+    for (int slot = 0; slot < count; ++slot)
+    {
+        auto& stage = *slots[(size_t) slot];
+        const int lane = kernelGroup.numLanes + slot;
+        const auto& c = stage.coefficients;
+        LaneCopy { kernelGroup, lane }.coefficients (c.b0, c.b1, c.b2, c.a1, c.a2, 0.0);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            kernelGroup.state[ch][0][lane] = stage.s1[ch];
+            kernelGroup.state[ch][1][lane] = stage.s2[ch];
+        }
+    }
+    kernelGroup.numLanes += count;
+    kernelGroup.roundedLanes |= 1u << (kernelGroup.numLanes - 1);
     kernelGroupBands[(size_t) numKernelGroupBands++] = band;
     return true;
 }
@@ -171,8 +212,22 @@ void StrataEngine::scatterKernelGroup (int numChannels) noexcept
     int lane = 0;
     for (int i = 0; i < numKernelGroupBands; ++i)
     {
-        auto& filter = hpeq[(size_t) kernelGroupBands[(size_t) i]];
-        lane = copyStates<false> (kernelGroup, lane, filter.instances[filter.current], numChannels);
+        const int band = kernelGroupBands[(size_t) i];
+        if (bandType[(size_t) band] == Bell || bandType[(size_t) band] == Notch)
+        {
+            auto& filter = hpeq[(size_t) band];
+            lane = copyStates<false> (kernelGroup, lane, filter.instances[filter.current], numChannels);
+            continue;
+        }
+        for (int slot = 0; slot < stageCount[(size_t) band]; ++slot, ++lane)
+        {
+            auto& stage = *stageFilters[(size_t) band][(size_t) slot];
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                stage.s1[ch] = kernelGroup.state[ch][0][lane];
+                stage.s2[ch] = kernelGroup.state[ch][1][lane];
+            }
+        }
     }
 }
 
@@ -203,7 +258,7 @@ void StrataEngine::flushKernelGroup (juce::dsp::AudioBlock<float>& block)
         // per-sample recovery clears both channels of a blown-up section, so it
         // must see the same block boundaries.
         for (int i = 0; i < numKernelGroupBands; ++i)
-            processBandHpeq (kernelGroupBands[(size_t) i], block, 1.0f);
+            processBand (kernelGroupBands[(size_t) i], block, 1.0f);
     }
     numKernelGroupBands = 0;
 }

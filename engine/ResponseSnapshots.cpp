@@ -119,8 +119,7 @@ double StrataEngine::BandResponseSnapshot::getMagnitudeAtFrequency (double hz) c
 
     double magnitude = 1.0;
     for (int k = 0; k < juce::jlimit (0, kMaxStages, stageCoefficientCount); ++k)
-        if (auto* coefficients = stageCoefficients[(size_t) k].get())
-            magnitude *= coefficients->getMagnitudeForFrequency (hz, sampleRate);
+        magnitude *= stageCoefficients[(size_t) k].getMagnitudeForFrequency (hz, sampleRate);
     return magnitude;
 }
 
@@ -160,8 +159,7 @@ void StrataEngine::publishBandResponseSnapshot (int band)
     s.hpeqActive = running.active;
     s.hpeq = running.instances[running.current];
     s.cut = cutBanks[b];
-    for (size_t k = 0; k < (size_t) kMaxStages; ++k)
-        s.stageCoefficients[k] = stageCoefficients[b][k];
+    s.stageCoefficients = stageCoefficients[b];
     s.stageCoefficientCount = stageCoefficientCount[b];
 
     switch (type)

@@ -28,7 +28,7 @@ struct StrataEngine::BandResponseSnapshot
     bool hpeqActive = false;
     HpeqInstance hpeq;
     CutBank cut;
-    std::array<IirCoefficients::Ptr, kMaxStages> stageCoefficients;
+    std::array<StageCoefficients, kMaxStages> stageCoefficients;
     int stageCoefficientCount = 0;
     mutable std::atomic<int> readers { 0 };
 

@@ -14,6 +14,8 @@ constexpr std::array<int, 10> kShelfStagesForSlope { 1, 1, 2, 2, 3, 4, 5, 6, 7, 
 
 bool isValidBand (int band) noexcept { return band >= 0 && band < kNumBands; }
 
+// A block holding a non-finite sample reads as silent, so the envelope it feeds
+// cannot turn non-finite and stop following the signal.
 float peakMagnitude (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     float peak = 0.0f;
@@ -22,7 +24,7 @@ float peakMagnitude (const juce::dsp::AudioBlock<float>& block) noexcept
         const auto range = block.getSingleChannelBlock (ch).findMinAndMax();
         peak = std::max ({ peak, range.getEnd(), -range.getStart() });
     }
-    return peak;
+    return std::isfinite (peak) ? peak : 0.0f;
 }
 } // namespace
 
@@ -126,8 +128,10 @@ void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
                                                     bandQ[(size_t) band], bandGainDb[(size_t) band]);
         for (auto& slot : stageFilters[(size_t) band])
         {
-            slot = std::make_unique<StageFilter> (new IirCoefficients (*coefficients));
-            slot->prepare (newSpec);
+            if (slot == nullptr)
+                slot = std::make_unique<StageFilter>();
+            slot->reset();
+            slot->coefficients = coefficients;
         }
 
         stageCount[(size_t) band] = stagesNeededFor (band);
@@ -137,11 +141,10 @@ void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     for (auto& filter : isolateFilters)
     {
-        filter = std::make_unique<StageFilter> (IirCoefficients::makeBandPass (sampleRate, 440.0f, 4.3f));
-        filter->prepare (newSpec);
+        filter.reset();
+        filter.coefficients = StageCoefficients::fromArray (
+            juce::dsp::IIR::ArrayCoefficients<double>::makeBandPass (sampleRate, 440.0, 4.3));
     }
-    transformerFilter = std::make_unique<StageFilter> (IirCoefficients::makeAllPass (sampleRate, 1000.0f, 0.70710678f));
-    transformerFilter->prepare (newSpec);
 
     const auto attack = std::exp (-1.0f / (0.0001f * (float) sampleRate));
     const auto release = std::exp (-1.0f / (0.075f * (float) sampleRate));
@@ -184,15 +187,20 @@ void StrataEngine::reset()
             if (slot != nullptr)
                 slot->reset();
     for (auto& filter : isolateFilters)
-        if (filter != nullptr)
-            filter->reset();
+        filter.reset();
     resetColourStage();
+}
+
+void StrataEngine::skipCrossfades() noexcept
+{
+    for (auto& band : hpeq)
+        band.fadeRemaining[0] = band.fadeRemaining[1] = 0;
 }
 
 //==============================================================================
 void StrataEngine::setBandGain (int band, float gainDb)
 {
-    if (! isValidBand (band))
+    if (! isValidBand (band) || ! std::isfinite (gainDb))
         return;
     bandGainDb[(size_t) band] = juce::jlimit (-12.0f, 12.0f, gainDb);
     if (prepared)
@@ -201,7 +209,7 @@ void StrataEngine::setBandGain (int band, float gainDb)
 
 void StrataEngine::setBandQ (int band, double q)
 {
-    if (! isValidBand (band))
+    if (! isValidBand (band) || ! std::isfinite (q))
         return;
     bandQ[(size_t) band] = juce::jlimit (0.1, 30.0, q);
     if (prepared)
@@ -248,7 +256,7 @@ void StrataEngine::setBandFilterType (int band, int type)
 
 void StrataEngine::setBandSlope (int band, float slope)
 {
-    if (! isValidBand (band))
+    if (! isValidBand (band) || ! std::isfinite (slope))
         return;
     const float clamped = juce::jlimit (0.0f, 1.0f, slope);
     const float previous = bandSlope[(size_t) band];
@@ -274,10 +282,12 @@ void StrataEngine::applyGlobalSettings (int mode, int voice, float sustain, floa
         changed = true;
     }
 
-    punchySustain = juce::jlimit (0.4f, 0.9f, sustain);
+    // A non-finite value keeps the last valid one, like the band setters.
+    if (std::isfinite (sustain))
+        punchySustain = juce::jlimit (0.4f, 0.9f, sustain);
 
     const float clampedDip = juce::jlimit (0.0f, 1.0f, dip);
-    if (std::abs (clampedDip - shelfDip) >= 1.0e-6f)
+    if (std::isfinite (dip) && std::abs (clampedDip - shelfDip) >= 1.0e-6f)
     {
         shelfDip = clampedDip;
         changed = true;
@@ -344,8 +354,7 @@ void StrataEngine::setIsolate (bool on, int band)
     {
         isolatedBand = -1;
         for (auto& filter : isolateFilters)
-            if (filter != nullptr)
-                filter->reset();
+            filter.reset();
         return;
     }
 
@@ -353,18 +362,12 @@ void StrataEngine::setIsolate (bool on, int band)
     if (! prepared)
         return;
 
-    const double tableFrequency = getBandTable()[(size_t) juce::jlimit (0, kNumBands - 1, band)].frequency;
-    const double frequency = juce::jlimit (20.0, 0.499 * sampleRate, tableFrequency);
-    const auto coefficients = IirCoefficients::makeBandPass (sampleRate, (float) frequency, (float) bandQ[(size_t) juce::jlimit (0, kNumBands - 1, band)]);
+    const auto index = (size_t) juce::jlimit (0, kNumBands - 1, band);
+    const double frequency = juce::jlimit (20.0, 0.499 * sampleRate, getBandTable()[index].frequency);
+    const auto coefficients = StageCoefficients::fromArray (
+        juce::dsp::IIR::ArrayCoefficients<double>::makeBandPass (sampleRate, frequency, bandQ[index]));
     for (auto& filter : isolateFilters)
-    {
-        if (filter == nullptr)
-        {
-            filter = std::make_unique<StageFilter> (new IirCoefficients (*coefficients));
-            filter->prepare ({ sampleRate, 512, 2 });
-        }
-        *filter->state = *coefficients;
-    }
+        filter.coefficients = coefficients;
 }
 
 //==============================================================================
@@ -383,12 +386,10 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
 
     installMatchedDesigns();
 
-    if (isolateEnabled && isolateFilters[0] != nullptr)
+    if (isolateEnabled)
     {
-        juce::dsp::ProcessContextReplacing<float> context (block);
-        isolateFilters[0]->process (context);
-        if (isolateFilters[1] != nullptr)
-            isolateFilters[1]->process (context);
+        for (auto& filter : isolateFilters)
+            filter.process (block);
         colourStageIdle = true;
         return;
     }
@@ -578,13 +579,39 @@ void StrataEngine::processBandCuts (int band, juce::dsp::AudioBlock<float>& bloc
         for (int i = 0; i < numSamples; ++i)
             data[i] = (float) bank.processSample (ch, (double) data[i]);
     }
+
+    // A non-finite sample would otherwise stay in the integrators for good.
+    if (! bank.hasFiniteState())
+        bank.clearState();
 }
 
 void StrataEngine::processBandStages (int band, juce::dsp::AudioBlock<float>& block)
 {
-    juce::dsp::ProcessContextReplacing<float> context (block);
     const int count = stageCount[(size_t) band];
+    StageFilter* stages[kMaxStages];
+    int numStages = 0;
     for (int slot = 0; slot < count; ++slot)
-        if (auto& filter = stageFilters[(size_t) band][(size_t) slot])
-            filter->process (context);
+        if (auto* filter = stageFilters[(size_t) band][(size_t) slot].get())
+            stages[numStages++] = filter;
+
+    // The whole cascade runs per sample in double, rounded to float once.
+    const int numSamples = (int) block.getNumSamples();
+    for (int ch = 0; ch < std::min ((int) block.getNumChannels(), 2); ++ch)
+    {
+        auto* data = block.getChannelPointer ((size_t) ch);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double x = (double) data[i];
+            for (int k = 0; k < numStages; ++k)
+                x = stages[k]->processSample (ch, x);
+            data[i] = (float) x;
+        }
+    }
+
+    bool finite = true;
+    for (int k = 0; k < numStages; ++k)
+        finite = finite && stages[k]->hasFiniteState();
+    if (! finite)
+        for (int k = 0; k < numStages; ++k)
+            stages[k]->reset();
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The 121-band filter engine. One instance filters audio (the audio engine), a
 // second one only designs filters so the editor can draw their responses (the
@@ -28,9 +29,6 @@ public:
     };
 
     using BandTable = std::array<BandInfo, kNumBands>;
-    using IirFilter = juce::dsp::IIR::Filter<float>;
-    using IirCoefficients = juce::dsp::IIR::Coefficients<float>;
-    using StageFilter = juce::dsp::ProcessorDuplicator<IirFilter, IirCoefficients>;
 
     static constexpr int kMaxStages = 12;
     static constexpr int kMaxCutSections = 18;
@@ -51,6 +49,14 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void process (juce::dsp::AudioBlock<float>& block);
     void reset();
+    // Ends every running crossfade between bell realisations: the new design
+    // plays alone from the next sample.
+    void skipCrossfades() noexcept;
+
+    // The colour stage's 2x oversampler, initialised and reset. The processor
+    // runs an identical one over its dry signal so that both paths share the
+    // half-band filters' phase response.
+    static std::unique_ptr<juce::dsp::Oversampling<float>> makeColourOversampler (int numChannels, int maximumBlockSize);
 
     void setBandGain (int band, float gainDb);
     void setBandQ (int band, double q);
@@ -78,8 +84,45 @@ public:
     const BandResponseSnapshot* acquireBandResponseSnapshot (int band) const noexcept;
     static void releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept;
 
+    //==============================================================================
+    // One second-order section normalised to a0 = 1, designed in double.
+    struct StageCoefficients
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+
+        // From JUCE's {b0, b1, b2, a0, a1, a2} layout.
+        static StageCoefficients fromArray (const std::array<double, 6>& c) noexcept;
+        double getMagnitudeForFrequency (double hz, double sampleRate) const noexcept;
+        double getPhaseForFrequency (double hz, double sampleRate) const noexcept;
+    };
+
+    // A second-order section for up to two channels, run in double precision
+    // (transposed direct form II). Float state would make a shelf near DC at a
+    // high sample rate depend on the signal level. New coefficients are copied
+    // in place, so a redesign keeps the state and allocates nothing.
+    struct StageFilter
+    {
+        StageCoefficients coefficients;
+        double s1[2] {}, s2[2] {};
+
+        void reset() noexcept;
+        bool hasFiniteState() const noexcept;
+
+        double processSample (int channel, double x) noexcept
+        {
+            const double y = coefficients.b0 * x + s1[channel];
+            s1[channel] = coefficients.b1 * x - coefficients.a1 * y + s2[channel];
+            s2[channel] = coefficients.b2 * x - coefficients.a2 * y;
+            return y;
+        }
+
+        // Filters the first two channels of the block in place; a state made
+        // non-finite by the block is cleared so the next block starts clean.
+        void process (juce::dsp::AudioBlock<float>& block) noexcept;
+    };
+
     double applyModeQ (double q, float gainDb) const;
-    IirCoefficients::Ptr makeCoefficients (int type, double frequency, double q, float gainDb) const;
+    StageCoefficients makeCoefficients (int type, double frequency, double q, float gainDb) const;
 
     // Frequency a band is designed at: its table frequency kept inside 20 Hz .. 0.499·fs.
     double effectiveBandFrequency (int band) const;
@@ -176,6 +219,7 @@ public:
         bool isBandPass = false;
 
         void clearState() noexcept;
+        bool hasFiniteState() const noexcept;
         void setSection (int index, double w, double k) noexcept;
         double processSample (int channel, double x) noexcept;
     };
@@ -259,15 +303,16 @@ public:
 
     bool isolateEnabled = false;
     int isolatedBand = -1;
-    std::unique_ptr<StageFilter> isolateFilters[2];
+    StageFilter isolateFilters[2];
 
     std::array<PunchyEnvelope, kNumBands> punchy {};
     juce::AudioBuffer<float> sideChannelScratch;
 
     // Colour stage.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    std::unique_ptr<StageFilter> transformerFilter;
-    IirCoefficients::Ptr transformerCoefficients;
+    // The tone filter, one two-channel section per pair of prepared channels.
+    std::vector<StageFilter> transformerFilters;
+    StageCoefficients transformerCoefficients;
     FirstOrderFilter pre[2], post[2];
     float consoleDrive = 0.06666666f;
     float tubeDrive = 0.037f;
@@ -285,7 +330,7 @@ public:
     std::array<HpeqBand, kNumBands> hpeq;
     std::array<std::array<std::unique_ptr<StageFilter>, kMaxStages>, kNumBands> stageFilters;
     std::array<int, kNumBands> stageCount {};
-    std::array<std::array<IirCoefficients::Ptr, kMaxStages>, kNumBands> stageCoefficients;
+    std::array<std::array<StageCoefficients, kMaxStages>, kNumBands> stageCoefficients;
     std::array<int, kNumBands> stageCoefficientCount {};
     std::array<CutBank, kNumBands> cutBanks;
 
@@ -336,6 +381,8 @@ private:
     void addDrive (float& driveSum, float gain) const noexcept;
     void processRoutedBand (int band, juce::dsp::AudioBlock<float>& block, bool midSide, float blend);
     bool addToKernelGroup (int band, int numChannels, int numSamples);
+    bool addStagesToKernelGroup (int band, int numChannels);
+    bool makeRoomInKernelGroup (BandKernel::Kind kind, int lanes);
     void flushKernelGroup (juce::dsp::AudioBlock<float>& block);
     void scatterKernelGroup (int numChannels) noexcept;
 

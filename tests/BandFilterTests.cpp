@@ -54,7 +54,7 @@ double designedStageMagnitude (const StrataEngine& engine, int band, double freq
 {
     double m = 1.0;
     for (int k = 0; k < engine.stageCoefficientCount[(size_t) band]; ++k)
-        m *= engine.stageCoefficients[(size_t) band][(size_t) k]->getMagnitudeForFrequency (frequency, engine.sampleRate);
+        m *= engine.stageCoefficients[(size_t) band][(size_t) k].getMagnitudeForFrequency (frequency, engine.sampleRate);
     return m;
 }
 
@@ -296,7 +296,7 @@ TEST (BandFilterStages, ShelvesRoundSlopeHalfAwayButBandPassesRoundToEven)
 
         // Each identical shelf stage carries g/S at the far end.
         for (int k = 0; k < c.shelfStages; ++k)
-            EXPECT_NEAR (db (engine->stageCoefficients[(size_t) shelf][(size_t) k]->getMagnitudeForFrequency (5.0, 48000.0)),
+            EXPECT_NEAR (db (engine->stageCoefficients[(size_t) shelf][(size_t) k].getMagnitudeForFrequency (5.0, 48000.0)),
                          gain / (float) c.shelfStages, 0.01) << c.slope << " stage " << k;
     }
 }
@@ -380,7 +380,7 @@ TEST (Shelves, ReachTheirGainAtTheFarEndInEveryModeAndMatchTheirStages)
                     {
                         // The dip bell at the shelf frequency, Q 1.8, 0.3·dip of the gain, same sign.
                         const auto& bell = engine->stageCoefficients[(size_t) band][(size_t) stages];
-                        EXPECT_NEAR (db (bell->getMagnitudeForFrequency (f, sampleRate)), 0.3 * m.dip * gain, 0.01) << where;
+                        EXPECT_NEAR (db (bell.getMagnitudeForFrequency (f, sampleRate)), 0.3 * m.dip * gain, 0.01) << where;
                     }
                 }
 }

@@ -86,7 +86,8 @@ double secondHarmonicDb (const std::vector<float>& x, double fundamental, double
 // Replaces the tone filter by a wire so the saturator's level can be seen on its own.
 void bypassToneFilter (StrataEngine& engine)
 {
-    *engine.transformerFilter->state = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+    for (auto& filter : engine.transformerFilters)
+        filter.coefficients = {};
 }
 } // namespace
 
@@ -305,7 +306,7 @@ TEST (ColourStage, ChannelsBeyondTheStereoPairGetToneAndPolynomialOnly)
         runEngine (*engine, buffer);
 
         // Tone filter at DC, then x + k·x²: DC = d + k·(d² + a²/2), second harmonic k·a²/2.
-        const double d = offset * engine->transformerCoefficients->getMagnitudeForFrequency (0.5, kRate);
+        const double d = offset * engine->transformerCoefficients.getMagnitudeForFrequency (0.5, kRate);
         const double expectedMean = d + c.polynomial * (d * d + amplitude * amplitude / 2.0);
         const double expectedH2Db = 20.0 * std::log10 (c.polynomial * amplitude / 2.0);
 
@@ -415,7 +416,7 @@ TEST (ColourStageLatency, ReportedLatencyIsTheOversamplersAndEveryModeIsThatLate
                 const double w = juce::MathConstants<double>::twoPi * f / rate;
                 const auto z = std::polar (1.0, -w);
                 const double blockerPhase = std::arg ((1.0 - z) / (1.0 - R * z));
-                const double tonePhase = engine.transformerCoefficients->getPhaseForFrequency (f, rate);
+                const double tonePhase = engine.transformerCoefficients.getPhaseForFrequency (f, rate);
                 EXPECT_NEAR (phaseAfterDelay (h, f, rate, latency) - blockerPhase - tonePhase, 0.0, 0.02) << "at " << f << " Hz";
             }
             EXPECT_NEAR (magnitudeDbAt (h, rate / 48.0, rate), 0.0, 0.6) << "unity gain, within the tone filters";

@@ -98,10 +98,15 @@ TEST (Processor, HostBlocksSplitIntoSubBlocksOf128)
         HalcyonProcessor processor;
         setBand (processor, 60, 0.0f, 2.0f);
         prepare (processor, 48000.0, 1000);
+        // A change made before the first block takes effect at once; the ramp
+        // whose steps the split decides starts after audio has run.
+        juce::AudioBuffer<float> warmUp (2, 1000);
+        warmUp.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (warmUp, midi);
         setPlain (processor, HalcyonProcessor::getBandParamID (60), 12.0f);
 
         auto buffer = sine (2, 1000, 659.0, 48000.0, 0.25f);
-        juce::MidiBuffer midi;
         int start = 0;
         for (int n : blocks)
         {
