@@ -24,16 +24,18 @@ struct DelayLine
         writeIndex = 0;
     }
 
+    // Each sample leaves with what was stored at the write position and takes its
+    // place: the whole block moves by swapping contiguous runs.
     void process (float* samples, int numSamples) noexcept
     {
         if (length == 0)
             return;
-        for (int i = 0; i < numSamples; ++i)
+        for (int done = 0; done < numSamples;)
         {
-            const float delayed = storage[(size_t) writeIndex];
-            storage[(size_t) writeIndex] = samples[i];
-            writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
-            samples[i] = delayed;
+            const int run = std::min (numSamples - done, length - writeIndex);
+            std::swap_ranges (samples + done, samples + done + run, storage.data() + writeIndex);
+            done += run;
+            writeIndex = writeIndex + run < length ? writeIndex + run : 0;
         }
     }
 };

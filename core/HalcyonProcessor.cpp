@@ -23,6 +23,12 @@ bool isFinite (const juce::dsp::AudioBlock<float>& block) noexcept
 
 float valueOf (const std::atomic<float>* value) noexcept { return value->load (std::memory_order_relaxed); }
 
+std::array<juce::String, 4> bandParameterIDs (int band)
+{
+    return { HalcyonProcessor::getBandParamID (band), HalcyonProcessor::getBandQParamID (band),
+             HalcyonProcessor::getBandTypeParamID (band), HalcyonProcessor::getBandSlopeParamID (band) };
+}
+
 // A host or a damaged session can hand a parameter NaN or an infinity; such a
 // value is ignored and the last valid one (held by the engine or the smoother)
 // kept, as for any value the parameter could not take.
@@ -73,12 +79,33 @@ HalcyonProcessor::HalcyonProcessor()
         p.slope = parameters.getRawParameterValue (getBandSlopeParamID (band));
     }
 
+    for (int band = 0; band < kNumBands; ++band)
+        for (const auto& id : bandParameterIDs (band))
+            parameters.addParameterListener (id, &bandChanges);
+    for (int band = 0; band < kNumBands; ++band)
+        markBandBusy (band);
+
     audioEngine.prepare ({ 44100.0, 512, 2 });
     dryBuffer.setSize (2, 512);
     mixSmoother.setCurrentAndTargetValue (1.0f);
 }
 
-HalcyonProcessor::~HalcyonProcessor() = default;
+HalcyonProcessor::~HalcyonProcessor()
+{
+    for (int band = 0; band < kNumBands; ++band)
+        for (const auto& id : bandParameterIDs (band))
+            parameters.removeParameterListener (id, &bandChanges);
+}
+
+// Called on whichever thread changed the value, after the raw value is stored.
+void HalcyonProcessor::BandChangeFlags::parameterChanged (const juce::String& parameterID, float)
+{
+    const int band = parameterID.getTrailingIntValue();
+    if (band < 0 || band >= kNumBands)
+        return;
+    changed[(size_t) band].store (true);
+    any.store (true);
+}
 
 bool HalcyonProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -164,6 +191,8 @@ void HalcyonProcessor::settleSmoothers()
         slopeSmoothers[b].setCurrentAndTargetValue (finiteOr (p.slope, audioEngine.bandSlope[b]));
     }
     mixSmoother.setCurrentAndTargetValue (finiteOr (mixParam, mixSmoother.getTargetValue()));
+    for (int band = 0; band < kNumBands; ++band)
+        markBandBusy (band);
 }
 
 bool HalcyonProcessor::waitForMatchedDesigns (int timeoutMs)
@@ -339,37 +368,85 @@ void HalcyonProcessor::runDryRoundTrip (int numSamples)
         dryOversampler->reset();
 }
 
+void HalcyonProcessor::markBandBusy (int band) noexcept
+{
+    if (! isBusy[(size_t) band])
+    {
+        isBusy[(size_t) band] = true;
+        busyBands[(size_t) numBusyBands++] = band;
+    }
+}
+
+void HalcyonProcessor::collectChangedBands() noexcept
+{
+    if (! bandChanges.any.exchange (false))
+        return;
+    for (int band = 0; band < kNumBands; ++band)
+        if (bandChanges.changed[(size_t) band].exchange (false))
+            markBandBusy (band);
+}
+
+// Only bands that changed or are still on their way are looked at; a band that
+// reached its values and needed no redesign would do nothing here next time.
 void HalcyonProcessor::updateBandsForSubBlock (int numSamples)
 {
-    for (int band = 0; band < kNumBands; ++band)
+    collectChangedBands();
+
+    int stillBusy = 0;
+    for (int i = 0; i < numBusyBands; ++i)
     {
-        const auto& p = bandParams[(size_t) band];
-        auto& gainSmoother = gainSmoothers[(size_t) band];
-        auto& qSmoother = qSmoothers[(size_t) band];
-        auto& slopeSmoother = slopeSmoothers[(size_t) band];
-
-        gainSmoother.setTargetValue (finiteOr (p.gain, gainSmoother.getTargetValue()));
-        qSmoother.setTargetValue (finiteOr (p.q, qSmoother.getTargetValue()));
-        slopeSmoother.setTargetValue (finiteOr (p.slope, slopeSmoother.getTargetValue()));
-
-        const int type = truncated (p.type, audioEngine.bandType[(size_t) band]);
-        if (type != audioEngine.bandType[(size_t) band])
-            audioEngine.setBandFilterType (band, type);
-
-        const bool gainRamping = gainSmoother.isSmoothing();
-        const bool qRamping = qSmoother.isSmoothing();
-        const bool slopeRamping = slopeSmoother.isSmoothing();
-        const float gain = gainSmoother.skip (numSamples);
-        const float q = qSmoother.skip (numSamples);
-        const float slope = slopeSmoother.skip (numSamples);
-
-        if (gainRamping || std::abs (gain - audioEngine.bandGainDb[(size_t) band]) > kGainThreshold)
-            audioEngine.setBandGain (band, gain);
-        if (qRamping || std::abs ((double) q - audioEngine.bandQ[(size_t) band]) > (double) kQThreshold)
-            audioEngine.setBandQ (band, (double) q);
-        if (slopeRamping || std::abs (slope - audioEngine.bandSlope[(size_t) band]) > kSlopeThreshold)
-            audioEngine.setBandSlope (band, slope);
+        const int band = busyBands[(size_t) i];
+        if (updateBand (band, numSamples))
+            busyBands[(size_t) stillBusy++] = band;
+        else
+            isBusy[(size_t) band] = false;
     }
+    numBusyBands = stillBusy;
+}
+
+// True while the band may still change on a later sub-block.
+bool HalcyonProcessor::updateBand (int band, int numSamples)
+{
+    const auto& p = bandParams[(size_t) band];
+    auto& gainSmoother = gainSmoothers[(size_t) band];
+    auto& qSmoother = qSmoothers[(size_t) band];
+    auto& slopeSmoother = slopeSmoothers[(size_t) band];
+
+    gainSmoother.setTargetValue (finiteOr (p.gain, gainSmoother.getTargetValue()));
+    qSmoother.setTargetValue (finiteOr (p.q, qSmoother.getTargetValue()));
+    slopeSmoother.setTargetValue (finiteOr (p.slope, slopeSmoother.getTargetValue()));
+
+    bool acted = false;
+    const int type = truncated (p.type, audioEngine.bandType[(size_t) band]);
+    if (type != audioEngine.bandType[(size_t) band])
+    {
+        audioEngine.setBandFilterType (band, type);
+        acted = true;
+    }
+
+    const bool gainRamping = gainSmoother.isSmoothing();
+    const bool qRamping = qSmoother.isSmoothing();
+    const bool slopeRamping = slopeSmoother.isSmoothing();
+    const float gain = gainSmoother.skip (numSamples);
+    const float q = qSmoother.skip (numSamples);
+    const float slope = slopeSmoother.skip (numSamples);
+
+    if (gainRamping || std::abs (gain - audioEngine.bandGainDb[(size_t) band]) > kGainThreshold)
+    {
+        audioEngine.setBandGain (band, gain);
+        acted = true;
+    }
+    if (qRamping || std::abs ((double) q - audioEngine.bandQ[(size_t) band]) > (double) kQThreshold)
+    {
+        audioEngine.setBandQ (band, (double) q);
+        acted = true;
+    }
+    if (slopeRamping || std::abs (slope - audioEngine.bandSlope[(size_t) band]) > kSlopeThreshold)
+    {
+        audioEngine.setBandSlope (band, slope);
+        acted = true;
+    }
+    return acted;
 }
 
 void HalcyonProcessor::runBallastStage (juce::AudioBuffer<float>& buffer, int start, int numSamples)

@@ -141,5 +141,21 @@ private:
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, kNumBands> slopeSmoothers;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
 
+    // Band parameter changes, flagged by listeners, so that a block in which no
+    // band moves reads no band parameter and advances no smoother.
+    struct BandChangeFlags : juce::AudioProcessorValueTreeState::Listener
+    {
+        std::array<std::atomic<bool>, kNumBands> changed {};
+        std::atomic<bool> any { false };
+        void parameterChanged (const juce::String& parameterID, float) override;
+    };
+    BandChangeFlags bandChanges;
+    std::array<int, kNumBands> busyBands {}; // changed, ramping or still settling
+    std::array<bool, kNumBands> isBusy {};
+    int numBusyBands = 0;
+    void markBandBusy (int band) noexcept;
+    void collectChangedBands() noexcept;
+    bool updateBand (int band, int numSamples);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonProcessor)
 };

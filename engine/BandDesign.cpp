@@ -135,11 +135,11 @@ void StrataEngine::designShelf (int band, double frequency, double q, float gain
 void StrataEngine::designNotch (int band)
 {
     // A notch is a deep bell: borrow the bell design at −30 dB, then restore the band.
+    // The type stays Notch while designing, which keeps the design from asking
+    // for a matched bell that would never be installed.
     const float savedGain = bandGainDb[(size_t) band];
-    bandType[(size_t) band] = Bell;
     bandGainDb[(size_t) band] = -30.0f;
     designBell (band, effectiveBandFrequency (band), -30.0f);
-    bandType[(size_t) band] = Notch;
     bandGainDb[(size_t) band] = savedGain;
     cutBanks[(size_t) band].numCutSections = 0;
 }

@@ -172,48 +172,42 @@ void StrataEngine::resetColourStage()
             filters[ch].x1 = filters[ch].y1 = 0.0f;
 }
 
-void StrataEngine::updateGlobalSaturation()
+namespace
+{
+struct Emphasis
+{
+    StrataEngine::FirstOrderFilter pre, post;
+};
+
+// First-order low shelf, +3 dB below 300 Hz and flat at Nyquist, ahead of the
+// curve; its exact inverse afterwards leaves only the extra harmonics on the lows.
+Emphasis consoleEmphasis (double sampleRate)
 {
     const double rate = sampleRate > 0.0 ? sampleRate : kFallbackSampleRate;
-
-    // First-order low shelf, +3 dB below 300 Hz and flat at Nyquist, ahead of the
-    // curve; its exact inverse afterwards leaves only the extra harmonics on the lows.
     const double K = std::tan (juce::MathConstants<double>::pi * 300.0 / rate);
     const double A = 1.4125375446227544;
     const double b0 = (K * A + 1.0) / (K + 1.0);
     const double b1 = (K * A - 1.0) / (K + 1.0);
     const double a1 = (K - 1.0) / (K + 1.0);
+    return { { (float) b0, (float) b1, (float) a1, 0.0f, 0.0f },
+             { (float) (1.0 / b0), (float) (a1 / b0), (float) (b1 / b0), 0.0f, 0.0f } };
+}
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        if (eqMode == Console)
-        {
-            pre[ch] = { (float) b0, (float) b1, (float) a1, 0.0f, 0.0f };
-            post[ch] = { (float) (1.0 / b0), (float) (a1 / b0), (float) (b1 / b0), 0.0f, 0.0f };
-        }
-        else
-        {
-            pre[ch] = {};
-            post[ch] = {};
-        }
-    }
+float consoleDriveFor (int voice) noexcept { return voice == Air ? 1.0f / 24.0f : 0.06666666f; }
 
-    tubeDrive = 0.037f;
-    consoleDrive = consoleVoice == Air ? 1.0f / 24.0f : 0.06666666f;
-    colourOutputGain = 1.0f;
-
-    // Make-up gain: a 0.5-amplitude 1 kHz sine must leave the saturator as loud as
-    // it entered, so switching modes does not change the level by itself.
+// Make-up gain: a 0.5-amplitude 1 kHz sine must leave the saturator as loud as
+// it entered, so switching modes does not change the level by itself.
+float calibrateCurve (int mode, int voice, double sampleRate)
+{
     const int total = (int) (0.2 * sampleRate);
     if (total <= 0)
-        return;
+        return 1.0f;
     const int settle = (int) (0.1 * sampleRate);
 
-    FirstOrderFilter calPre = pre[0], calPost = post[0];
-    const bool curved = runsSaturator (eqMode);
+    auto [calPre, calPost] = mode == Console ? consoleEmphasis (sampleRate) : Emphasis {};
     double inputEnergy = 0.0, outputEnergy = 0.0;
 
-    withCurve (curved ? eqMode : Normal, consoleVoice, consoleDrive, tubeDrive, kCalibrationBritishDrive,
+    withCurve (runsSaturator (mode) ? mode : Normal, voice, consoleDriveFor (voice), 0.037f, kCalibrationBritishDrive,
                [&] (auto curve)
                {
                    const double step = juce::MathConstants<double>::twoPi * 1000.0 / sampleRate;
@@ -229,8 +223,63 @@ void StrataEngine::updateGlobalSaturation()
                    }
                });
 
-    if (outputEnergy > 1.0e-12)
-        colourOutputGain = (float) std::sqrt (inputEnergy / outputEnergy);
+    return outputEnergy > 1.0e-12 ? (float) std::sqrt (inputEnergy / outputEnergy) : 1.0f;
+}
+
+// Rows of the calibration table: the curves a mode and voice can select.
+enum CalibrationRow
+{
+    plainCurve,
+    tubeCurve,
+    consoleBritish,
+    consoleAmerican,
+    consoleAir,
+    consoleOtherVoice
+};
+
+int calibrationRow (int mode, int voice) noexcept
+{
+    if (mode == MasterTube)
+        return tubeCurve;
+    if (mode != Console)
+        return plainCurve;
+    switch (voice)
+    {
+        case British: return consoleBritish;
+        case American: return consoleAmerican;
+        case Air: return consoleAir;
+        default: return consoleOtherVoice;
+    }
+}
+} // namespace
+
+// 0.2 s of samples per curve: far too much for the audio thread, so every curve
+// is measured once per sample rate, in prepare, and a mode change looks it up.
+void StrataEngine::calibrateColourCurves()
+{
+    const std::pair<int, int> rows[kNumCalibrationRows] { { Normal, British },      { MasterTube, British },
+                                                          { Console, British },     { Console, American },
+                                                          { Console, Air },         { Console, -1 } };
+    for (int row = 0; row < kNumCalibrationRows; ++row)
+        calibrationGains[(size_t) row] = calibrateCurve (rows[row].first, rows[row].second, sampleRate);
+    calibratedSampleRate = sampleRate;
+}
+
+void StrataEngine::updateGlobalSaturation()
+{
+    const auto emphasis = consoleEmphasis (sampleRate);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        pre[ch] = eqMode == Console ? emphasis.pre : FirstOrderFilter {};
+        post[ch] = eqMode == Console ? emphasis.post : FirstOrderFilter {};
+    }
+
+    tubeDrive = 0.037f;
+    consoleDrive = consoleDriveFor (consoleVoice);
+
+    if (calibratedSampleRate != sampleRate)
+        calibrateColourCurves();
+    colourOutputGain = calibrationGains[(size_t) calibrationRow (eqMode, consoleVoice)];
 }
 
 void StrataEngine::updateTransformerFilter()

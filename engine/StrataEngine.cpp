@@ -153,11 +153,14 @@ void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     if (sideChannelScratch.getNumSamples() != (int) newSpec.maximumBlockSize)
         sideChannelScratch.setSize (1, (int) newSpec.maximumBlockSize);
+    if (kernelOutput.getNumSamples() != (int) newSpec.maximumBlockSize)
+        kernelOutput.setSize (BandKernel::kMaxChannels, (int) newSpec.maximumBlockSize);
 
     for (auto& blocker : dcBlockers)
         blocker = { 0.0, 0.0, 1.0 - juce::MathConstants<double>::twoPi * 20.0 / sampleRate };
 
     prepareColourStage();
+    calibrateColourCurves();
 
     updateGlobalSaturation();
     prepared = true;
@@ -373,6 +376,10 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
     if (! prepared)
         return;
 
+    // Denormal states would slow every recursion a hundredfold; set here so that
+    // hosts, the renderer and the tests all run at the same speed.
+    juce::ScopedNoDenormals noDenormals;
+
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
     const int mode = eqMode;
@@ -401,46 +408,15 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
         }
 
     float driveSum = 0.0f;
-    const bool colourMode = mode == Console || mode == MasterClean || mode == MasterTube;
-
-    for (int band = 0; band < kNumBands; ++band)
+    if (kernel != nullptr)
     {
-        const float storedGain = bandGainDb[(size_t) band];
-        float gain = storedGain;
-
-        if (mode == Punchy && gain > 0.01f)
-        {
-            auto& env = punchy[(size_t) band];
-            const float coef = peak > env.envelope ? env.attackCoef : env.releaseCoef;
-            env.envelope = (1.0f - coef) * peak + coef * env.envelope;
-            gain *= punchySustain + (1.0f - punchySustain) * juce::jlimit (0.0f, 1.0f, env.envelope);
-        }
-
-        if (bandBypass[(size_t) band] || ! isBandShaping (band, gain))
-            continue;
-
-        const int routing = bandChannel[(size_t) band].load (std::memory_order_relaxed);
-        const bool keepOneChannel = midSide && routing != 0 && numSamples <= sideChannelScratch.getNumSamples();
-        const int untouchedChannel = routing == 1 ? 1 : 0;
-        if (keepOneChannel)
-            juce::FloatVectorOperations::copy (sideChannelScratch.getWritePointer (0),
-                                               block.getChannelPointer ((size_t) untouchedChannel), numSamples);
-
-        if (colourMode && gain > 0.0f)
-            driveSum += gain / 12.0f;
-
-        float blend = 1.0f;
-        if (mode == Punchy && gain > 0.01f && std::abs (gain - storedGain) > 0.01f)
-        {
-            const float differenceDb = gain - storedGain;
-            blend = differenceDb <= -100.0f ? 0.0f : std::pow (10.0f, differenceDb / 20.0f);
-        }
-
-        processBand (band, block, blend);
-
-        if (keepOneChannel)
-            juce::FloatVectorOperations::copy (block.getChannelPointer ((size_t) untouchedChannel),
-                                               sideChannelScratch.getReadPointer (0), numSamples);
+        if (mode == Punchy)
+            updatePunchyEnvelopes (peak);
+        processBandsThroughKernel (block, midSide, driveSum);
+    }
+    else
+    {
+        processBandsPerSample (block, midSide, peak, driveSum);
     }
 
     if (midSide)
@@ -451,10 +427,112 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
             right[i] = m - s;
         }
 
-    if (colourMode)
+    if (mode == Console || mode == MasterClean || mode == MasterTube)
         processColourStage (block, driveSum);
     else
         colourStageIdle = true;
+}
+
+float StrataEngine::effectiveGain (int band) const noexcept
+{
+    const float stored = bandGainDb[(size_t) band];
+    return eqMode == Punchy && stored > 0.01f ? punchyGain[(size_t) band] : stored;
+}
+
+// A positive gain follows the band's transient envelope between the sustain
+// level and full gain; designs stay as they are, the output is blended instead.
+float StrataEngine::updatePunchyEnvelope (int band, float peak) noexcept
+{
+    auto& env = punchy[(size_t) band];
+    const float coef = peak > env.envelope ? env.attackCoef : env.releaseCoef;
+    env.envelope = (1.0f - coef) * peak + coef * env.envelope;
+    const float sustain = punchySustain + (1.0f - punchySustain) * juce::jlimit (0.0f, 1.0f, env.envelope);
+    return punchyGain[(size_t) band] = bandGainDb[(size_t) band] * sustain;
+}
+
+void StrataEngine::updatePunchyEnvelopes (float peak) noexcept
+{
+    for (int band = 0; band < kNumBands; ++band)
+        if (bandGainDb[(size_t) band] > 0.01f)
+            updatePunchyEnvelope (band, peak);
+}
+
+float StrataEngine::punchyBlend (int band, float gain) const noexcept
+{
+    const float storedGain = bandGainDb[(size_t) band];
+    if (eqMode != Punchy || gain <= 0.01f || std::abs (gain - storedGain) <= 0.01f)
+        return 1.0f;
+    const float differenceDb = gain - storedGain;
+    return differenceDb <= -100.0f ? 0.0f : std::pow (10.0f, differenceDb / 20.0f);
+}
+
+bool StrataEngine::keepsOneChannel (int band, bool midSide, int numSamples) const noexcept
+{
+    return midSide && bandChannel[(size_t) band].load (std::memory_order_relaxed) != 0
+           && numSamples <= sideChannelScratch.getNumSamples();
+}
+
+void StrataEngine::addDrive (float& driveSum, float gain) const noexcept
+{
+    const bool colourMode = eqMode == Console || eqMode == MasterClean || eqMode == MasterTube;
+    if (colourMode && gain > 0.0f)
+        driveSum += gain / 12.0f;
+}
+
+// A mid- or side-only band runs on both channels and the other one is put back.
+void StrataEngine::processRoutedBand (int band, juce::dsp::AudioBlock<float>& block, bool midSide, float blend)
+{
+    const int numSamples = (int) block.getNumSamples();
+    const bool keepOne = keepsOneChannel (band, midSide, numSamples);
+    const int untouchedChannel = bandChannel[(size_t) band].load (std::memory_order_relaxed) == 1 ? 1 : 0;
+    if (keepOne)
+        juce::FloatVectorOperations::copy (sideChannelScratch.getWritePointer (0),
+                                           block.getChannelPointer ((size_t) untouchedChannel), numSamples);
+
+    processBand (band, block, blend);
+
+    if (keepOne)
+        juce::FloatVectorOperations::copy (block.getChannelPointer ((size_t) untouchedChannel),
+                                           sideChannelScratch.getReadPointer (0), numSamples);
+}
+
+// The straightforward path, kept as the reference the kernel is checked against.
+void StrataEngine::processBandsPerSample (juce::dsp::AudioBlock<float>& block, bool midSide, float peak, float& driveSum)
+{
+    for (int band = 0; band < kNumBands; ++band)
+    {
+        const float storedGain = bandGainDb[(size_t) band];
+        const float gain = eqMode == Punchy && storedGain > 0.01f ? updatePunchyEnvelope (band, peak) : storedGain;
+        if (bandBypass[(size_t) band] || ! isBandShaping (band, gain))
+            continue;
+
+        addDrive (driveSum, gain);
+        processRoutedBand (band, block, midSide, punchyBlend (band, gain));
+    }
+}
+
+// Walks only the listed bands; runs of plain bells go to the kernel.
+void StrataEngine::processBandsThroughKernel (juce::dsp::AudioBlock<float>& block, bool midSide, float& driveSum)
+{
+    const int numSamples = (int) block.getNumSamples();
+    const int hpeqChannels = std::min ((int) block.getNumChannels(), 2);
+
+    for (int i = 0; i < numActiveBands; ++i)
+    {
+        const int band = activeBands[(size_t) i];
+        const float gain = effectiveGain (band);
+        if (bandBypass[(size_t) band] || ! isBandShaping (band, gain))
+            continue;
+
+        addDrive (driveSum, gain);
+        const float blend = punchyBlend (band, gain);
+        if (blend == 1.0f && ! keepsOneChannel (band, midSide, numSamples) && addToKernelGroup (band, hpeqChannels, numSamples))
+            continue;
+
+        flushKernelGroup (block);
+        processRoutedBand (band, block, midSide, blend);
+    }
+    flushKernelGroup (block);
 }
 
 void StrataEngine::processBand (int band, juce::dsp::AudioBlock<float>& block, float blendGain)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FrequencyTable.h"
+#include "engine/BandKernel.h"
 #include "engine/EngineTypes.h"
 #include "engine/matched/MatchedBellDesigner.h"
 
@@ -319,6 +320,12 @@ public:
     DcBlocker dcBlockers[2];
     bool colourStageIdle = true; // the colour states were not advanced by the last block
 
+    // Make-up gains of every saturation curve at calibratedSampleRate.
+    static constexpr int kNumCalibrationRows = 6;
+    std::array<float, kNumCalibrationRows> calibrationGains {};
+    double calibratedSampleRate = 0.0;
+    void calibrateColourCurves();
+
     // Per-band filter structures.
     std::array<HpeqBand, kNumBands> hpeq;
     std::array<std::array<std::unique_ptr<StageFilter>, kMaxStages>, kNumBands> stageFilters;
@@ -347,6 +354,37 @@ public:
     std::atomic<int> prepareGeneration { 1 };     // bumped at the end of every prepare
 
     std::unique_ptr<MatchedDesignThread> matchedDesignThread; // only with runMatchedDesign
+
+    // Band kernel: which instruction set runs the bell cascade; the reference
+    // path runs every band per sample. Returns false (and changes nothing) for a
+    // path this CPU cannot run.
+    bool setKernelPath (BandKernel::Path path);
+    BandKernel::Path getKernelPath() const noexcept;
+
+private:
+    // Bells handed to the kernel, collected in band order until the group is
+    // full, a band of another kind comes, or a band must run per sample.
+    const BandKernel::Implementation* kernel = BandKernel::implementationFor (BandKernel::bestSupportedPath());
+    BandKernel::Group kernelGroup;
+    std::array<int, BandKernel::kMaxLanes> kernelGroupBands {};
+    int numKernelGroupBands = 0;
+    juce::AudioBuffer<float> kernelOutput; // 2 × maximum block size; longer blocks run per sample
+    std::array<float, kNumBands> punchyGain {};
+
+    void processBandsThroughKernel (juce::dsp::AudioBlock<float>& block, bool midSide, float& driveSum);
+    void processBandsPerSample (juce::dsp::AudioBlock<float>& block, bool midSide, float peak, float& driveSum);
+    float effectiveGain (int band) const noexcept;
+    float updatePunchyEnvelope (int band, float peak) noexcept;
+    void updatePunchyEnvelopes (float peak) noexcept;
+    float punchyBlend (int band, float gain) const noexcept;
+    bool keepsOneChannel (int band, bool midSide, int numSamples) const noexcept;
+    void addDrive (float& driveSum, float gain) const noexcept;
+    void processRoutedBand (int band, juce::dsp::AudioBlock<float>& block, bool midSide, float blend);
+    bool addToKernelGroup (int band, int numChannels, int numSamples);
+    bool addStagesToKernelGroup (int band, int numChannels);
+    bool makeRoomInKernelGroup (BandKernel::Kind kind, int lanes);
+    void flushKernelGroup (juce::dsp::AudioBlock<float>& block);
+    void scatterKernelGroup (int numChannels) noexcept;
 
 private:
     void designBell (int band, double frequency, float gainDb);

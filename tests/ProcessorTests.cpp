@@ -282,3 +282,51 @@ TEST (Processor, MonoProcessesTheSameAsTheLeftChannelOfStereo)
     for (size_t i = 0; i < a.size(); ++i)
         ASSERT_EQ (a[i], b[i]) << i;
 }
+
+// Bands are only looked at when a listener flagged a change or they are still
+// ramping: each of these changes must still reach the engine, however long the
+// band had been idle before.
+TEST (Processor, IdleBandsWakeOnEveryKindOfChange)
+{
+    HalcyonProcessor processor;
+    prepare (processor, 48000.0, 512);
+    auto& engine = processor.getAudioEngine();
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto run = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    };
+    run (4);
+
+    setPlain (processor, "band30", 6.0f);
+    run (1);
+    EXPECT_GT (engine.bandGainDb[30], 0.0f) << "the ramp starts in the next block";
+    EXPECT_LT (engine.bandGainDb[30], 6.0f);
+    run (3);
+    EXPECT_FLOAT_EQ (engine.bandGainDb[30], 6.0f) << "and ends after 20 ms";
+
+    // A switch to a cut resets the engine's Q; the host's Q is then applied again.
+    setPlain (processor, "bandQ40", 4.0f);
+    run (3);
+    setPlain (processor, "bandType40", (float) HighCut);
+    run (1);
+    EXPECT_EQ (engine.bandType[40], HighCut);
+    EXPECT_NEAR (engine.bandQ[40], 4.0, 1e-6);
+
+    // Changes made while the plug-in is inactive are picked up when it returns.
+    setPlain (processor, "active", 0.0f);
+    run (1);
+    setPlain (processor, "bandSlope50", 1.0f);
+    setPlain (processor, "band50", -4.0f);
+    run (1);
+    EXPECT_EQ (engine.bandGainDb[50], 0.0f);
+    setPlain (processor, "active", 1.0f);
+    run (4);
+    EXPECT_FLOAT_EQ (engine.bandGainDb[50], -4.0f);
+    EXPECT_FLOAT_EQ (engine.bandSlope[50], 1.0f);
+}
