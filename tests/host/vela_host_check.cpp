@@ -257,14 +257,18 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
+// A folder of its own for the renderer's files, removed afterwards.
 class Workspace
 {
 public:
-    juce::File file (const juce::String& name) const { return folder.getFile().getChildFile (name); }
+    Workspace() { folder.createDirectory(); }
+    ~Workspace() { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
 private:
-    juce::TemporaryFile folder;
-    const bool created = folder.getFile().createDirectory().wasOk();
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("vela_host_check", {}, false);
 };
 
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& signal, double sampleRate)
