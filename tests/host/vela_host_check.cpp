@@ -447,6 +447,8 @@ class Processing : public ::testing::TestWithParam<ProcessingCase>
 {
 };
 
+// Blocks longer than announced only for LV2: VST3 forbids them, and JUCE's
+// VST3 wrapper copies each block into scratch space of the announced size.
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, Processing, ::testing::Values (
     ProcessingCase { Format::vst3, 44100.0, 2, 512, 512 },
     ProcessingCase { Format::vst3, 48000.0, 1, 256, 256 },
