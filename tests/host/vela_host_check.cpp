@@ -525,6 +525,26 @@ TEST (Latency, BothFormatsReportTheSameDelayForAMode)
     EXPECT_EQ (latencies[Format::vst3], latencies[Format::lv2]);
 }
 
+TEST_P (EachFormat, HostBypassDelaysTheInputByTheReportedLatency)
+{
+    auto plugin = host().load (GetParam());
+    ASSERT_NE (plugin, nullptr);
+    setPlainValue (*plugin, GetParam(), "eqMode", 1.0);
+    setPlainValue (*plugin, GetParam(), "band60", 9.0);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    // Switched on while playing: JUCE's LV2 host resets the port on prepare.
+    prepare (*plugin, 48000.0, 128);
+    bypass->setValueNotifyingHost (1.0f);
+
+    const auto input = testSignal (2, 4800, 48000.0);
+    const auto output = process (*plugin, input, 128);
+    const int latency = plugin->getLatencySamples();
+    EXPECT_GT (latency, 0);
+    // Settled after the switch into bypass that the first block may carry.
+    EXPECT_LT (maxDifference (output, latency, input, 2400), 1.0e-6f);
+}
+
 // --- State saved by one format's host, restored by the other's --------------
 
 struct StateCase
