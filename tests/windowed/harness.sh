@@ -91,19 +91,6 @@ locate_editor() {
     echo "editor at $ex,$ey"
 }
 
-# "start length" of the longest run of a colour (within a small distance) in
-# a crop of a screenshot.
-runs() { # shot crop-geometry hex
-    convert "$1" -crop "$2" +repage -depth 8 txt:- |
-        awk -v er=$(( 16#${3:0:2} )) -v eg=$(( 16#${3:2:2} )) -v eb=$(( 16#${3:4:2} )) '
-        NR > 1 { split ($1, p, "[,:]"); i = (p[1] > p[2] ? p[1] : p[2]);
-                 gsub (/[()]/, "", $2); split ($2, c, ",");
-                 d = (c[1] - er) ^ 2 + (c[2] - eg) ^ 2 + (c[3] - eb) ^ 2;
-                 if (d <= 3) { if (len == 0) s = i; len++; if (len > best) { best = len; bs = s } }
-                 else len = 0 }
-        END { print bs + 0, best + 0 }'
-}
-
 pixel() { # shot x y (editor coordinates) -> "r g b"
     convert "$1" -crop "1x1+$(( ex + $2 ))+$(( ey + $3 ))" +repage -depth 8 txt:- |
         awk 'NR == 2 { gsub (/[()]/, "", $2); split ($2, c, ","); print int (c[1]), int (c[2]), int (c[3]) }'

@@ -37,8 +37,8 @@ locate_editor
 xdotool mousemove "$(( ex + 976 + 230 ))" "$(( ey + 26 ))" click 1
 sleep 0.8
 take_shot "$shot"
-# The veil darkens the window background; the field (at 488, 251) is not.
-near "$(pixel "$shot" 8 300)" 050306 || fail "no veil over the editor: [$(pixel "$shot" 8 300)]"
+# The veil darkens the header's window colour; the field (at 488, 251) is not.
+near "$(pixel "$shot" 700 40)" 050306 || fail "no veil over the editor: [$(pixel "$shot" 700 40)]"
 
 # The field opens empty (no preset loaded yet): Return alone must keep the
 # overlay open with the focus in the field, so the name typed next lands there.
@@ -46,7 +46,7 @@ xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key Return
 sleep 0.5
 take_shot "$shot"
-near "$(pixel "$shot" 8 300)" 050306 || fail "a blank name closed the overlay: [$(pixel "$shot" 8 300)]"
+near "$(pixel "$shot" 700 40)" 050306 || fail "a blank name closed the overlay: [$(pixel "$shot" 700 40)]"
 
 xdotool type --delay 40 "Windowed Save"
 xdotool key Return
@@ -66,7 +66,7 @@ grep -q '<Band' "$preset" && fail "unexpected bands: $(cat "$preset")"
 # The overlay closed: the window background is back to its own colour.
 sleep 0.5
 take_shot "$shot.closed.png"
-near "$(pixel "$shot.closed.png" 8 300)" 0D0711 || fail "overlay still shown: [$(pixel "$shot.closed.png" 8 300)]"
+near "$(pixel "$shot.closed.png" 700 40)" 0D0711 || fail "overlay still shown: [$(pixel "$shot.closed.png" 700 40)]"
 rm -f "$shot.closed.png"
 
 quit_cleanly "$log"

@@ -14,8 +14,10 @@ source "$(dirname "$0")/harness.sh"
 begin_check tutorial_tour "$@"
 rm -f "$outdir/$name"_*.png "$outdir/$name"_*.log
 
-# The editor's window background (#0D0711) under the tour's black at 0.72.
+# The header's window colour (#0D0711) and the flat graph's shade (#0A070C)
+# under the tour's black at 0.72.
 dimmed=040205
+dimmed_graph=030203
 
 start_private_x
 marker=$(tutorial_marker)
@@ -40,11 +42,11 @@ take_shot "$outdir/${name}_after.png"
 
 # Located now that the dimming is gone; the window has not moved.
 locate_editor
-expect_pixels "$outdir/${name}_after.png" "8 300 0D0711" "300 300 18121D" "1260 300 0D0711"
+expect_pixels "$outdir/${name}_after.png" "700 40 0D0711" "300 300 0A070C" "700 150 0A070C"
 
 # Step 1 spotlights the graph and dims the rest; step 9 still dims.
-expect_pixels "$outdir/${name}_step1.png" "8 300 $dimmed" "1260 300 $dimmed" "300 300 18121D" "700 150 18121D"
-expect_pixels "$outdir/${name}_step9.png" "8 300 $dimmed" "300 300 $dimmed"
+expect_pixels "$outdir/${name}_step1.png" "700 40 $dimmed" "700 5 $dimmed" "300 300 0A070C" "700 150 0A070C"
+expect_pixels "$outdir/${name}_step9.png" "700 40 $dimmed" "300 300 $dimmed_graph"
 
 [ -f "$marker" ] || fail "no marker at $marker after the tour"
 cmp -s "$marker" <(printf 'seen\r\n') || fail "marker holds [$(od -c "$marker")]"
@@ -54,10 +56,9 @@ launch_program "$outdir/${name}_second.log"
 sleep 2.5
 second="$outdir/${name}_second.png"
 take_shot "$second"
-read -r _ dim_run <<<"$(runs "$second" "1x${HEIGHT}+$(( X + 6 ))+$Y" "$dimmed")"
-[ "$dim_run" -lt 100 ] || fail "the tour started again on the second start"
 locate_editor
-expect_pixels "$second" "8 300 0D0711" "1260 300 0D0711"
+# Undimmed header and graph: the tour did not start again.
+expect_pixels "$second" "700 40 0D0711" "700 5 0D0711" "300 300 0A070C"
 quit_cleanly "$outdir/${name}_second.log"
 
 echo "PASS: $outdir/${name}_step1.png"
