@@ -34,13 +34,13 @@ void drawLayer (juce::Graphics& g, const juce::Image& image, juce::Point<float> 
 
 // A new image of ceil(size · s) pixels, or an invalid one when a side would be
 // zero (a collapsed window must not allocate empty images).
-juce::Image makeLayerImage (juce::Rectangle<int> area, float s)
+juce::Image makeLayerImage (juce::Rectangle<int> area, float s, juce::Image::PixelFormat format = juce::Image::ARGB)
 {
     const int w = (int) std::ceil ((float) area.getWidth() * s);
     const int h = (int) std::ceil ((float) area.getHeight() * s);
     if (w <= 0 || h <= 0)
         return {};
-    return juce::Image (juce::Image::ARGB, w, h, true);
+    return juce::Image (format, w, h, true);
 }
 
 juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
@@ -259,11 +259,15 @@ void GraphPainter::paintBackground (juce::Graphics& g, juce::Rectangle<int> area
     if (key != backgroundKey || ! backgroundImage.isValid())
     {
         backgroundKey = key;
-        backgroundImage = makeLayerImage (area, scale);
+        backgroundImage = makeLayerImage (area, scale, juce::Image::RGB);
         if (backgroundImage.isValid())
         {
+            // Opaque, with the faceplate beneath it, so the editor skips the
+            // faceplate here and the blit is a copy rather than a blend.
             juce::Graphics ig (backgroundImage);
-            ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+            ig.addTransform (juce::AffineTransform::scale (scale).translated ((float) -juce::roundToInt ((float) area.getX() * scale),
+                                                                              (float) -juce::roundToInt ((float) area.getY() * scale)));
+            editor.paintFaceAndSeams (ig);
             renderBackground (ig, area);
             ++backgroundBuilds;
         }
