@@ -63,24 +63,25 @@ void HalcyonEditor::paint (juce::Graphics& g)
     const int L = juce::jmin (W, 48);
     const int R = juce::jmin (W - L, 48);
     const int F = W - L - R;
-    const int innerLeft = b.getX() + L, innerRight = innerLeft + F;
-
-    paintHardware (g, b, L, R);
-
-    g.setColour (kSeamColour);
-    g.fillRect (innerLeft - 1, b.getY(), 2, H);
-    g.fillRect (innerRight - 1, b.getY(), 2, H);
-    g.setColour (juce::Colours::white.withAlpha (0.07f));
-    g.fillRect (innerLeft + 1, b.getY(), 1, H);
-    g.fillRect (innerRight - 2, b.getY(), 1, H);
+    const int innerLeft = b.getX() + L;
 
     const int hh = juce::jmin (H, 53);
+    const int gh = juce::jmin (overlayMode ? getHeight() - 97 : 445, H - hh);
+    const juce::Rectangle<int> graphArea (innerLeft, b.getY() + hh, F, gh);
+
+    {
+        // The graph's cached background is opaque and already holds the
+        // faceplate and seams beneath it: painting them there too would only
+        // be overdrawn.
+        juce::Graphics::ScopedSaveState save (g);
+        g.excludeClipRegion (graphArea);
+        paintFaceAndSeams (g);
+    }
+
     const juce::Rectangle<int> header (innerLeft, b.getY(), F, hh);
     if (g.clipRegionIntersects (header))
         paintHeader (g, header);
 
-    const int gh = juce::jmin (overlayMode ? getHeight() - 97 : 445, H - hh);
-    const juce::Rectangle<int> graphArea (innerLeft, b.getY() + hh, F, gh);
     if (g.clipRegionIntersects (graphArea))
         paintEQGraph (g, graphArea);
 
@@ -91,6 +92,24 @@ void HalcyonEditor::paint (juce::Graphics& g)
         paintPanelSections (g, panel);
 
     backgroundsStale = false;
+}
+
+void HalcyonEditor::paintFaceAndSeams (juce::Graphics& g)
+{
+    const auto b = getLocalBounds();
+    const int W = b.getWidth(), H = b.getHeight();
+    const int L = juce::jmin (W, 48);
+    const int R = juce::jmin (W - L, 48);
+    const int innerLeft = b.getX() + L, innerRight = innerLeft + W - L - R;
+
+    paintHardware (g, b, L, R);
+
+    g.setColour (kSeamColour);
+    g.fillRect (innerLeft - 1, b.getY(), 2, H);
+    g.fillRect (innerRight - 1, b.getY(), 2, H);
+    g.setColour (juce::Colours::white.withAlpha (0.07f));
+    g.fillRect (innerLeft + 1, b.getY(), 1, H);
+    g.fillRect (innerRight - 2, b.getY(), 1, H);
 }
 
 void HalcyonEditor::paintHardware (juce::Graphics& g, juce::Rectangle<int> b, int L, int R)
@@ -111,6 +130,7 @@ void HalcyonEditor::paintHardware (juce::Graphics& g, juce::Rectangle<int> b, in
         faceplateImage = renderScaled (face.withZeroOrigin(), s, [&] (juce::Graphics& ig)
                                        { lookAndFeel.paintFaceplate (ig, face.withZeroOrigin().toNearestInt()); });
         ++hardwareRenders;
+        backgroundsStale = false; // the graph's background draws this again within the same paint
     }
 
     if (leftEarImage.isValid() && rightEarImage.isValid() && faceplateImage.isValid())

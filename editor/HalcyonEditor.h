@@ -288,6 +288,9 @@ public:
     static juce::String qValueText (std::optional<double> q);
     static juce::String mixValueText (double mix);
     void paintHardware (juce::Graphics&, juce::Rectangle<int> bounds, int earL, int earR);
+
+    // Graph painting: the faceplate and seams, drawn also under the graph's opaque background.
+    void paintFaceAndSeams (juce::Graphics&);
     void paintHeader (juce::Graphics&, juce::Rectangle<int> header);
     void paintPanelSections (juce::Graphics&, juce::Rectangle<int> panel);
     // Program, band and master boxes of the panel area below the graph.

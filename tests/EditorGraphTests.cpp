@@ -219,6 +219,44 @@ TEST_F (EditorGraph, IdlePaintsRebuildNeitherBackgroundNorCurveLayer)
     EXPECT_GT (e.responseCache.version, version);
 }
 
+// A settled frame is one cached picture: whatever it shows must still reach
+// the screen when it changes without the curve changing.
+TEST_F (EditorGraph, SettledFramesShowHoverAuditionAndSelectionChanges)
+{
+    auto& e = openPrepared();
+    shapeBand (30, 4.0f);
+    auto settle = [&]
+    {
+        juce::Image image;
+        for (int i = 0; i < 40; ++i)
+            image = paintEditor();
+        return image;
+    };
+    auto differsNear = [&] (const juce::Image& a, const juce::Image& b, int band)
+    {
+        const int cx = juce::roundToInt (e.freqToX (bandFrequency (band)));
+        for (int y = juce::roundToInt (e.graphBounds.getY()); y < juce::roundToInt (e.graphBounds.getBottom()); ++y)
+            for (int x = cx - 8; x <= cx + 8; ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+
+    struct Case { const char* what; std::function<void()> change; int band; };
+    const Case cases[] = {
+        { "hover", [&] { e.hoveredBand = 90; }, 90 },
+        { "audition preview", [&] { e.auditionPreview = true; }, (int) e.processor.parameters.getRawParameterValue ("selectedBand")->load() },
+        { "selection", [&] { setPlain ("selectedBand", 100.0f); }, 100 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = settle();
+        ASSERT_FALSE (e.curveEasing) << c.what;
+        c.change();
+        EXPECT_TRUE (differsNear (before, settle(), c.band)) << c.what;
+    }
+}
+
 //==============================================================================
 TEST (GraphPainterRules, CurveEasingSteps)
 {

@@ -34,13 +34,13 @@ void drawLayer (juce::Graphics& g, const juce::Image& image, juce::Point<float> 
 
 // A new image of ceil(size · s) pixels, or an invalid one when a side would be
 // zero (a collapsed window must not allocate empty images).
-juce::Image makeLayerImage (juce::Rectangle<int> area, float s)
+juce::Image makeLayerImage (juce::Rectangle<int> area, float s, juce::Image::PixelFormat format = juce::Image::ARGB)
 {
     const int w = (int) std::ceil ((float) area.getWidth() * s);
     const int h = (int) std::ceil ((float) area.getHeight() * s);
     if (w <= 0 || h <= 0)
         return {};
-    return juce::Image (juce::Image::ARGB, w, h, true);
+    return juce::Image (format, w, h, true);
 }
 
 juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
@@ -63,6 +63,23 @@ juce::Path closedTo (juce::Path open, float firstX, float lastX, float baseY)
     return open;
 }
 
+// The same square image without the fully transparent border it shares on all
+// four sides: the centre stays put and every visible pixel is kept, but a
+// blit touches far fewer pixels (a faint glow fades out well inside its box).
+juce::Image trimTransparentBorder (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const int side = image.getWidth();
+    int margin = side / 2;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < side; ++x)
+            if (data.getPixelColour (x, y).getAlpha() != 0)
+                margin = std::min ({ margin, x, y, side - 1 - x, image.getHeight() - 1 - y });
+    if (margin <= 0 || 2 * margin >= side)
+        return image;
+    return image.getClippedImage ({ margin, margin, side - 2 * margin, image.getHeight() - 2 * margin });
+}
+
 const juce::PathStrokeType roundStroke (float width)
 {
     return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
@@ -79,12 +96,14 @@ void GraphPainter::markStale() noexcept
 {
     backgroundKey = {};
     curveLayerValid = false;
+    overlayValid = false;
 }
 
 void GraphPainter::release()
 {
     backgroundImage = {};
     curveLayerImage = {};
+    overlayImage = {};
     glowSprites.clear();
     markStale();
 }
@@ -164,9 +183,68 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
     if (editor.analyserChanged)
         paintSpectrum (g);
     updateCurve (valueDrag);
+    updateMarkers();
+
+    if (paintSettledOverlay (g, area, scale))
+        return;
+
     paintCurveLayer (g, area, scale, valueDrag);
-    paintAudition (g);
+    paintAudition (g, auditionSpan());
     paintMoveFlash (g);
+    paintDbScale (g);
+    paintMarkers (g, scale);
+    paintReadout (g);
+    paintEdgeFades (g);
+}
+
+// While nothing moves, the whole picture above the spectrum is one blit; it is
+// rebuilt only when something it shows differs from what it was built from.
+bool GraphPainter::paintSettledOverlay (juce::Graphics& g, juce::Rectangle<int> area, float scale)
+{
+    const bool settled = markersSettled && ! editor.curveEasing && editor.dragBand < 0 && ! editor.isBandViewDragging()
+                      && ! moveFlashActive();
+    if (! settled)
+    {
+        overlayValid = false;
+        return false;
+    }
+
+    const int band = readoutBand();
+    const auto& engine = editor.processor.getDisplayEngine();
+    OverlayKey key { curveKey (area, scale, false),
+                     editor.curveY,
+                     markers,
+                     auditionSpan(),
+                     editor.lookAndFeel.graphShadeColour.getARGB(),
+                     readoutText (StrataEngine::getBandTable()[(size_t) band].frequency, engine.bandType[(size_t) band],
+                                  engine.bandGainDb[(size_t) band]) };
+
+    if (! overlayValid || ! overlayImage.isValid() || ! (key == overlayKey))
+    {
+        if (overlayImage.getWidth() != (int) std::ceil ((float) area.getWidth() * scale)
+            || overlayImage.getHeight() != (int) std::ceil ((float) area.getHeight() * scale))
+            overlayImage = makeLayerImage (area, scale);
+        else
+            overlayImage.clear (overlayImage.getBounds());
+        if (! overlayImage.isValid())
+            return false;
+
+        overlayKey = std::move (key);
+        juce::Graphics ig (overlayImage);
+        ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+        renderOverlay (ig, scale);
+        overlayValid = true;
+        ++curveLayerBuilds;
+    }
+
+    drawLayer (g, overlayImage, area.getPosition().toFloat(), scale);
+    return true;
+}
+
+void GraphPainter::renderOverlay (juce::Graphics& g, float scale)
+{
+    renderCurveLayer (g, false);
+    paintAudition (g, overlayKey.audition);
     paintDbScale (g);
     paintMarkers (g, scale);
     paintReadout (g);
@@ -181,11 +259,15 @@ void GraphPainter::paintBackground (juce::Graphics& g, juce::Rectangle<int> area
     if (key != backgroundKey || ! backgroundImage.isValid())
     {
         backgroundKey = key;
-        backgroundImage = makeLayerImage (area, scale);
+        backgroundImage = makeLayerImage (area, scale, juce::Image::RGB);
         if (backgroundImage.isValid())
         {
+            // Opaque, with the faceplate beneath it, so the editor skips the
+            // faceplate here and the blit is a copy rather than a blend.
             juce::Graphics ig (backgroundImage);
-            ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+            ig.addTransform (juce::AffineTransform::scale (scale).translated ((float) -juce::roundToInt ((float) area.getX() * scale),
+                                                                              (float) -juce::roundToInt ((float) area.getY() * scale)));
+            editor.paintFaceAndSeams (ig);
             renderBackground (ig, area);
             ++backgroundBuilds;
         }
@@ -343,25 +425,34 @@ void GraphPainter::updateCurve (bool valueDrag)
         y += (editor.curveTargetY[c] - y) * a;
         moving = moving || std::abs (editor.curveTargetY[c] - y) > 0.3f;
     }
+    // Within a third of a pixel the curve lands on its target, so a settled
+    // curve stays exactly still and cached layers drawn from it stay valid.
+    if (! moving)
+        editor.easedY = editor.curveTargetY;
     editor.curveEasing = moving;
     editor.curveY = editor.easedY;
 }
 
-void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area, float scale, bool valueDrag)
+GraphPainter::CurveLayerKey GraphPainter::curveKey (juce::Rectangle<int> area, float scale, bool valueDrag) const
 {
     int highlightSignature = 0;
     for (int b = 0; b < kNumBands; ++b)
         highlightSignature = highlightSignature * 31 + juce::roundToInt (editor.bandHighlight[(size_t) b] * 64.0f);
 
     auto* selected = editor.processor.parameters.getRawParameterValue ("selectedBand");
-    const CurveLayerKey key { editor.lookAndFeel.accentColour.getARGB(),
-                              editor.responseCache.version,
-                              selected != nullptr ? (int) selected->load() : 0,
-                              editor.dragBand,
-                              juce::roundToInt (scale * 100.0f),
-                              highlightSignature,
-                              valueDrag,
-                              area };
+    return { editor.lookAndFeel.accentColour.getARGB(),
+             editor.responseCache.version,
+             selected != nullptr ? (int) selected->load() : 0,
+             editor.dragBand,
+             juce::roundToInt (scale * 100.0f),
+             highlightSignature,
+             valueDrag,
+             area };
+}
+
+void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area, float scale, bool valueDrag)
+{
+    const auto key = curveKey (area, scale, valueDrag);
 
     if (! curveLayerValid || editor.curveEasing || ! (key == curveLayerKey) || ! curveLayerImage.isValid())
     {
@@ -465,11 +556,11 @@ int GraphPainter::readoutBand() const
     return juce::jlimit (0, kNumBands - 1, v != nullptr ? (int) v->load() : 0);
 }
 
-void GraphPainter::paintAudition (juce::Graphics& g) const
+GraphPainter::AuditionSpan GraphPainter::auditionSpan() const
 {
     const bool on = auditionOn();
     if (! on && ! editor.auditionPreview)
-        return;
+        return {};
 
     const int band = readoutBand();
     const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
@@ -477,8 +568,18 @@ void GraphPainter::paintAudition (juce::Graphics& g) const
     const auto gb = editor.graphBounds;
     const float x0 = juce::jlimit (gb.getX(), gb.getRight(), editor.freqToX (range.getStart()));
     const float x1 = juce::jlimit (gb.getX(), gb.getRight(), editor.freqToX (range.getEnd()));
+    return { true, on, x0, x1 };
+}
 
+void GraphPainter::paintAudition (juce::Graphics& g, const AuditionSpan& span) const
+{
+    if (! span.visible)
+        return;
+
+    const auto gb = editor.graphBounds;
     const auto accent = editor.lookAndFeel.accentColour;
+    const bool on = span.on;
+    const float x0 = span.x0, x1 = span.x1;
     g.setColour (accent.withAlpha (on ? 0.18f : 0.1f));
     g.fillRect (juce::Rectangle<float> (x0, gb.getY(), x1 - x0, gb.getHeight()));
     g.setColour (accent.withAlpha (on ? 0.4f : 0.2f));
@@ -494,6 +595,11 @@ float GraphPainter::curveYAt (float x) const
         return editor.gainToY (0.0f);
     const int c = juce::jlimit (0, (int) ys.size() - 1, juce::roundToInt ((x - editor.curveFirstX) / editor.curveStep));
     return ys[(size_t) c];
+}
+
+bool GraphPainter::moveFlashActive() const
+{
+    return editor.moveFlash > 0.0f || (editor.dragBand >= 0 && editor.pressedBand >= 0 && editor.dragBand != editor.pressedBand);
 }
 
 void GraphPainter::paintMoveFlash (juce::Graphics& g)
@@ -630,10 +736,11 @@ const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float radius, 
             sg.fillEllipse (c - r, c - r, 2.0f * r, 2.0f * r);
         }
     }
-    return glowSprites.emplace (key, std::move (sprite)).first->second;
+    return glowSprites.emplace (key, trimTransparentBorder (sprite)).first->second;
 }
 
-void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
+// Eases every marker's radius one step and fixes what this frame draws of it.
+void GraphPainter::updateMarkers()
 {
     const auto& table = StrataEngine::getBandTable();
     const auto& engine = editor.processor.getDisplayEngine();
@@ -641,33 +748,49 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
     const int selected = readoutBand();
     const bool dragging = editor.dragBand >= 0;
     const bool audition = auditionOn();
-    const float zeroY = editor.gainToY (0.0f);
 
+    markers.resize ((size_t) kNumBands);
+    markersSettled = true;
     for (int b = 0; b < kNumBands; ++b)
     {
         const auto i = (size_t) b;
-        const int type = engine.bandType[i];
-        const bool shaped = (type == Bell || type == LowShelf || type == HighShelf) ? std::abs (engine.bandGainDb[i]) > 0.05f
-                          : type == Notch ? engine.hpeq[i].active
-                                          : engine.cutBanks[i].numCutSections > 0;
+        auto& m = markers[i];
+        m.type = engine.bandType[i];
+        m.shaped = (m.type == Bell || m.type == LowShelf || m.type == HighShelf) ? std::abs (engine.bandGainDb[i]) > 0.05f
+                 : m.type == Notch ? engine.hpeq[i].active
+                                   : engine.cutBanks[i].numCutSections > 0;
 
-        const bool isSelected = b == selected, isHovered = b == editor.hoveredBand;
+        m.selected = b == selected;
+        m.hovered = b == editor.hoveredBand;
         const auto slot = std::find (editor.stripSlotBands.begin(), editor.stripSlotBands.end(), b);
         juce::Colour colour = slot != editor.stripSlotBands.end() ? slotColour (accent, (int) (slot - editor.stripSlotBands.begin()))
-                            : shaped ? accent : editor.lookAndFeel.gridColour;
-        if (isSelected)
-            colour = juce::Colours::white;
+                            : m.shaped ? accent : editor.lookAndFeel.gridColour;
+        m.colour = (m.selected ? juce::Colours::white : colour).getARGB();
 
-        const float target = isSelected ? (dragging ? 4.0f : 7.0f) : isHovered ? 5.5f : shaped ? 4.0f : kUnshapedRadius;
+        const float target = m.selected ? (dragging ? 4.0f : 7.0f) : m.hovered ? 5.5f : m.shaped ? 4.0f : kUnshapedRadius;
         auto& radius = markerRadius[i];
         radius = std::abs (target - radius) < 0.1f ? target : radius + (target - radius) * 0.15f;
+        markersSettled = markersSettled && radius == target;
+        m.radius = radius;
 
-        const float x = editor.freqToX (table[i].frequency);
-        const float y = editor.curveY.empty() ? editor.gainToY (engine.bandGainDb[i]) : curveYAt (x);
-        const float visibility = (isSelected || ! audition) ? 1.0f : 0.2f;
-        const float glowVisibility = (isSelected || ! audition) ? 1.0f : 0.05f;
+        m.x = editor.freqToX (table[i].frequency);
+        m.y = editor.curveY.empty() ? editor.gainToY (engine.bandGainDb[i]) : curveYAt (m.x);
+        m.visibility = (m.selected || ! audition) ? 1.0f : 0.2f;
+        m.glowVisibility = (m.selected || ! audition) ? 1.0f : 0.05f;
+    }
+}
 
-        if (isSelected || isHovered)
+void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
+{
+    const auto accent = editor.lookAndFeel.accentColour;
+    const float zeroY = editor.gainToY (0.0f);
+
+    for (const auto& m : markers)
+    {
+        const juce::Colour colour (m.colour);
+        const float x = m.x, y = m.y, radius = m.radius, visibility = m.visibility;
+
+        if (m.selected || m.hovered)
         {
             g.setColour (colour.withAlpha (0.14f * visibility));
             g.drawLine (x, zeroY, x, y, 1.0f);
@@ -675,12 +798,12 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
             g.drawLine (x, juce::jmin (zeroY, y), x, juce::jmax (zeroY, y), 0.5f);
         }
 
-        if (shaped || isSelected || isHovered)
+        if (m.shaped || m.selected || m.hovered)
         {
             // Sprites land on whole physical pixels: no resampling of the glow.
             const auto& sprite = glowSprite (colour, radius, scale);
             const float half = (float) sprite.getWidth() * 0.5f;
-            drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale, glowVisibility);
+            drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale, m.glowVisibility);
         }
 
         if (radius > 2.5f)
@@ -703,14 +826,14 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
             g.fillEllipse (x - radius * 0.45f, y - radius * 0.6f, radius * 0.5f, radius * 0.4f);
         }
 
-        if (isSelected)
+        if (m.selected)
         {
             g.setColour (juce::Colours::white);
             g.fillEllipse (x - 1.2f, y - 1.2f, 2.4f, 2.4f);
             const float iconY = y - radius - 9.0f;
-            HalcyonEditor::paintFilterIcon (g, x, iconY, type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
-            HalcyonEditor::paintFilterIcon (g, x, iconY, type, 6.0f, accent.withAlpha (0.6f), 1.8f);
-            HalcyonEditor::paintFilterIcon (g, x, iconY, type, 6.0f, juce::Colours::white, 1.0f);
+            HalcyonEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
+            HalcyonEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, accent.withAlpha (0.6f), 1.8f);
+            HalcyonEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::white, 1.0f);
         }
     }
 }

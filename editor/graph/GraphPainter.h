@@ -58,15 +58,67 @@ public:
 private:
     struct Geometry;
 
+    struct CurveLayerKey
+    {
+        juce::uint32 accent = 0;
+        int version = -1, selected = -1, dragBand = -1, scale100 = 0, highlightSignature = 0;
+        bool valueDrag = false;
+        juce::Rectangle<int> area;
+        auto tied() const { return std::tie (accent, version, selected, dragBand, scale100, highlightSignature, valueDrag, area); }
+        bool operator== (const CurveLayerKey& o) const { return tied() == o.tied(); }
+    };
+
+    // One band marker as this frame draws it.
+    struct Marker
+    {
+        float x = 0, y = 0, radius = 0, visibility = 1, glowVisibility = 1;
+        juce::uint32 colour = 0;
+        int type = 0;
+        bool selected = false, hovered = false, shaped = false;
+        auto tied() const { return std::tie (x, y, radius, visibility, glowVisibility, colour, type, selected, hovered, shaped); }
+        bool operator== (const Marker& o) const { return tied() == o.tied(); }
+    };
+
+    // The audition region as drawn: nothing when neither lit nor previewed.
+    struct AuditionSpan
+    {
+        bool visible = false, on = false;
+        float x0 = 0, x1 = 0;
+        auto tied() const { return std::tie (visible, on, x0, x1); }
+        bool operator== (const AuditionSpan& o) const { return tied() == o.tied(); }
+    };
+
+    // Everything a settled frame draws over the spectrum.
+    struct OverlayKey
+    {
+        CurveLayerKey curve;
+        std::vector<float> curveY;
+        std::vector<Marker> markers;
+        AuditionSpan audition;
+        juce::uint32 shade = 0;
+        juce::String readout;
+        bool operator== (const OverlayKey& o) const
+        {
+            return curve == o.curve && curveY == o.curveY && markers == o.markers && audition == o.audition
+                && shade == o.shade && readout == o.readout;
+        }
+    };
+
     void paintBackground (juce::Graphics&, juce::Rectangle<int> area, float scale);
     void renderBackground (juce::Graphics&, juce::Rectangle<int> area) const;
     void paintSpectrum (juce::Graphics&) const;
     void updateCurve (bool valueDrag);
+    CurveLayerKey curveKey (juce::Rectangle<int> area, float scale, bool valueDrag) const;
     void paintCurveLayer (juce::Graphics&, juce::Rectangle<int> area, float scale, bool valueDrag);
     void renderCurveLayer (juce::Graphics&, bool valueDrag) const;
-    void paintAudition (juce::Graphics&) const;
+    bool paintSettledOverlay (juce::Graphics&, juce::Rectangle<int> area, float scale);
+    void renderOverlay (juce::Graphics&, float scale);
+    AuditionSpan auditionSpan() const;
+    void paintAudition (juce::Graphics&, const AuditionSpan&) const;
+    bool moveFlashActive() const;
     void paintMoveFlash (juce::Graphics&);
     void paintDbScale (juce::Graphics&) const;
+    void updateMarkers();
     void paintMarkers (juce::Graphics&, float scale);
     void paintReadout (juce::Graphics&) const;
     void paintEdgeFades (juce::Graphics&) const;
@@ -81,16 +133,17 @@ private:
     std::tuple<int, int, int, juce::uint32> backgroundKey {};
 
     juce::Image curveLayerImage;
-    struct CurveLayerKey
-    {
-        juce::uint32 accent = 0;
-        int version = -1, selected = -1, dragBand = -1, scale100 = 0, highlightSignature = 0;
-        bool valueDrag = false;
-        juce::Rectangle<int> area;
-        auto tied() const { return std::tie (accent, version, selected, dragBand, scale100, highlightSignature, valueDrag, area); }
-        bool operator== (const CurveLayerKey& o) const { return tied() == o.tied(); }
-    } curveLayerKey;
+    CurveLayerKey curveLayerKey;
     bool curveLayerValid = false;
+
+    // A settled frame (no drag, flash or easing) draws curve, audition, dB
+    // scale, markers, readout and edge fades as one cached image.
+    juce::Image overlayImage;
+    OverlayKey overlayKey;
+    bool overlayValid = false;
+
+    std::vector<Marker> markers;
+    bool markersSettled = false;
 
     int curveTargetVersion = -1;
     juce::Rectangle<float> curveTargetBounds;
