@@ -293,11 +293,18 @@ TEST_F (GraphGestures, SelectCarriesAShapedBandOnlyWhileTheUserTurnsIt)
 {
     auto& e = openPainted();
     auto& knob = e.selectKnob().slider;
+    // JUCE's slider drops a wheel event carrying the same time as the one
+    // before, so each turn gets a time of its own.
+    juce::int64 wheelMs = juce::Time::currentTimeMillis();
     auto turn = [&]
     {
         juce::MouseWheelDetails wheel {};
         wheel.deltaY = 0.1f;
-        knob.mouseWheelMove (mouseEventOn (knob, { 54.0f, 54.0f }, { 54.0f, 54.0f }, {}), wheel);
+        const juce::Time when (wheelMs += 50);
+        const juce::Point<float> centre { 54.0f, 54.0f };
+        knob.mouseWheelMove ({ juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                               &knob, &knob, when, centre, when, 1, false },
+                             wheel);
         return (int) knob.getValue();
     };
 

@@ -46,7 +46,8 @@ expect_pixels "$outdir/${name}_after.png" "700 40 0D0711" "300 300 0A070C" "700 
 
 # Step 1 spotlights the graph and dims the rest; step 9 still dims.
 expect_pixels "$outdir/${name}_step1.png" "700 40 $dimmed" "700 5 $dimmed" "300 300 0A070C" "700 150 0A070C"
-expect_pixels "$outdir/${name}_step9.png" "700 40 $dimmed" "300 300 $dimmed_graph"
+# Step 9 spotlights the header and dims the graph.
+expect_pixels "$outdir/${name}_step9.png" "700 40 0D0711" "300 420 $dimmed_graph" "900 420 $dimmed_graph"
 
 [ -f "$marker" ] || fail "no marker at $marker after the tour"
 cmp -s "$marker" <(printf 'seen\r\n') || fail "marker holds [$(od -c "$marker")]"
