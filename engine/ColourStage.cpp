@@ -204,7 +204,7 @@ float calibrateCurve (int mode, int voice, double sampleRate)
         return 1.0f;
     const int settle = (int) (0.1 * sampleRate);
 
-    auto [calPre, calPost] = mode == Console ? consoleEmphasis (sampleRate) : Emphasis {};
+    auto emphasis = mode == Console ? consoleEmphasis (sampleRate) : Emphasis {};
     double inputEnergy = 0.0, outputEnergy = 0.0;
 
     withCurve (runsSaturator (mode) ? mode : Normal, voice, consoleDriveFor (voice), 0.037f, kCalibrationBritishDrive,
@@ -214,7 +214,7 @@ float calibrateCurve (int mode, int voice, double sampleRate)
                    for (int i = 0; i < total; ++i)
                    {
                        const float x = (float) (0.5 * std::sin ((double) i * step));
-                       const float z = runFirstOrder (calPost, curve (runFirstOrder (calPre, x)));
+                       const float z = runFirstOrder (emphasis.post, curve (runFirstOrder (emphasis.pre, x)));
                        if (i >= settle)
                        {
                            inputEnergy += (double) x * (double) x;
