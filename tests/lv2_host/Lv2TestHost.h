@@ -106,7 +106,7 @@ private:
     std::string text;
 };
 
-// A lilv world holding the LV2 core specification and one bundle only, so an
+// A lilv world holding only LV2's core vocabulary and one bundle, so an
 // installed copy of the plug-in cannot stand in for the one under test.
 class World
 {

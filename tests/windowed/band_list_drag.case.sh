@@ -31,8 +31,5 @@ interact() {
 }
 
 after_exit() {
-    local gain
-    gain=$(saved_parameter band60) || fail "no saved gain: $gain"
-    echo "saved band60 gain: $gain dB"
-    awk -v g="$gain" 'BEGIN { exit !(g > 6.85 && g < 7.15) }' || fail "band60 gain is $gain dB, expected 7.0"
+    expect_saved_parameter band60 6.85 7.15
 }

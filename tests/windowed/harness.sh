@@ -58,6 +58,13 @@ cleanup() {
 
 tutorial_marker() { echo "$XDG_CONFIG_HOME/kiteeq/tutorial.seen"; }
 
+# Writes the marker the program leaves after the tour, so the first-run tour
+# does not cover the window being checked.
+mark_tutorial_seen() {
+    mkdir -p "$(dirname "$(tutorial_marker)")"
+    printf 'seen\r\n' > "$(tutorial_marker)"
+}
+
 # Starts the program with its output in the given log and waits for its
 # window; sets app_pid and window.
 launch_program() { # log
@@ -172,6 +179,12 @@ saved_parameter() { # id
     python3 "$(dirname "${BASH_SOURCE[0]}")/standalone_state.py" param "$(standalone_settings)" "$1"
 }
 
-in_range() { # value low high
-    python3 -c "import sys; v, lo, hi = map(float, sys.argv[1:]); sys.exit(0 if lo <= v <= hi else 1)" "$@"
+# Fails unless the saved state holds the parameter within low..high.
+expect_saved_parameter() { # id low high
+    [ -f "$(standalone_settings)" ] || fail "the standalone host saved no settings"
+    local value
+    value=$(saved_parameter "$1") || fail "no $1 in the saved state"
+    echo "saved $1: $value"
+    python3 -c "import sys; v, lo, hi = map(float, sys.argv[1:]); sys.exit(0 if lo <= v <= hi else 1)" "$value" "$2" "$3" ||
+        fail "$1 is $value, expected $2..$3"
 }

@@ -18,9 +18,7 @@ kept="$outdir/$name.kitepreset"
 rm -f "$shot" "$log" "$kept"
 
 start_private_x
-# The first-run tour must not cover the preset bar.
-mkdir -p "$(dirname "$(tutorial_marker)")"
-printf 'seen\r\n' > "$(tutorial_marker)"
+mark_tutorial_seen
 
 documents="$HOME/Paperwork"
 mkdir -p "$HOME/.config" "$documents"

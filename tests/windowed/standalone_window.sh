@@ -25,9 +25,7 @@ log="$outdir/$name.log"
 rm -f "$shot" "$log"
 
 start_private_x
-# The first-run tour must not cover the window being checked.
-mkdir -p "$(dirname "$(tutorial_marker)")"
-printf 'seen\r\n' > "$(tutorial_marker)"
+mark_tutorial_seen
 
 here=$(cd "$(dirname "$0")" && pwd)
 prepare() { :; }
