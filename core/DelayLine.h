@@ -25,11 +25,20 @@ struct DelayLine
     }
 
     // Each sample leaves with what was stored at the write position and takes its
-    // place: the whole block moves by swapping contiguous runs.
+    // place. A block at least as long as the delay moves as a whole: the stored
+    // history comes out first, the block's tail becomes the new history.
     void process (float* samples, int numSamples) noexcept
     {
-        if (length == 0)
+        if (length == 0 || numSamples <= 0)
             return;
+        if (numSamples >= length)
+        {
+            std::rotate (storage.begin(), storage.begin() + writeIndex, storage.begin() + length);
+            writeIndex = 0;
+            std::swap_ranges (samples + numSamples - length, samples + numSamples, storage.data());
+            std::rotate (samples, samples + numSamples - length, samples + numSamples);
+            return;
+        }
         for (int done = 0; done < numSamples;)
         {
             const int run = std::min (numSamples - done, length - writeIndex);

@@ -47,6 +47,31 @@ TEST (DelayLine, DelaysByItsLengthAndPassesAtZero)
     EXPECT_EQ (through[1], 2.0f);
 }
 
+// Long and short blocks mixed, for several lengths: the output must be the
+// input shifted by exactly the length, whatever the block boundaries.
+TEST (DelayLine, AnySequenceOfBlocksIsAPureDelay)
+{
+    for (int length : { 1, 2, 3, 4, 7 })
+    {
+        DelayLine line;
+        line.resize (length);
+        std::vector<float> signal (200);
+        for (size_t i = 0; i < signal.size(); ++i)
+            signal[i] = (float) i + 1.0f;
+        auto out = signal;
+
+        const int blocks[] { 1, 5, 2, 64, 3, 8, 1, 1, 9, 40, 2, 64 };
+        int at = 0;
+        for (int size : blocks)
+        {
+            line.process (out.data() + at, size);
+            at += size;
+        }
+        for (int i = 0; i < at; ++i)
+            EXPECT_EQ (out[(size_t) i], i < length ? 0.0f : signal[(size_t) (i - length)]) << "length " << length << ", sample " << i;
+    }
+}
+
 TEST (Processor, FixedHostAnswersAndBusLayouts)
 {
     HalcyonProcessor processor;
