@@ -1,5 +1,6 @@
 #include "core/HalcyonProcessor.h"
 #include "core/SafeXml.h"
+#include "engine/FiniteSamples.h"
 #include "editor/HalcyonEditor.h"
 
 #include <cmath>
@@ -11,15 +12,6 @@ constexpr float kGainThreshold = 0.01f;
 constexpr float kQThreshold = 0.05f;
 constexpr float kSlopeThreshold = 0.005f;
 constexpr int kOfflineDesignTimeoutMs = 30000;
-
-bool isFinite (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            if (! std::isfinite (block.getSample ((int) ch, (int) i)))
-                return false;
-    return true;
-}
 
 float valueOf (const std::atomic<float>* value) noexcept { return value->load (std::memory_order_relaxed); }
 
@@ -49,6 +41,8 @@ void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* data = buffer.getWritePointer (ch);
+        if (allFinite (data, (size_t) buffer.getNumSamples()))
+            continue;
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             if (! std::isfinite (data[i]))
                 data[i] = 0.0f;
@@ -361,10 +355,10 @@ void HalcyonProcessor::runDryRoundTrip (int numSamples)
 {
     juce::dsp::AudioBlock<float> block (dryBuffer.getArrayOfWritePointers(), (size_t) dryBuffer.getNumChannels(), 0,
                                         (size_t) numSamples);
-    const bool finiteInput = isFinite (block);
+    const bool finiteInput = allFinite (block);
     dryOversampler->processSamplesUp (block);
     dryOversampler->processSamplesDown (block);
-    if (! finiteInput || ! isFinite (block))
+    if (! finiteInput || ! allFinite (block))
         dryOversampler->reset();
 }
 

@@ -1,6 +1,7 @@
 // EQ-mode colour stage: emphasis, oversampled saturation, tone filter, polynomial
 // and DC blocking after the bands.
 
+#include "engine/FiniteSamples.h"
 #include "engine/StrataEngine.h"
 
 #include <algorithm>
@@ -16,18 +17,6 @@ constexpr float kCalibrationBritishDrive = 0.075f;
 constexpr float kMaxBritishDrive = 0.6f;
 constexpr float kBritishDrivePerUnit = 0.09f;
 constexpr double kFallbackSampleRate = 48000.0;
-
-bool isFinite (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        const auto* data = block.getChannelPointer (ch);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            if (! std::isfinite (data[i]))
-                return false;
-    }
-    return true;
-}
 
 bool runsSaturator (int mode) noexcept { return mode == Console || mode == MasterTube; }
 bool hasToneStage (int mode) noexcept { return mode == Console || mode == MasterClean || mode == MasterTube; }
@@ -333,7 +322,7 @@ void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, floa
     // A non-finite input, or a finite one the curves overflow on, would stay in
     // the oversampler, emphasis, tone and DC-blocker states for good; all of
     // them start clean after such a block.
-    bool poisoned = ! isFinite (block);
+    bool poisoned = ! allFinite (block);
 
     // 1. Saturation at twice the rate, on the stereo pair only.
     if (oversampler != nullptr)
@@ -352,7 +341,7 @@ void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, floa
                            for (size_t ch = 0; ch < satChannels; ++ch)
                                saturateChannel (up.getChannelPointer (ch), up.getNumSamples(), pre[ch], post[ch],
                                                 colourOutputGain, curve);
-                           poisoned = poisoned || ! isFinite (up);
+                           poisoned = poisoned || ! allFinite (up);
                            oversampler->processSamplesDown (part);
                        }
                    });
@@ -396,6 +385,6 @@ void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, floa
         }
     }
 
-    if (poisoned || ! isFinite (block))
+    if (poisoned || ! allFinite (block))
         resetColourStage();
 }
