@@ -33,6 +33,15 @@ inline unsigned laneBits (std::uint32_t groupBits, int v) noexcept
     return (groupBits >> (v * Simd::W)) & ((1u << Simd::W) - 1u);
 }
 
+// One mask per vector from a group's per-lane flags.
+template <int V>
+void loadLaneMasks (std::uint32_t groupBits, typename Simd::Mask (&masks)[(size_t) V]) noexcept
+{
+    #pragma GCC unroll 16
+    for (int v = 0; v < V; ++v)
+        masks[v] = Simd::mask (laneBits (groupBits, v));
+}
+
 template <int V, int C>
 bool statesAndOutputsFinite (const Group& group, float* const* output, int numSamples) noexcept
 {
@@ -178,9 +187,7 @@ bool runSections (Group& group, const float* const* input, float* const* output,
     Coefficients k[(size_t) V];
     loadCoefficients<V> (group, k);
     typename Simd::Mask firstOrder[(size_t) V];
-    #pragma GCC unroll 16
-    for (int v = 0; v < V; ++v)
-        firstOrder[v] = Simd::mask (laneBits (group.firstOrderLanes, v));
+    loadLaneMasks<V> (group.firstOrderLanes, firstOrder);
 
     return runWavefront<V, C, 6> (group, input, output, numSamples,
                                   [&k, &firstOrder] (int v, typename Simd::Vec x, typename Simd::Vec (*s)[(size_t) V], typename Simd::Vec* next)
@@ -208,9 +215,7 @@ bool runBiquads (Group& group, const float* const* input, float* const* output, 
     Coefficients k[(size_t) V];
     loadCoefficients<V> (group, k);
     typename Simd::Mask rounded[(size_t) V];
-    #pragma GCC unroll 16
-    for (int v = 0; v < V; ++v)
-        rounded[v] = Simd::mask (laneBits (group.roundedLanes, v));
+    loadLaneMasks<V> (group.roundedLanes, rounded);
 
     return runWavefront<V, C, 2> (group, input, output, numSamples,
                                   [&k, &rounded] (int v, typename Simd::Vec x, typename Simd::Vec (*s)[(size_t) V], typename Simd::Vec* next)
