@@ -94,14 +94,6 @@ bool isValidBandIndex (const juce::XmlElement& band, int& index)
     index = (int) value;
     return true;
 }
-
-juce::String channelString (const juce::ValueTree& state)
-{
-    auto text = state.getProperty ("bandChannel").toString();
-    if (text.length() != kNumBands)
-        text = juce::String::repeatedString ("0", kNumBands);
-    return text;
-}
 } // namespace
 
 PresetManager::PresetManager (HalcyonProcessor& processorToUse) : processor (processorToUse) {}
@@ -200,14 +192,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::parsePresetText (const void* da
 
 void PresetManager::setBandChannel (int band, int channel)
 {
-    processor.getAudioEngine().setBandChannel (band, channel);
-    processor.getDisplayEngine().setBandChannel (band, channel);
-
-    auto& state = processor.parameters.state;
-    auto text = channelString (state);
-    const juce::String digit = juce::String::charToString ((juce::juce_wchar) ('0' + channel));
-    text = text.replaceSection (band, 1, digit);
-    state.setProperty ("bandChannel", text, nullptr);
+    processor.setBandRouting (band, channel, processor.isBandBypassed (band));
 }
 
 void PresetManager::applyXml (const juce::XmlElement& document)
