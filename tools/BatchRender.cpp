@@ -19,9 +19,9 @@ struct BatchItem
     std::atomic<juce::int64> framesDone { 0 };
 };
 
-// An output that exists (without
-// --overwrite), that would replace an input or that another input of the batch
-// already claims is refused before anything is rendered.
+// An output that exists (without --overwrite), that would replace an input or
+// that another input of the batch already claims is refused before anything is
+// rendered.
 void planOutputs (std::vector<BatchItem>& items, const juce::File& outDir, bool overwrite)
 {
     for (size_t i = 0; i < items.size(); ++i)
