@@ -67,15 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         check (std::abs (entry - value) <= 0.0005f, "snapshot differs from the loaded parameters");
     }
 
+    // An absent routing text means every band on both channels; a written one
+    // covers every band.
     const auto channels = processor.parameters.state.getProperty ("bandChannel").toString();
-    check (channels.length() == kNumBands, "bandChannel property length");
+    check (channels.isEmpty() || channels.length() == kNumBands, "bandChannel property length");
     int routed = 0;
     for (int b = 0; b < kNumBands; ++b)
     {
         const int audio = processor.getAudioEngine().bandChannel[(size_t) b].load();
         check (audio >= 0 && audio <= 2, "routing outside 0..2");
         check (audio == processor.getDisplayEngine().bandChannel[(size_t) b].load(), "engines disagree on routing");
-        check (channels[b] == '0' + audio, "bandChannel property disagrees with the engines");
+        check (processor.getBandChannel (b) == audio, "bandChannel property disagrees with the engines");
         routed += audio != 0 ? 1 : 0;
     }
     check (routed == processor.getAudioEngine().numRoutedBands.load(), "numRoutedBands out of step");
