@@ -137,14 +137,15 @@ BandKernel::Path StrataEngine::getKernelPath() const noexcept
 // A bell joins the group unless it is crossfading (both instances run then);
 // shelves and all-pass stages join as biquads. A band whose lanes would not fit,
 // or of another kind than the group, has the group run first.
-bool StrataEngine::addToKernelGroup (int band, int numChannels, int numSamples)
+bool StrataEngine::addToKernelGroup (int band, juce::dsp::AudioBlock<float>& block)
 {
-    if (kernel == nullptr || numSamples > kernelOutput.getNumSamples())
+    if (kernel == nullptr || (int) block.getNumSamples() > kernelOutput.getNumSamples())
         return false;
 
+    const int numChannels = std::min ((int) block.getNumChannels(), BandKernel::kMaxChannels);
     const int type = bandType[(size_t) band];
     if (type == LowShelf || type == HighShelf || type == AllPass)
-        return addStagesToKernelGroup (band, numChannels);
+        return addStagesToKernelGroup (band, block);
     if ((type != Bell && type != Notch) || ! hpeq[(size_t) band].active)
         return false;
 
@@ -156,7 +157,7 @@ bool StrataEngine::addToKernelGroup (int band, int numChannels, int numSamples)
     auto& instance = filter.instances[filter.current];
     const int lanes = lanesOf (instance);
     const auto kind = instance.matched ? BandKernel::Kind::biquad : BandKernel::Kind::hpeq;
-    if (! makeRoomInKernelGroup (kind, lanes))
+    if (! makeRoomInKernelGroup (kind, lanes, block))
         return false;
 
     copyCoefficients (kernelGroup, kernelGroup.numLanes, instance);
@@ -168,25 +169,26 @@ bool StrataEngine::addToKernelGroup (int band, int numChannels, int numSamples)
 
 // False when the lanes can never fit a group; otherwise runs a group that is
 // full or of another kind and leaves an empty or compatible one.
-bool StrataEngine::makeRoomInKernelGroup (BandKernel::Kind kind, int lanes)
+bool StrataEngine::makeRoomInKernelGroup (BandKernel::Kind kind, int lanes, juce::dsp::AudioBlock<float>& block)
 {
     if (lanes <= 0 || lanes > kernel->lanesPerGroup)
         return false;
     if (numKernelGroupBands > 0 && (kind != kernelGroup.kind || kernelGroup.numLanes + lanes > kernel->lanesPerGroup))
-        return false;
+        flushKernelGroup (block);
     if (numKernelGroupBands == 0)
         kernelGroup.clear (kind);
     return true;
 }
 
-bool StrataEngine::addStagesToKernelGroup (int band, int numChannels)
+bool StrataEngine::addStagesToKernelGroup (int band, juce::dsp::AudioBlock<float>& block)
 {
+    const int numChannels = std::min ((int) block.getNumChannels(), BandKernel::kMaxChannels);
     auto& slots = stageFilters[(size_t) band];
     const int count = stageCount[(size_t) band];
     for (int slot = 0; slot < count; ++slot)
         if (slots[(size_t) slot] == nullptr)
             return false;
-    if (! makeRoomInKernelGroup (BandKernel::Kind::biquad, count))
+    if (! makeRoomInKernelGroup (BandKernel::Kind::biquad, count, block))
         return false;
 
     for (int slot = 0; slot < count; ++slot)

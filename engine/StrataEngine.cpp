@@ -515,7 +515,6 @@ void StrataEngine::processBandsPerSample (juce::dsp::AudioBlock<float>& block, b
 void StrataEngine::processBandsThroughKernel (juce::dsp::AudioBlock<float>& block, bool midSide, float& driveSum)
 {
     const int numSamples = (int) block.getNumSamples();
-    const int hpeqChannels = std::min ((int) block.getNumChannels(), 2);
 
     for (int i = 0; i < numActiveBands; ++i)
     {
@@ -526,7 +525,7 @@ void StrataEngine::processBandsThroughKernel (juce::dsp::AudioBlock<float>& bloc
 
         addDrive (driveSum, gain);
         const float blend = punchyBlend (band, gain);
-        if (blend == 1.0f && ! keepsOneChannel (band, midSide, numSamples) && addToKernelGroup (band, hpeqChannels, numSamples))
+        if (blend == 1.0f && ! keepsOneChannel (band, midSide, numSamples) && addToKernelGroup (band, block))
             continue;
 
         flushKernelGroup (block);

@@ -380,9 +380,9 @@ private:
     bool keepsOneChannel (int band, bool midSide, int numSamples) const noexcept;
     void addDrive (float& driveSum, float gain) const noexcept;
     void processRoutedBand (int band, juce::dsp::AudioBlock<float>& block, bool midSide, float blend);
-    bool addToKernelGroup (int band, int numChannels, int numSamples);
-    bool addStagesToKernelGroup (int band, int numChannels);
-    bool makeRoomInKernelGroup (BandKernel::Kind kind, int lanes);
+    bool addToKernelGroup (int band, juce::dsp::AudioBlock<float>& block);
+    bool addStagesToKernelGroup (int band, juce::dsp::AudioBlock<float>& block);
+    bool makeRoomInKernelGroup (BandKernel::Kind kind, int lanes, juce::dsp::AudioBlock<float>& block);
     void flushKernelGroup (juce::dsp::AudioBlock<float>& block);
     void scatterKernelGroup (int numChannels) noexcept;
 
