@@ -53,12 +53,24 @@ void SpectrumAnalyzer::reset()
 
 void SpectrumAnalyzer::pushOutput (const float* left, const float* right, int numSamples) noexcept
 {
+    // The mix-down runs vectorised into a small buffer; the ring then takes
+    // plain runs of stores without a wrap test per sample.
+    constexpr int kChunk = 64;
+    float mono[kChunk];
     int index = writeIndex.load (std::memory_order_relaxed);
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples;)
     {
-        const float s = right != nullptr ? (left[i] + right[i]) * 0.5f : left[i];
-        ring[(size_t) index].store (s, std::memory_order_relaxed);
-        index = (index + 1) & (kRingSize - 1);
+        const int n = std::min ({ kChunk, numSamples - done, kRingSize - index });
+        if (right != nullptr)
+            for (int i = 0; i < n; ++i)
+                mono[i] = (left[done + i] + right[done + i]) * 0.5f;
+        else
+            std::copy (left + done, left + done + n, mono);
+
+        for (int i = 0; i < n; ++i)
+            ring[(size_t) (index + i)].store (mono[i], std::memory_order_relaxed);
+        index = (index + n) & (kRingSize - 1);
+        done += n;
     }
     writeIndex.store (index, std::memory_order_release);
 }

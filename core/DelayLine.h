@@ -5,6 +5,8 @@
 
 // One-channel circular delay of a fixed number of samples; a length of 0 passes
 // the signal through unchanged. Sized outside the audio thread by resize().
+// The storage holds the history in its first `length` samples and, behind it,
+// room for the next history while a whole block moves.
 struct DelayLine
 {
     std::vector<float> storage { 0.0f };
@@ -14,7 +16,7 @@ struct DelayLine
     void resize (int newLength)
     {
         length = std::max (0, newLength);
-        storage.assign ((size_t) std::max (1, newLength), 0.0f);
+        storage.assign ((size_t) std::max (1, 2 * newLength), 0.0f);
         writeIndex = 0;
     }
 
@@ -33,10 +35,7 @@ struct DelayLine
             return;
         if (numSamples >= length)
         {
-            std::rotate (storage.begin(), storage.begin() + writeIndex, storage.begin() + length);
-            writeIndex = 0;
-            std::swap_ranges (samples + numSamples - length, samples + numSamples, storage.data());
-            std::rotate (samples, samples + numSamples - length, samples + numSamples);
+            moveWholeBlock (samples, numSamples);
             return;
         }
         for (int done = 0; done < numSamples;)
@@ -46,5 +45,20 @@ struct DelayLine
             done += run;
             writeIndex = writeIndex + run < length ? writeIndex + run : 0;
         }
+    }
+
+private:
+    // The stored history comes out first, the block's tail becomes the new
+    // history: plain copies, no per-sample index.
+    void moveWholeBlock (float* samples, int numSamples) noexcept
+    {
+        float* history = storage.data();
+        float* nextHistory = history + length;
+        std::rotate (history, history + writeIndex, nextHistory);
+        writeIndex = 0;
+        std::copy (samples + numSamples - length, samples + numSamples, nextHistory);
+        std::copy_backward (samples, samples + numSamples - length, samples + numSamples);
+        std::copy (history, nextHistory, samples);
+        std::copy (nextHistory, nextHistory + length, history);
     }
 };
