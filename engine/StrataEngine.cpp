@@ -572,12 +572,15 @@ void StrataEngine::processBandCuts (int band, juce::dsp::AudioBlock<float>& bloc
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = std::min ((int) block.getNumChannels(), 2);
 
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* data = block.getChannelPointer ((size_t) ch);
-        for (int i = 0; i < numSamples; ++i)
-            data[i] = (float) bank.processSample (ch, (double) data[i]);
-    }
+    if (numChannels == 2)
+        bank.processStereo (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+    else
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* data = block.getChannelPointer ((size_t) ch);
+            for (int i = 0; i < numSamples; ++i)
+                data[i] = (float) bank.processSample (ch, (double) data[i]);
+        }
 
     // A non-finite sample would otherwise stay in the integrators for good.
     if (! bank.hasFiniteState())

@@ -237,6 +237,40 @@ TEST (CutFilters, GainTrimsTheOutput)
     }
 }
 
+// The stereo block path must give each channel exactly what the per-sample
+// path gives it, across cuts, band-passes, blended sections and output gains,
+// with the states carried on from one block to the next.
+TEST (CutFilters, StereoBlockPathIsBitIdenticalToThePerSamplePath)
+{
+    struct Case { int type; float gainDb; double q; float slope; };
+    const Case cases[] { { LowCut, 0.0f, 0.7071, 0.143f }, { HighCut, -4.5f, 0.7071, 1.0f },
+                         { LowCut, 6.0f, 5.0, 0.5f },      { HighCut, 0.0f, 20.0, 0.3f },
+                         { BandPass, 3.0f, 2.0, 0.6f },    { BandPass, -6.0f, 0.5, 0.0f } };
+    const auto input = noise (2, 300, 7);
+    for (const auto& c : cases)
+    {
+        auto engine = preparedEngine (48000.0);
+        shapeBand (*engine, 50, c.type, c.gainDb, c.q, c.slope);
+        auto stereo = engine->cutBanks[50];
+        auto reference = stereo;
+        ASSERT_GT (reference.numCutSections, 0);
+
+        juce::AudioBuffer<float> block (input);
+        for (const int length : { 1, 7, 128, 164 })
+        {
+            const int start = length == 1 ? 0 : length == 7 ? 1 : length == 128 ? 8 : 136;
+            stereo.processStereo (block.getWritePointer (0, start), block.getWritePointer (1, start), length);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+            {
+                const auto expected = (float) reference.processSample (ch, (double) input.getSample (ch, i));
+                ASSERT_EQ (block.getSample (ch, i), expected) << "type " << c.type << " slope " << c.slope
+                                                              << " channel " << ch << " sample " << i;
+            }
+    }
+}
+
 TEST (CutFilters, SearchThatCannotBracketEndsAtItsBound)
 {
     // A LowCut at slope 0 needs its full-section cutoff 2.83× above the band, which for
