@@ -155,7 +155,9 @@ TEST (RendererInterrupt, RemovesTheTemporaryFile)
 {
     const ScratchFolder scratch;
     const auto& dir = scratch.dir;
-    juce::AudioBuffer<float> silence (2, 44100 * 20);
+    // Long enough that even a fast machine is still rendering when the
+    // signal arrives, including the pause that checks an ignored signal.
+    juce::AudioBuffer<float> silence (2, 44100 * 120);
     silence.clear();
     writeWav (dir.getChildFile ("long.wav"), silence, 44100.0, 16);
 
@@ -168,8 +170,8 @@ TEST (RendererInterrupt, RemovesTheTemporaryFile)
     {
         const std::string renderer = VELA_RENDER_PATH, in = dir.getChildFile ("long.wav").getFullPathName().toStdString(),
                           out = dir.getChildFile ("out.wav").getFullPathName().toStdString();
-        // One-sample blocks keep the render busy long enough to be interrupted.
-        std::vector<const char*> argv { renderer.c_str(), in.c_str(), out.c_str(), "--block", "1", "--quiet", nullptr };
+        // One-sample blocks and the oversampled colour stage keep the render busy.
+        std::vector<const char*> argv { renderer.c_str(), in.c_str(), out.c_str(), "--block", "1", "--set", "eqMode=1", "--quiet", nullptr };
         // An ignored disposition is inherited through exec, as nohup relies on.
         const auto previous = std::signal (c.signalNumber, c.ignoredByCaller ? SIG_IGN : SIG_DFL);
         pid_t pid = 0;
