@@ -22,14 +22,14 @@ StrataEngine::StageCoefficients StrataEngine::StageCoefficients::fromArray (cons
     return { c[0] / a0, c[1] / a0, c[2] / a0, c[4] / a0, c[5] / a0 };
 }
 
-double StrataEngine::StageCoefficients::getMagnitudeForFrequency (double hz, double sampleRate) const noexcept
+double StrataEngine::StageCoefficients::getMagnitudeForFrequency (double hz, double rate) const noexcept
 {
-    return std::abs (responseAt (*this, hz, sampleRate));
+    return std::abs (responseAt (*this, hz, rate));
 }
 
-double StrataEngine::StageCoefficients::getPhaseForFrequency (double hz, double sampleRate) const noexcept
+double StrataEngine::StageCoefficients::getPhaseForFrequency (double hz, double rate) const noexcept
 {
-    return std::arg (responseAt (*this, hz, sampleRate));
+    return std::arg (responseAt (*this, hz, rate));
 }
 
 void StrataEngine::StageFilter::reset() noexcept

@@ -92,8 +92,8 @@ public:
 
         // From JUCE's {b0, b1, b2, a0, a1, a2} layout.
         static StageCoefficients fromArray (const std::array<double, 6>& c) noexcept;
-        double getMagnitudeForFrequency (double hz, double sampleRate) const noexcept;
-        double getPhaseForFrequency (double hz, double sampleRate) const noexcept;
+        double getMagnitudeForFrequency (double hz, double rate) const noexcept;
+        double getPhaseForFrequency (double hz, double rate) const noexcept;
     };
 
     // A second-order section for up to two channels, run in double precision

@@ -179,11 +179,17 @@ TEST_F (GraphGestures, DropInConversionOfLowAndHighBands)
         EXPECT_EQ (processor.getDisplayEngine().bandType[(size_t) c.band], c.type);
         EXPECT_EQ (e.qDragMode, c.qMode);
         if (c.type != Bell)
+        {
             EXPECT_NEAR (qOf (c.band), 0.707f, 0.002f);
+        }
         if (c.type == LowCut)
+        {
             EXPECT_EQ (gainOf (c.band), 0.0f);
+        }
         if (c.type == HighShelf) // and keeps dragging the shelf's gain down
+        {
             EXPECT_NEAR (gainOf (c.band), -c.dy * 24.0f / gh(), 0.02f);
+        }
         release ({ bandX (c.band), y0 + c.dy });
     }
 }

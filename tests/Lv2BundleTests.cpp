@@ -65,7 +65,9 @@ TEST (Lv2Bundle, FilesThePluginAsAnEqualizerWithoutAFilePathForAnAuthor)
 
     auto* email = lilv_plugin_get_author_email (plugin);
     if (email != nullptr)
+    {
         EXPECT_TRUE (juce::String (lilv_node_as_string (email)).startsWith ("mailto:")) << lilv_node_as_string (email);
+    }
     lilv_node_free (email);
 
     auto* name = lilv_plugin_get_name (plugin);

@@ -165,7 +165,9 @@ TEST (AbSwitchControl, ThumbEasesByThePartOfTheDistanceEachTickAndSnaps)
         ab.timerCallback();
         ++ticks;
         if (ab.isTimerRunning())
+        {
             EXPECT_NEAR (ab.thumbPosition, before + (1.0f - before) * 0.28f, 1e-6f) << "tick " << ticks;
+        }
     }
     EXPECT_EQ (ticks, 15); // 0.72^14 > 0.01 > 0.72^15
     EXPECT_EQ (ab.thumbPosition, 1.0f);
