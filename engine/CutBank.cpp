@@ -121,7 +121,7 @@ void StrataEngine::CutBank::processStereo (float* left, float* right, int numSam
         Stereo lp, hp;
         for (int i = 0; i < plain; ++i)
         {
-            stepSection (sections[order[i]].channel[0], ic1[i], ic2[i], x, lp, hp);
+            stepSection (sections[i].channel[0], ic1[i], ic2[i], x, lp, hp);
             x = highPass[i] ? hp : lp;
         }
         if (blended)

@@ -195,9 +195,6 @@ public:
         void clear() noexcept;
         void switchInstance() noexcept;
         double processSample (int channel, double x) noexcept;
-        // Both channels at once, two doubles per vector: the same operations in
-        // the same order as processSample on each channel.
-        void processStereo (float* left, float* right, int numSamples) noexcept;
     };
 
     // Butterworth state-variable cascade used by the cut and band-pass types.
