@@ -28,6 +28,29 @@ void SpectrumAnalyzer::clearWriterSide() noexcept
     for (auto& sample : ring)
         sample.store (0.0f, std::memory_order_relaxed);
     writeIndex.store (0, std::memory_order_release);
+    samplesWithoutDisplay = 0;
+    writerPaused.store (false, std::memory_order_release);
+}
+
+// Writing into a ring nobody reads only overwrites unread samples, and it
+// costs a store per sample for as long as a session plays with the editor
+// closed. A display frame resumes the writing.
+bool SpectrumAnalyzer::nobodyReads (int numSamples) noexcept
+{
+    const unsigned frames = displayFrames.load (std::memory_order_acquire);
+    if (frames != displayFramesSeen)
+    {
+        displayFramesSeen = frames;
+        samplesWithoutDisplay = 0;
+        writerPaused.store (false, std::memory_order_release);
+    }
+    if (samplesWithoutDisplay >= kRingSize)
+    {
+        writerPaused.store (true, std::memory_order_release);
+        return true;
+    }
+    samplesWithoutDisplay += numSamples;
+    return false;
 }
 
 void SpectrumAnalyzer::clearReaderSide() noexcept
@@ -55,6 +78,9 @@ void SpectrumAnalyzer::pushOutput (const float* left, const float* right, int nu
 {
     // The mix-down runs vectorised into a small buffer; the ring then takes
     // plain runs of stores without a wrap test per sample.
+    if (nobodyReads (numSamples))
+        return;
+
     constexpr int kChunk = 64;
     float mono[kChunk];
     int index = writeIndex.load (std::memory_order_relaxed);
@@ -91,6 +117,11 @@ bool SpectrumAnalyzer::runDisplayFrame() noexcept
         clearReaderSide();
         changed = true;
     }
+
+    // What waits in a paused writer's ring is audio from before the pause.
+    if (writerPaused.load (std::memory_order_acquire))
+        readIndex = writeIndex.load (std::memory_order_acquire);
+    displayFrames.fetch_add (1, std::memory_order_acq_rel);
 
     bool hopped = false;
     while (pendingSamples() >= kHopSize)

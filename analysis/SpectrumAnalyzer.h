@@ -37,6 +37,8 @@ public:
 
     // Audio thread, once per block: the block's final output reduced to mono
     // ((L + R)·0.5 when right is given). One store per sample, the index once.
+    // Once a whole ring has gone unread (no display frame ran, e.g. the editor
+    // is closed), it stops writing until the next display frame.
     void pushOutput (const float* left, const float* right, int numSamples) noexcept;
 
     // Message thread: one display frame of the analyser. Runs a transform for
@@ -48,6 +50,9 @@ public:
     int pendingSamples() const noexcept;
 
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_acquire); }
+
+    // True while pushOutput skips its blocks because nothing reads the ring.
+    bool isWriterPaused() const noexcept { return writerPaused.load (std::memory_order_acquire); }
 
     // Number of transforms the display side has run since construction.
     int getTransformCount() const noexcept { return transformCount; }
@@ -66,10 +71,15 @@ public:
 private:
     void clearWriterSide() noexcept;
     void clearReaderSide() noexcept;
+    bool nobodyReads (int numSamples) noexcept;
     void analyseHop() noexcept;
     bool decay() noexcept;
 
     std::atomic<int> resetCount { 0 };
+    std::atomic<unsigned> displayFrames { 0 };
+    std::atomic<bool> writerPaused { false };
+    unsigned displayFramesSeen = 0;  // audio thread
+    int samplesWithoutDisplay = 0;   // audio thread
     int resetCountSeen = 0;
     int transformCount = 0;
 };

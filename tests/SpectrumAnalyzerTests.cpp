@@ -68,6 +68,52 @@ TEST (SpectrumAnalyzer, StartsSilentAndRunsOneTransformPerFullHop)
     EXPECT_EQ (a.pendingSamples(), 0);
 }
 
+// With the editor closed nothing runs display frames: once a whole ring has
+// gone unread the writer stops, and the next display frame starts it again
+// without analysing the audio from before the pause.
+TEST (SpectrumAnalyzer, StopsWritingWhileNobodyReadsAndResumesWithTheNextDisplayFrame)
+{
+    SpectrumAnalyzer a;
+    const auto tone = sineSamples (4 * SpectrumAnalyzer::kRingSize, 3000.0, 44100.0, 0.7f);
+    constexpr int kBlock = 512;
+    int pushed = 0;
+    const auto pushBlocks = [&] (int count)
+    {
+        for (int i = 0; i < count; ++i, pushed += kBlock)
+            push (a, tone, pushed % (3 * SpectrumAnalyzer::kRingSize), kBlock);
+    };
+
+    pushBlocks (SpectrumAnalyzer::kRingSize / kBlock);
+    EXPECT_FALSE (a.isWriterPaused());
+    EXPECT_EQ (a.pendingSamples(), 0); // exactly one ring written, index wrapped
+
+    pushBlocks (1);
+    EXPECT_TRUE (a.isWriterPaused());
+    const int pausedAt = a.writeIndex.load();
+    pushBlocks (20);
+    EXPECT_EQ (a.writeIndex.load(), pausedAt);
+
+    // The display frame after the pause skips the stale ring and runs no transform.
+    EXPECT_FALSE (a.runDisplayFrame());
+    EXPECT_EQ (a.getTransformCount(), 0);
+    EXPECT_EQ (a.pendingSamples(), 0);
+
+    pushBlocks (1);
+    EXPECT_FALSE (a.isWriterPaused());
+    EXPECT_EQ (a.pendingSamples(), kBlock);
+    EXPECT_TRUE (a.runDisplayFrame());
+    EXPECT_EQ (a.getTransformCount(), kBlock / kHop);
+
+    // A reader that keeps up keeps the writer going indefinitely.
+    for (int i = 0; i < 100; ++i)
+    {
+        pushBlocks (2);
+        a.runDisplayFrame();
+    }
+    EXPECT_FALSE (a.isWriterPaused());
+    EXPECT_EQ (a.getTransformCount(), (kBlock + 200 * kBlock) / kHop);
+}
+
 TEST (SpectrumAnalyzer, ASteadySineSettlesInItsBinAtHalfItsAmplitudeWithoutOvershoot)
 {
     struct Case
