@@ -10,6 +10,7 @@ void Group::clear (Kind newKind) noexcept
     numLanes = 0;
     firstOrderLanes = 0;
     roundedLanes = 0;
+    biquadLanes = 0;
     for (int lane = 0; lane < kMaxLanes; ++lane)
     {
         b0[lane] = 1.0;
@@ -20,10 +21,24 @@ void Group::clear (Kind newKind) noexcept
     }
 }
 
+namespace
+{
+std::uint32_t usedLanes (int numLanes) noexcept
+{
+    return numLanes >= 32 ? ~0u : (1u << numLanes) - 1u;
+}
+} // namespace
+
 bool Group::allFirstOrder() const noexcept
 {
-    const std::uint32_t used = numLanes >= 32 ? ~0u : (1u << numLanes) - 1u;
+    const auto used = usedLanes (numLanes);
     return kind == Kind::hpeq && (firstOrderLanes & used) == used;
+}
+
+bool Group::hasSecondOrderSections() const noexcept
+{
+    const auto used = usedLanes (numLanes);
+    return ((firstOrderLanes | biquadLanes) & used) != used;
 }
 
 bool isSupported (Path path)
@@ -54,9 +69,9 @@ Path bestSupportedPath()
 
 const Implementation* implementationFor (Path path)
 {
-    static const Implementation sse2 { Path::sse2, kSse2Lanes, runSse2 };
-    static const Implementation avx2 { Path::avx2, kAvx2Lanes, runAvx2 };
-    static const Implementation avx512 { Path::avx512, kAvx512Lanes, runAvx512 };
+    static const Implementation sse2 { Path::sse2, kSse2Lanes, 2, runSse2 };
+    static const Implementation avx2 { Path::avx2, kAvx2Lanes, 4, runAvx2 };
+    static const Implementation avx512 { Path::avx512, kAvx512Lanes, 8, runAvx512 };
 
     switch (path)
     {

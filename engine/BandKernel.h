@@ -36,7 +36,11 @@ enum class Kind
     hpeq,
     // Transposed direct form II biquads of matched bells: states {s1, s2}; only a
     // band's last biquad rounds its output to float.
-    biquad
+    biquad,
+    // Both of the above, chosen per lane. Every lane pays for both formulas, so
+    // only groups that fit one vector use it: there the steps are bound by the
+    // recursion's latency, and one group instead of two halves the steps.
+    mixed
 };
 
 struct Group
@@ -44,7 +48,8 @@ struct Group
     Kind kind = Kind::hpeq;
     int numLanes = 0;
     std::uint32_t firstOrderLanes = 0; // hpeq: bit j marks a first-order section
-    std::uint32_t roundedLanes = 0;    // biquad: bit j marks the last biquad of a band
+    std::uint32_t roundedLanes = 0;    // biquad, mixed: bit j marks a lane whose output is rounded to float
+    std::uint32_t biquadLanes = 0;     // mixed: bit j marks a biquad
 
     alignas (64) double b0[kMaxLanes];
     alignas (64) double b1[kMaxLanes];
@@ -57,6 +62,7 @@ struct Group
     // Empties the group; unused lanes become pass-through sections with no state.
     void clear (Kind newKind) noexcept;
     bool allFirstOrder() const noexcept;
+    bool hasSecondOrderSections() const noexcept; // mixed: a lane that is neither first-order nor a biquad
 };
 
 // Runs the group's lanes in series over numSamples samples of each of
@@ -71,6 +77,7 @@ struct Implementation
 {
     Path path;
     int lanesPerGroup;
+    int lanesPerVector; // the most lanes a mixed group may hold
     RunFunction run;
 };
 

@@ -228,9 +228,51 @@ bool runBiquads (Group& group, const float* const* input, float* const* output, 
                                   });
 }
 
+// Section lanes as in runSections, biquad lanes as in runBiquads with their
+// {s1, s2} in the first two states; a biquad lane's other states only carry
+// finite values along and are never read back. Without second-order sections
+// the second delay is left out, as in runFirstOrder.
+template <int V, int C, bool withSecondOrder>
+bool runMixed (Group& group, const float* const* input, float* const* output, int numSamples)
+{
+    Coefficients k[(size_t) V];
+    loadCoefficients<V> (group, k);
+    typename Simd::Mask firstOrder[(size_t) V], biquad[(size_t) V], rounded[(size_t) V];
+    loadLaneMasks<V> (group.firstOrderLanes, firstOrder);
+    loadLaneMasks<V> (group.biquadLanes, biquad);
+    loadLaneMasks<V> (group.roundedLanes, rounded);
+
+    return runWavefront<V, C, withSecondOrder ? 6 : 3> (group, input, output, numSamples,
+                                  [&k, &firstOrder, &biquad, &rounded] (int v, typename Simd::Vec x, typename Simd::Vec (*s)[(size_t) V], typename Simd::Vec* next)
+                                  {
+                                      const auto& q = k[v];
+                                      const auto sectionDelayed1 = Simd::sub (Simd::add (Simd::mul (q.c0, s[0][v]), Simd::mul (q.c0, s[1][v])), s[2][v]);
+                                      const auto delayed1 = Simd::blend (biquad[v], sectionDelayed1, s[0][v]);
+                                      const auto y = Simd::add (Simd::mul (q.b0, x), delayed1);
+                                      const auto feedback = Simd::sub (Simd::mul (q.b1, x), Simd::mul (q.a1, y));
+                                      const auto feedforward = Simd::sub (Simd::mul (q.b2, x), Simd::mul (q.a2, y));
+                                      auto sectionU1 = feedback;
+                                      if constexpr (withSecondOrder)
+                                      {
+                                          const auto delayed2 = Simd::sub (Simd::add (Simd::mul (q.c0, s[3][v]), Simd::mul (q.c0, s[4][v])), s[5][v]);
+                                          sectionU1 = Simd::blend (firstOrder[v], Simd::add (feedback, delayed2), feedback);
+                                          next[3] = delayed2;
+                                          next[4] = feedforward;
+                                          next[5] = s[4][v];
+                                      }
+                                      next[0] = Simd::blend (biquad[v], delayed1, Simd::add (feedback, s[1][v]));
+                                      next[1] = Simd::blend (biquad[v], sectionU1, feedforward);
+                                      next[2] = s[1][v];
+                                      return Simd::blend (rounded[v], y, Simd::roundToFloat (y));
+                                  });
+}
+
 template <int V, int C>
 bool runGroup (Group& group, const float* const* input, float* const* output, int numSamples)
 {
+    if (group.kind == BandKernel::Kind::mixed)
+        return group.hasSecondOrderSections() ? runMixed<V, C, true> (group, input, output, numSamples)
+                                              : runMixed<V, C, false> (group, input, output, numSamples);
     if (group.kind == BandKernel::Kind::biquad)
         return runBiquads<V, C> (group, input, output, numSamples);
     if (group.allFirstOrder())

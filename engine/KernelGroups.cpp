@@ -100,6 +100,7 @@ void copyCoefficients (BandKernel::Group& group, int first, const StrataEngine::
         {
             const auto& bq = instance.biquads[i];
             LaneCopy { group, lane }.coefficients (bq.b0, bq.b1, bq.b2, bq.a1, bq.a2, 0.0);
+            group.biquadLanes |= 1u << lane;
         }
         group.roundedLanes |= 1u << (lane - 1);
         return;
@@ -110,12 +111,14 @@ void copyCoefficients (BandKernel::Group& group, int first, const StrataEngine::
         const auto& f = instance.first;
         LaneCopy { group, lane }.coefficients (f.b0, f.b1, 0.0, f.a1, 0.0, f.delay[0].c0);
         group.firstOrderLanes |= 1u << lane;
+        group.roundedLanes |= 1u << lane;
         ++lane;
     }
     for (int i = 0; i < instance.numSections; ++i, ++lane)
     {
         const auto& s = instance.sections[i];
         LaneCopy { group, lane }.coefficients (s.b0, s.b1, s.b2, s.a1, s.a2, s.delays[0][0].c0);
+        group.roundedLanes |= 1u << lane;
     }
 }
 } // namespace
@@ -168,15 +171,25 @@ bool StrataEngine::addToKernelGroup (int band, juce::dsp::AudioBlock<float>& blo
 }
 
 // False when the lanes can never fit a group; otherwise runs a group that is
-// full or of another kind and leaves an empty or compatible one.
+// full or of another kind and leaves an empty or compatible one. Kinds mix
+// while the whole group fits one vector.
 bool StrataEngine::makeRoomInKernelGroup (BandKernel::Kind kind, int lanes, juce::dsp::AudioBlock<float>& block)
 {
     if (lanes <= 0 || lanes > kernel->lanesPerGroup)
         return false;
-    if (numKernelGroupBands > 0 && (kind != kernelGroup.kind || kernelGroup.numLanes + lanes > kernel->lanesPerGroup))
+    if (numKernelGroupBands > 0)
+    {
+        const int total = kernelGroup.numLanes + lanes;
+        if (kind == kernelGroup.kind && total <= kernel->lanesPerGroup)
+            return true;
+        if (total <= kernel->lanesPerVector)
+        {
+            kernelGroup.kind = BandKernel::Kind::mixed;
+            return true;
+        }
         flushKernelGroup (block);
-    if (numKernelGroupBands == 0)
-        kernelGroup.clear (kind);
+    }
+    kernelGroup.clear (kind);
     return true;
 }
 
@@ -197,6 +210,7 @@ bool StrataEngine::addStagesToKernelGroup (int band, juce::dsp::AudioBlock<float
         const int lane = kernelGroup.numLanes + slot;
         const auto& c = stage.coefficients;
         LaneCopy { kernelGroup, lane }.coefficients (c.b0, c.b1, c.b2, c.a1, c.a2, 0.0);
+        kernelGroup.biquadLanes |= 1u << lane;
         for (int ch = 0; ch < numChannels; ++ch)
         {
             kernelGroup.state[ch][0][lane] = stage.s1[ch];

@@ -4,6 +4,7 @@
 
 #include "TestHelpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -100,6 +101,25 @@ std::vector<Case> cases()
                   bell (e, band, band % 4 == 0 ? 6.0f : -5.0f, 2.0, 1 + band % 10);
           },
           {}, {} },
+        // Few bands of different kinds: bells, matched bells and shelves share small groups.
+        { "a few bands of mixed kinds", 2, true,
+          [] (StrataEngine& e)
+          {
+              e.setBandFilterType (22, LowCut);
+              e.setBandSlope (22, 0.143f);
+              bell (e, 45, -2.5f, 2.0, 1);
+              bell (e, 83, 2.0f, 1.2, 1);
+              bell (e, 93, 2.5f, 1.5, 1);
+              bell (e, 97, -4.0f, 3.0, 3);
+              e.setBandFilterType (100, AllPass);
+              e.setBandGain (100, 1.0f);
+              e.setBandFilterType (110, HighShelf);
+              e.setBandSlope (110, 0.0f);
+              e.setBandGain (110, 2.0f);
+          },
+          { { 2000, [] (StrataEngine& e) { e.setBandGain (83, -3.0f); } },
+            { 4000, [] (StrataEngine& e) { bell (e, 60, 3.0f, 1.0, 2); } } },
+          {} },
         { "non-finite input", 2, false, mixedOrders, {},
           [] (juce::AudioBuffer<float>& in)
           {
@@ -182,7 +202,8 @@ TEST (BandKernel, NonFiniteInputRecoversAsThePerSamplePathDoes)
     // The per-sample rules: a non-finite bell output is replaced by its input, a
     // blown-up section is cleared. So NaN and infinity pass through where they
     // enter, and the audio after them is finite again.
-    const auto c = cases()[9];
+    const auto all = cases();
+    const auto& c = *std::find_if (all.begin(), all.end(), [] (const Case& k) { return std::string (k.name) == "non-finite input"; });
     for (auto path : fastPaths())
     {
         SCOPED_TRACE (BandKernel::pathName (path));
