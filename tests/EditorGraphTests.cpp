@@ -5,6 +5,7 @@
 #include "editor/graph/GraphPainter.h"
 #include "editor/panels/VelaBandPanel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -193,6 +194,58 @@ TEST_F (EditorGraph, AGraphOnlyRepaintDrawsWhatAFullPaintDraws)
             ASSERT_LE (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()), 6)
                 << x << "," << y;
         }
+}
+
+// A drag step redraws only the dragged band's fill: the fills beneath and over
+// it come from layers the step does not rebuild, and the picture is the one
+// drawing every fill directly gives.
+TEST_F (EditorGraph, ADragStepRedrawsOnlyTheDraggedBandsFill)
+{
+    auto& e = openPrepared();
+    for (int band = 10; band < 110; band += 4)
+        shapeBand (band, band % 8 == 2 ? 5.0f : -4.0f);
+    const int dragged = 58; // a dozen shaped bands on either side
+    e.dragBand = e.pressedBand = dragged;
+
+    const auto settleAt = [&] (float gain, float scale)
+    {
+        shapeBand (dragged, gain);
+        for (int i = 0; i < 30; ++i)
+        {
+            e.lastCurveTime -= 300.0;
+            paintEditor (scale);
+        }
+    };
+
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (testing::Message() << "scale " << scale);
+        e.graphPainter->layeredDragFills = true;
+        settleAt (7.0f, scale);
+        const int builds = e.graphPainter->fillLayerBuilds;
+        ASSERT_GT (builds, 0);
+
+        settleAt (9.5f, scale);
+        EXPECT_EQ (e.graphPainter->fillLayerBuilds, builds);
+        const auto layered = paintEditor (scale);
+
+        e.graphPainter->layeredDragFills = false;
+        const auto direct = paintEditor (scale);
+
+        // (within the rounding of blending into a layer first; markers and
+        // curve have settled, so nothing else differs)
+        const auto area = (e.graphBounds * scale).getSmallestIntegerContainer();
+        int worst = 0;
+        for (int y = area.getY(); y < area.getBottom(); y += 3)
+            for (int x = area.getX(); x < area.getRight(); x += 5)
+            {
+                const auto a = layered.getPixelAt (x, y), b = direct.getPixelAt (x, y);
+                worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                    std::abs (a.getBlue() - b.getBlue()) });
+            }
+        EXPECT_LE (worst, 4);
+    }
+    e.dragBand = e.pressedBand = -1;
 }
 
 TEST_F (EditorGraph, IdlePaintsRebuildNeitherBackgroundNorCurveLayer)

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace
 {
+constexpr std::size_t kFewestCachedFills = 8;
 constexpr double kLog20 = 1.3010299956639813;
 constexpr double kLogSpan = 3.0413926851582254;
 constexpr int kMaxGlowSprites = 48;
@@ -96,6 +98,8 @@ void GraphPainter::markStale() noexcept
 {
     backgroundKey = {};
     curveLayerValid = false;
+    fillsBelow.key = {};
+    fillsAbove.key = {};
     overlayValid = false;
 }
 
@@ -103,6 +107,8 @@ void GraphPainter::release()
 {
     backgroundImage = {};
     curveLayerImage = {};
+    fillsBelow = {};
+    fillsAbove = {};
     overlayImage = {};
     glowSprites.clear();
     markStale();
@@ -452,6 +458,17 @@ GraphPainter::CurveLayerKey GraphPainter::curveKey (juce::Rectangle<int> area, f
 
 void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area, float scale, bool valueDrag)
 {
+    // A drag changes the picture at every step, so an image of it would only be
+    // one more full-size clear and blit: the picture is drawn straight into
+    // the frame, with the fills of the bands that stay put from their layers.
+    const int liveBand = liveFillBand();
+    if (liveBand >= 0)
+    {
+        curveLayerValid = false;
+        renderCurveLayerOverFills (g, area, scale, valueDrag, liveBand);
+        return;
+    }
+
     const auto key = curveKey (area, scale, valueDrag);
 
     if (! curveLayerValid || editor.curveEasing || ! (key == curveLayerKey) || ! curveLayerImage.isValid())
@@ -476,7 +493,43 @@ void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area
     drawLayer (g, curveLayerImage, area.getPosition().toFloat(), scale);
 }
 
-void GraphPainter::renderCurveLayer (juce::Graphics& g, bool valueDrag) const
+juce::Path GraphPainter::summedCurve (std::vector<juce::Point<float>>& points) const
+{
+    const auto gb = editor.graphBounds;
+    points.resize (editor.curveY.size());
+    for (size_t c = 0; c < points.size(); ++c)
+        points[c] = { juce::jmin (gb.getRight(), editor.curveFirstX + editor.curveStep * (float) c), editor.curveY[c] };
+    return pathThrough (points);
+}
+
+void GraphPainter::paintSummedFill (juce::Graphics& g, const juce::Path& curve, const std::vector<juce::Point<float>>& points) const
+{
+    const auto accent = editor.lookAndFeel.accentColour;
+    const float zeroY = editor.gainToY (0.0f);
+    juce::ColourGradient sumFill (accent.withAlpha (0.42f), 0.0f, editor.graphBounds.getY(), accent.withAlpha (0.05f), 0.0f,
+                                  zeroY, false);
+    sumFill.addColour (0.5, accent.withAlpha (0.18f));
+    g.setGradientFill (sumFill);
+    g.fillPath (closedTo (curve, points.front().x, points.back().x, zeroY));
+}
+
+// The bands whose fills are drawn, the most highlighted last so the selected
+// and hovered bands sit on top. A single band gets no fill of its own.
+std::vector<int> GraphPainter::bandFillOrder() const
+{
+    const auto& cache = editor.responseCache;
+    std::vector<int> order;
+    for (int b = 0; b < kNumBands; ++b)
+        if (cache.hasCurve[(size_t) b] && (int) cache.bandDb[(size_t) b].size() == cache.numPoints)
+            order.push_back (b);
+    if (order.size() < 2)
+        return {};
+    std::stable_sort (order.begin(), order.end(), [this] (int l, int r)
+                      { return editor.bandHighlight[(size_t) l] < editor.bandHighlight[(size_t) r]; });
+    return order;
+}
+
+juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band) const
 {
     const auto& cache = editor.responseCache;
     const auto gb = editor.graphBounds;
@@ -484,46 +537,26 @@ void GraphPainter::renderCurveLayer (juce::Graphics& g, bool valueDrag) const
     const float zeroY = editor.gainToY (0.0f);
     const float top = gb.getY();
 
-    std::vector<juce::Point<float>> points (editor.curveY.size());
-    for (size_t c = 0; c < points.size(); ++c)
-        points[c] = { juce::jmin (gb.getRight(), editor.curveFirstX + editor.curveStep * (float) c), editor.curveY[c] };
-    if (points.size() < 2)
-        return;
-    const auto curve = pathThrough (points);
-
-    juce::ColourGradient sumFill (accent.withAlpha (0.42f), 0.0f, top, accent.withAlpha (0.05f), 0.0f, zeroY, false);
-    sumFill.addColour (0.5, accent.withAlpha (0.18f));
-    g.setGradientFill (sumFill);
-    g.fillPath (closedTo (curve, points.front().x, points.back().x, zeroY));
-
-    // Band fills, the most highlighted last so the selected and hovered bands
-    // sit on top.
-    std::vector<int> order;
-    for (int b = 0; b < kNumBands; ++b)
-        if (cache.hasCurve[(size_t) b] && (int) cache.bandDb[(size_t) b].size() == cache.numPoints)
-            order.push_back (b);
-    if (order.size() >= 2)
+    const auto& db = cache.bandDb[(size_t) band];
+    std::vector<juce::Point<float>> bandPoints;
+    bandPoints.reserve ((size_t) (gb.getWidth() / 3.0f) + 2);
+    for (float x = 0.0f; x <= gb.getWidth(); x += 3.0f)
     {
-        std::stable_sort (order.begin(), order.end(), [this] (int l, int r)
-                          { return editor.bandHighlight[(size_t) l] < editor.bandHighlight[(size_t) r]; });
-        std::vector<juce::Point<float>> bandPoints;
-        for (int b : order)
-        {
-            const auto& db = cache.bandDb[(size_t) b];
-            bandPoints.clear();
-            for (float x = 0.0f; x <= gb.getWidth(); x += 3.0f)
-            {
-                const int p = juce::jlimit (0, cache.numPoints - 1, juce::roundToInt (x / cache.pointStep));
-                bandPoints.push_back ({ gb.getX() + x, juce::jlimit (top, gb.getBottom(), editor.gainToY (db[(size_t) p])) });
-            }
-            const float h = editor.bandHighlight[(size_t) b];
-            const auto colour = accent.brighter (0.35f * h);
-            g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.14f + 0.26f * h), 0.0f, top,
-                                                     colour.withAlpha (0.02f + 0.04f * h), 0.0f, zeroY, false));
-            g.fillPath (closedTo (pathThrough (bandPoints), bandPoints.front().x, bandPoints.back().x, zeroY));
-        }
+        const int p = juce::jlimit (0, cache.numPoints - 1, juce::roundToInt (x / cache.pointStep));
+        bandPoints.push_back ({ gb.getX() + x, juce::jlimit (top, gb.getBottom(), editor.gainToY (db[(size_t) p])) });
     }
+    const float h = editor.bandHighlight[(size_t) band];
+    const auto colour = accent.brighter (0.35f * h);
+    g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.14f + 0.26f * h), 0.0f, top,
+                                             colour.withAlpha (0.02f + 0.04f * h), 0.0f, zeroY, false));
+    const auto path = closedTo (pathThrough (bandPoints), bandPoints.front().x, bandPoints.back().x, zeroY);
+    g.fillPath (path);
+    return { path.getBounds().getY(), path.getBounds().getBottom() };
+}
 
+void GraphPainter::paintCurveStrokes (juce::Graphics& g, const juce::Path& curve, bool valueDrag) const
+{
+    const auto accent = editor.lookAndFeel.accentColour;
     if (! valueDrag)
     {
         g.setColour (accent.withAlpha (0.06f));
@@ -540,6 +573,110 @@ void GraphPainter::renderCurveLayer (juce::Graphics& g, bool valueDrag) const
         g.setColour (juce::Colours::white.withAlpha (0.18f));
         g.strokePath (curve, roundStroke (0.7f), juce::AffineTransform::translation (0.0f, 1.8f));
     }
+}
+
+void GraphPainter::renderCurveLayer (juce::Graphics& g, bool valueDrag) const
+{
+    std::vector<juce::Point<float>> points;
+    const auto curve = summedCurve (points);
+    if (points.size() < 2)
+        return;
+
+    paintSummedFill (g, curve, points);
+    for (int band : bandFillOrder())
+        paintBandFill (g, band);
+    paintCurveStrokes (g, curve, valueDrag);
+}
+
+// The dragged band while it has a fill of its own, else -1.
+int GraphPainter::liveFillBand() const
+{
+    const int band = editor.dragBand;
+    if (! layeredDragFills || band < 0 || band >= kNumBands)
+        return -1;
+    const auto order = bandFillOrder();
+    return std::find (order.begin(), order.end(), band) != order.end() ? band : -1;
+}
+
+// What renderCurveLayer draws, with the fills beneath and over the live band
+// taken from their cached layers: blending fills into a clear layer and that
+// layer over the picture gives the same picture as blending them one by one.
+void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle<int> area, float scale, bool valueDrag,
+                                               int liveBand)
+{
+    std::vector<juce::Point<float>> points;
+    const auto curve = summedCurve (points);
+    if (points.size() < 2)
+        return;
+
+    const auto order = bandFillOrder();
+    const auto live = std::find (order.begin(), order.end(), liveBand);
+    const std::vector<int> below (order.begin(), live), above (live + 1, order.end());
+    // A whole-layer blit costs about as much as a handful of fills.
+    const auto drawFills = [&] (FillLayer& layer, const std::vector<int>& bands)
+    {
+        if (bands.size() < kFewestCachedFills)
+        {
+            for (int band : bands)
+                paintBandFill (g, band);
+            return;
+        }
+        const auto& image = fillLayer (layer, area, scale, bands);
+        if (image.isValid() && ! layer.rows.isEmpty())
+        {
+            // Only the rows the fills reach, at their place on the pixel grid.
+            const auto rows = image.getClippedImage ({ 0, layer.rows.getStart(), image.getWidth(), layer.rows.getLength() });
+            drawLayer (g, rows, area.getPosition().toFloat() + juce::Point<float> (0.0f, (float) layer.rows.getStart() / scale), scale);
+        }
+    };
+
+    paintSummedFill (g, curve, points);
+    drawFills (fillsBelow, below);
+    paintBandFill (g, liveBand);
+    drawFills (fillsAbove, above);
+    paintCurveStrokes (g, curve, valueDrag);
+}
+
+const juce::Image& GraphPainter::fillLayer (FillLayer& layer, juce::Rectangle<int> area, float scale, const std::vector<int>& bands)
+{
+    const auto& cache = editor.responseCache;
+    std::size_t signature = (std::size_t) cache.cacheGeneration * 31u + (std::size_t) cache.numPoints;
+    for (int band : bands)
+    {
+        juce::uint32 highlightBits;
+        std::memcpy (&highlightBits, &editor.bandHighlight[(size_t) band], sizeof (highlightBits));
+        signature = ((signature * 1000003u) ^ (std::size_t) band) * 1000003u ^ (std::size_t) cache.bandSeq[(size_t) band];
+        signature = signature * 1000003u ^ highlightBits;
+    }
+    const auto key = std::make_tuple (editor.lookAndFeel.accentColour.getARGB(), area, juce::roundToInt (scale * 100.0f),
+                                      signature);
+    if (key == layer.key && layer.image.isValid())
+        return layer.image;
+
+    layer.key = key;
+    if (layer.image.getWidth() != (int) std::ceil ((float) area.getWidth() * scale)
+        || layer.image.getHeight() != (int) std::ceil ((float) area.getHeight() * scale))
+        layer.image = makeLayerImage (area, scale);
+    else
+        layer.image.clear (layer.image.getBounds());
+    layer.rows = {};
+    ++fillLayerBuilds;
+    if (layer.image.isValid())
+    {
+        juce::Graphics ig (layer.image);
+        ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+        juce::Range<float> reach;
+        for (int band : bands)
+        {
+            const auto span = paintBandFill (ig, band);
+            reach = reach.isEmpty() ? span : reach.getUnionWith (span);
+        }
+        // Antialiased edges reach one pixel past the paths.
+        const int first = juce::jmax (0, (int) std::floor ((reach.getStart() - (float) area.getY()) * scale) - 1);
+        const int last = juce::jmin (layer.image.getHeight(), (int) std::ceil ((reach.getEnd() - (float) area.getY()) * scale) + 1);
+        layer.rows = { first, juce::jmax (first, last) };
+    }
+    return layer.image;
 }
 
 //==============================================================================

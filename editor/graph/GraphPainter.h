@@ -36,6 +36,11 @@ public:
     // Rebuild counters of the cached layers (the idle frame must rebuild none).
     int backgroundBuilds = 0;
     int curveLayerBuilds = 0;
+    int fillLayerBuilds = 0;
+
+    // A drag step takes the fills of the bands that stay put from cached
+    // layers; off, it draws every fill itself (the picture is the same).
+    bool layeredDragFills = true;
     int paintCount = 0;
 
     static constexpr float kUnshapedRadius = 2.0f;
@@ -111,6 +116,15 @@ private:
     CurveLayerKey curveKey (juce::Rectangle<int> area, float scale, bool valueDrag) const;
     void paintCurveLayer (juce::Graphics&, juce::Rectangle<int> area, float scale, bool valueDrag);
     void renderCurveLayer (juce::Graphics&, bool valueDrag) const;
+    void renderCurveLayerOverFills (juce::Graphics&, juce::Rectangle<int> area, float scale, bool valueDrag, int liveBand);
+    struct FillLayer;
+    const juce::Image& fillLayer (FillLayer&, juce::Rectangle<int> area, float scale, const std::vector<int>& bands);
+    juce::Path summedCurve (std::vector<juce::Point<float>>& points) const;
+    void paintSummedFill (juce::Graphics&, const juce::Path& curve, const std::vector<juce::Point<float>>& points) const;
+    std::vector<int> bandFillOrder() const;
+    juce::Range<float> paintBandFill (juce::Graphics&, int band) const; // the rows it reaches
+    void paintCurveStrokes (juce::Graphics&, const juce::Path& curve, bool valueDrag) const;
+    int liveFillBand() const;
     bool paintSettledOverlay (juce::Graphics&, juce::Rectangle<int> area, float scale);
     void renderOverlay (juce::Graphics&, float scale);
     AuditionSpan auditionSpan() const;
@@ -135,6 +149,17 @@ private:
     juce::Image curveLayerImage;
     CurveLayerKey curveLayerKey;
     bool curveLayerValid = false;
+
+    // During a drag only the dragged band's fill changes: the fills drawn
+    // beneath it and those drawn over it wait in two layers, each keyed by
+    // everything its fills are drawn from.
+    struct FillLayer
+    {
+        juce::Image image;
+        std::tuple<juce::uint32, juce::Rectangle<int>, int, std::size_t> key {};
+        juce::Range<int> rows; // image rows the fills reach
+    };
+    FillLayer fillsBelow, fillsAbove;
 
     // A settled frame (no drag, flash or easing) draws curve, audition, dB
     // scale, markers, readout and edge fades as one cached image.
