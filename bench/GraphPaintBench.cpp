@@ -78,7 +78,10 @@ void paintGraphFrame (benchmark::State& state)
 
     auto& engine = bench.processor.getDisplayEngine();
     if (frame == FrameState::drag)
+    {
         e.dragBand = e.pressedBand = bench.dragBand;
+        e.bandHighlight[(size_t) bench.dragBand] = 1.0f; // what the display tick gives the dragged band
+    }
 
     int step = 0;
     for (auto _ : state)
