@@ -37,11 +37,6 @@ void StrataEngine::CutBank::setSection (int index, double w, double k) noexcept
 
 namespace
 {
-struct SvfOutputs
-{
-    double lowPass, highPass;
-};
-
 // One trapezoidal step for a scalar or a vector of channels; the coefficients
 // are the same for every channel.
 template <typename T>
@@ -57,13 +52,6 @@ inline void stepSection (const StrataEngine::CutBank::SectionChannel& c, T& ic1,
     highPass = x - c.k * bp - lp;
 }
 
-inline SvfOutputs runSection (StrataEngine::CutBank::SectionChannel& s, double x) noexcept
-{
-    SvfOutputs out;
-    stepSection (s, s.ic1, s.ic2, x, out.lowPass, out.highPass);
-    return out;
-}
-
 // Which output each plain section passes on: a band-pass runs high-passes in
 // its first half and low-passes in the rest.
 inline bool takesHighPass (const StrataEngine::CutBank& bank, int section, int plain) noexcept
@@ -71,73 +59,93 @@ inline bool takesHighPass (const StrataEngine::CutBank& bank, int section, int p
     return bank.isBandPass ? section < plain / 2 : bank.isHighPass;
 }
 
+// Which sections run for one sample, and what each passes on: the plain ones
+// in order, then the blended one, if any.
+struct CascadePlan
+{
+    int plain = 0;
+    bool blended = false;
+    bool highPass[StrataEngine::kMaxCutSections] {};
+
+    explicit CascadePlan (const StrataEngine::CutBank& bank) noexcept
+        : blended (bank.blendAmount > 0.001 && bank.blendIndex < bank.numCutSections)
+    {
+        plain = bank.numCutSections - (blended ? 1 : 0);
+        for (int i = 0; i < plain; ++i)
+            highPass[i] = takesHighPass (bank, i, plain);
+    }
+
+    int numRun() const noexcept { return plain + (blended ? 1 : 0); }
+    int sectionOfRun (const StrataEngine::CutBank& bank, int run) const noexcept { return run < plain ? run : bank.blendIndex; }
+};
+
+// One sample through the whole bank, for one channel (double) or both at once
+// (a vector of two): ic1 and ic2 hold the integrators of each run in order.
+template <typename T>
+inline T runCascade (const StrataEngine::CutBank& bank, const CascadePlan& plan, T* ic1, T* ic2, T x) noexcept
+{
+    T lp, hp;
+    for (int i = 0; i < plan.plain; ++i)
+    {
+        stepSection (bank.sections[i].channel[0], ic1[i], ic2[i], x, lp, hp);
+        x = plan.highPass[i] ? hp : lp;
+    }
+    if (plan.blended)
+    {
+        stepSection (bank.sections[bank.blendIndex].channel[0], ic1[plan.plain], ic2[plan.plain], x, lp, hp);
+        x = (bank.isHighPass ? hp : lp) * bank.blendAmount + x * (1.0 - bank.blendAmount);
+    }
+    if (bank.cutOutputGain != 1.0)
+        x *= bank.cutOutputGain;
+    return x;
+}
+
 using Stereo = double __attribute__ ((vector_size (16)));
 } // namespace
 
-double StrataEngine::CutBank::processSample (int ch, double x) noexcept
+void StrataEngine::CutBank::processChannel (int ch, float* data, int numSamples) noexcept
 {
-    const bool blended = blendAmount > 0.001 && blendIndex < numCutSections;
-    const int plain = numCutSections - (blended ? 1 : 0);
-
-    for (int i = 0; i < plain; ++i)
+    const CascadePlan plan (*this);
+    double ic1[kMaxCutSections], ic2[kMaxCutSections];
+    for (int i = 0; i < plan.numRun(); ++i)
     {
-        const auto out = runSection (sections[i].channel[ch], x);
-        x = takesHighPass (*this, i, plain) ? out.highPass : out.lowPass;
+        const auto& s = sections[plan.sectionOfRun (*this, i)].channel[ch];
+        ic1[i] = s.ic1;
+        ic2[i] = s.ic2;
     }
 
-    if (blended)
-    {
-        const auto out = runSection (sections[blendIndex].channel[ch], x);
-        const double y = isHighPass ? out.highPass : out.lowPass;
-        x = y * blendAmount + x * (1.0 - blendAmount);
-    }
+    for (int n = 0; n < numSamples; ++n)
+        data[n] = (float) runCascade (*this, plan, ic1, ic2, (double) data[n]);
 
-    if (cutOutputGain != 1.0)
-        x *= cutOutputGain;
-    return x;
+    for (int i = 0; i < plan.numRun(); ++i)
+    {
+        auto& s = sections[plan.sectionOfRun (*this, i)].channel[ch];
+        s.ic1 = ic1[i];
+        s.ic2 = ic2[i];
+    }
 }
 
 void StrataEngine::CutBank::processStereo (float* left, float* right, int numSamples) noexcept
 {
-    const bool blended = blendAmount > 0.001 && blendIndex < numCutSections;
-    const int plain = numCutSections - (blended ? 1 : 0);
-    const int count = plain + (blended ? 1 : 0);
-
-    int order[kMaxCutSections];
-    bool highPass[kMaxCutSections];
+    const CascadePlan plan (*this);
     Stereo ic1[kMaxCutSections], ic2[kMaxCutSections];
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < plan.numRun(); ++i)
     {
-        order[i] = i < plain ? i : blendIndex;
-        highPass[i] = i < plain ? takesHighPass (*this, i, plain) : isHighPass;
-        const auto& s = sections[order[i]].channel;
+        const auto& s = sections[plan.sectionOfRun (*this, i)].channel;
         ic1[i] = Stereo { s[0].ic1, s[1].ic1 };
         ic2[i] = Stereo { s[0].ic2, s[1].ic2 };
     }
 
     for (int n = 0; n < numSamples; ++n)
     {
-        Stereo x { (double) left[n], (double) right[n] };
-        Stereo lp, hp;
-        for (int i = 0; i < plain; ++i)
-        {
-            stepSection (sections[i].channel[0], ic1[i], ic2[i], x, lp, hp);
-            x = highPass[i] ? hp : lp;
-        }
-        if (blended)
-        {
-            stepSection (sections[blendIndex].channel[0], ic1[plain], ic2[plain], x, lp, hp);
-            x = (isHighPass ? hp : lp) * blendAmount + x * (1.0 - blendAmount);
-        }
-        if (cutOutputGain != 1.0)
-            x *= cutOutputGain;
-        left[n] = (float) x[0];
-        right[n] = (float) x[1];
+        const Stereo y = runCascade (*this, plan, ic1, ic2, Stereo { (double) left[n], (double) right[n] });
+        left[n] = (float) y[0];
+        right[n] = (float) y[1];
     }
 
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < plan.numRun(); ++i)
     {
-        auto& s = sections[order[i]].channel;
+        auto& s = sections[plan.sectionOfRun (*this, i)].channel;
         s[0].ic1 = ic1[i][0];
         s[1].ic1 = ic1[i][1];
         s[0].ic2 = ic2[i][0];

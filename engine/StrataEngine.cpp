@@ -576,11 +576,7 @@ void StrataEngine::processBandCuts (int band, juce::dsp::AudioBlock<float>& bloc
         bank.processStereo (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
     else
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto* data = block.getChannelPointer ((size_t) ch);
-            for (int i = 0; i < numSamples; ++i)
-                data[i] = (float) bank.processSample (ch, (double) data[i]);
-        }
+            bank.processChannel (ch, block.getChannelPointer ((size_t) ch), numSamples);
 
     // A non-finite sample would otherwise stay in the integrators for good.
     if (! bank.hasFiniteState())

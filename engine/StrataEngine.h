@@ -221,9 +221,10 @@ public:
         void clearState() noexcept;
         bool hasFiniteState() const noexcept;
         void setSection (int index, double w, double k) noexcept;
-        double processSample (int channel, double x) noexcept;
+        // One channel's block, in double, each sample rounded to float once.
+        void processChannel (int channel, float* data, int numSamples) noexcept;
         // Both channels at once, two doubles per vector: the same operations in
-        // the same order as processSample on each channel.
+        // the same order as processChannel on each channel.
         void processStereo (float* left, float* right, int numSamples) noexcept;
     };
 

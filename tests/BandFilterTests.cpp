@@ -237,8 +237,8 @@ TEST (CutFilters, GainTrimsTheOutput)
     }
 }
 
-// The stereo block path must give each channel exactly what the per-sample
-// path gives it, across cuts, band-passes, blended sections and output gains,
+// The stereo block path must give each channel exactly what the one-channel
+// path gives it one sample at a time, across cuts, band-passes, blended sections and output gains,
 // with the states carried on from one block to the next.
 TEST (CutFilters, StereoBlockPathIsBitIdenticalToThePerSamplePath)
 {
@@ -264,7 +264,8 @@ TEST (CutFilters, StereoBlockPathIsBitIdenticalToThePerSamplePath)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
             {
-                const auto expected = (float) reference.processSample (ch, (double) input.getSample (ch, i));
+                auto expected = input.getSample (ch, i);
+                reference.processChannel (ch, &expected, 1);
                 ASSERT_EQ (block.getSample (ch, i), expected) << "type " << c.type << " slope " << c.slope
                                                               << " channel " << ch << " sample " << i;
             }
