@@ -76,11 +76,11 @@ void SpectrumAnalyzer::reset()
 
 void SpectrumAnalyzer::pushOutput (const float* left, const float* right, int numSamples) noexcept
 {
-    // The mix-down runs vectorised into a small buffer; the ring then takes
-    // plain runs of stores without a wrap test per sample.
     if (nobodyReads (numSamples))
         return;
 
+    // The mix-down runs vectorised into a small buffer; the ring then takes
+    // plain runs of stores without a wrap test per sample.
     constexpr int kChunk = 64;
     float mono[kChunk];
     int index = writeIndex.load (std::memory_order_relaxed);

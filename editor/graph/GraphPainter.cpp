@@ -45,6 +45,18 @@ juce::Image makeLayerImage (juce::Rectangle<int> area, float s, juce::Image::Pix
     return juce::Image (format, w, h, true);
 }
 
+// Leaves image a clear ARGB layer for area at scale: the same pixels cleared
+// when its size still fits, else a new image. False when a side would be zero.
+bool clearLayerImage (juce::Image& image, juce::Rectangle<int> area, float s)
+{
+    if (image.getWidth() != (int) std::ceil ((float) area.getWidth() * s)
+        || image.getHeight() != (int) std::ceil ((float) area.getHeight() * s))
+        image = makeLayerImage (area, s);
+    else
+        image.clear (image.getBounds());
+    return image.isValid();
+}
+
 juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
 {
     juce::Path p;
@@ -227,12 +239,7 @@ bool GraphPainter::paintSettledOverlay (juce::Graphics& g, juce::Rectangle<int> 
 
     if (! overlayValid || ! overlayImage.isValid() || ! (key == overlayKey))
     {
-        if (overlayImage.getWidth() != (int) std::ceil ((float) area.getWidth() * scale)
-            || overlayImage.getHeight() != (int) std::ceil ((float) area.getHeight() * scale))
-            overlayImage = makeLayerImage (area, scale);
-        else
-            overlayImage.clear (overlayImage.getBounds());
-        if (! overlayImage.isValid())
+        if (! clearLayerImage (overlayImage, area, scale))
             return false;
 
         overlayKey = std::move (key);
@@ -461,12 +468,16 @@ void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area
     // A drag changes the picture at every step, so an image of it would only be
     // one more full-size clear and blit: the picture is drawn straight into
     // the frame, with the fills of the bands that stay put from their layers.
-    const int liveBand = liveFillBand();
-    if (liveBand >= 0)
+    if (layeredDragFills && editor.dragBand >= 0)
     {
-        curveLayerValid = false;
-        renderCurveLayerOverFills (g, area, scale, valueDrag, liveBand);
-        return;
+        const auto order = bandFillOrder();
+        const auto live = std::find (order.begin(), order.end(), editor.dragBand);
+        if (live != order.end())
+        {
+            curveLayerValid = false;
+            renderCurveLayerOverFills (g, area, scale, valueDrag, { order.begin(), live }, *live, { live + 1, order.end() });
+            return;
+        }
     }
 
     const auto key = curveKey (area, scale, valueDrag);
@@ -474,13 +485,7 @@ void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area
     if (! curveLayerValid || editor.curveEasing || ! (key == curveLayerKey) || ! curveLayerImage.isValid())
     {
         curveLayerKey = key;
-        if (curveLayerImage.getWidth() != (int) std::ceil ((float) area.getWidth() * scale)
-            || curveLayerImage.getHeight() != (int) std::ceil ((float) area.getHeight() * scale))
-            curveLayerImage = makeLayerImage (area, scale);
-        else
-            curveLayerImage.clear (curveLayerImage.getBounds());
-
-        if (! curveLayerImage.isValid())
+        if (! clearLayerImage (curveLayerImage, area, scale))
             return;
 
         juce::Graphics ig (curveLayerImage);
@@ -588,30 +593,16 @@ void GraphPainter::renderCurveLayer (juce::Graphics& g, bool valueDrag) const
     paintCurveStrokes (g, curve, valueDrag);
 }
 
-// The dragged band while it has a fill of its own, else -1.
-int GraphPainter::liveFillBand() const
-{
-    const int band = editor.dragBand;
-    if (! layeredDragFills || band < 0 || band >= kNumBands)
-        return -1;
-    const auto order = bandFillOrder();
-    return std::find (order.begin(), order.end(), band) != order.end() ? band : -1;
-}
-
 // What renderCurveLayer draws, with the fills beneath and over the live band
 // taken from their cached layers: blending fills into a clear layer and that
 // layer over the picture gives the same picture as blending them one by one.
 void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle<int> area, float scale, bool valueDrag,
-                                               int liveBand)
+                                               const std::vector<int>& below, int liveBand, const std::vector<int>& above)
 {
     std::vector<juce::Point<float>> points;
     const auto curve = summedCurve (points);
     if (points.size() < 2)
         return;
-
-    const auto order = bandFillOrder();
-    const auto live = std::find (order.begin(), order.end(), liveBand);
-    const std::vector<int> below (order.begin(), live), above (live + 1, order.end());
     // A whole-layer blit costs about as much as a handful of fills.
     const auto drawFills = [&] (FillLayer& layer, const std::vector<int>& bands)
     {
@@ -654,14 +645,9 @@ const juce::Image& GraphPainter::fillLayer (FillLayer& layer, juce::Rectangle<in
         return layer.image;
 
     layer.key = key;
-    if (layer.image.getWidth() != (int) std::ceil ((float) area.getWidth() * scale)
-        || layer.image.getHeight() != (int) std::ceil ((float) area.getHeight() * scale))
-        layer.image = makeLayerImage (area, scale);
-    else
-        layer.image.clear (layer.image.getBounds());
     layer.rows = {};
     ++fillLayerBuilds;
-    if (layer.image.isValid())
+    if (clearLayerImage (layer.image, area, scale))
     {
         juce::Graphics ig (layer.image);
         ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));

@@ -37,11 +37,11 @@ public:
     int backgroundBuilds = 0;
     int curveLayerBuilds = 0;
     int fillLayerBuilds = 0;
+    int paintCount = 0;
 
     // A drag step takes the fills of the bands that stay put from cached
     // layers; off, it draws every fill itself (the picture is the same).
     bool layeredDragFills = true;
-    int paintCount = 0;
 
     static constexpr float kUnshapedRadius = 2.0f;
 
@@ -116,7 +116,8 @@ private:
     CurveLayerKey curveKey (juce::Rectangle<int> area, float scale, bool valueDrag) const;
     void paintCurveLayer (juce::Graphics&, juce::Rectangle<int> area, float scale, bool valueDrag);
     void renderCurveLayer (juce::Graphics&, bool valueDrag) const;
-    void renderCurveLayerOverFills (juce::Graphics&, juce::Rectangle<int> area, float scale, bool valueDrag, int liveBand);
+    void renderCurveLayerOverFills (juce::Graphics&, juce::Rectangle<int> area, float scale, bool valueDrag,
+                                    const std::vector<int>& below, int liveBand, const std::vector<int>& above);
     struct FillLayer;
     const juce::Image& fillLayer (FillLayer&, juce::Rectangle<int> area, float scale, const std::vector<int>& bands);
     juce::Path summedCurve (std::vector<juce::Point<float>>& points) const;
@@ -124,7 +125,6 @@ private:
     std::vector<int> bandFillOrder() const;
     juce::Range<float> paintBandFill (juce::Graphics&, int band) const; // the rows it reaches
     void paintCurveStrokes (juce::Graphics&, const juce::Path& curve, bool valueDrag) const;
-    int liveFillBand() const;
     bool paintSettledOverlay (juce::Graphics&, juce::Rectangle<int> area, float scale);
     void renderOverlay (juce::Graphics&, float scale);
     AuditionSpan auditionSpan() const;
