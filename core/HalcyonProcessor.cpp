@@ -410,11 +410,14 @@ bool HalcyonProcessor::updateBand (int band, int numSamples)
     qSmoother.setTargetValue (finiteOr (p.q, qSmoother.getTargetValue()));
     slopeSmoother.setTargetValue (finiteOr (p.slope, slopeSmoother.getTargetValue()));
 
+    // A heard band fades out before it takes a new type, and stays busy until
+    // it has it; its Q below then reaches the new type before it fades back in.
     bool acted = false;
-    const int type = truncated (p.type, audioEngine.bandType[(size_t) band]);
-    if (type != audioEngine.bandType[(size_t) band])
+    const int runningType = audioEngine.bandType[(size_t) band];
+    const int type = truncated (p.type, runningType);
+    if (type != runningType || audioEngine.isHeldForSwitch (band))
     {
-        audioEngine.setBandFilterType (band, type);
+        audioEngine.switchBandFilterType (band, type);
         acted = true;
     }
 

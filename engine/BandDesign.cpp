@@ -66,6 +66,17 @@ void StrataEngine::updateFilterCoefficients (int band, bool publish)
     if (! prepared || band < 0 || band >= kNumBands)
         return;
 
+    // A heard band that comes to rest flat fades out on the design it has.
+    auto& fade = fades[(size_t) band];
+    const bool hasDesign = bandType[(size_t) band] != Bell || hpeq[(size_t) band].active;
+    if (runningAudio && fade.position > 0.0f && hasDesign && ! settingsShapeSignal (band))
+    {
+        fade.leaving = true;
+        updateFadeTarget (band);
+        return;
+    }
+    fade.leaving = false;
+
     const double frequency = effectiveBandFrequency (band);
     const double q = bandQ[(size_t) band];
     const float gain = bandGainDb[(size_t) band];
@@ -82,6 +93,7 @@ void StrataEngine::updateFilterCoefficients (int band, bool publish)
         default: designBell (band, frequency, gain); break;
     }
 
+    updateFadeTarget (band);
     rebuildActiveBandList();
     if (publish)
         publishBandResponseSnapshot (band);

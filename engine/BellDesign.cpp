@@ -3,6 +3,7 @@
 
 #include "engine/StrataEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -111,27 +112,146 @@ double StrataEngine::HpeqInstance::processSections (int channel, double x) noexc
     return in;
 }
 
+bool StrataEngine::HpeqInstance::hasStructureOf (const HpeqInstance& other) const noexcept
+{
+    if (matched || other.matched)
+        return matched && other.matched && numBiquads == other.numBiquads;
+    return odd == other.odd && numSections == other.numSections;
+}
+
+void StrataEngine::HpeqInstance::takeCoefficientsFrom (const HpeqInstance& other) noexcept
+{
+    const HpeqInstance state = *this;
+    *this = other;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        first.delay[ch].d = state.first.delay[ch].d;
+        first.delay[ch].u1 = state.first.delay[ch].u1;
+        first.delay[ch].u2 = state.first.delay[ch].u2;
+        for (int i = 0; i < kMaxHpeqSections; ++i)
+            for (int k = 0; k < 2; ++k)
+            {
+                auto& delay = sections[i].delays[ch][k];
+                const auto& kept = state.sections[i].delays[ch][k];
+                delay.d = kept.d;
+                delay.u1 = kept.u1;
+                delay.u2 = kept.u2;
+            }
+        for (int i = 0; i < kMaxMatchedBiquads; ++i)
+        {
+            biquads[i].s1[ch] = state.biquads[i].s1[ch];
+            biquads[i].s2[ch] = state.biquads[i].s2[ch];
+        }
+    }
+}
+
+double StrataEngine::HpeqInstance::slowestDecaySamples() const noexcept
+{
+    // A biquad's poles have radius sqrt(a2). The plain sections are low-pass
+    // prototypes moved to the band centre, whose envelope decays at half the
+    // prototype's rate.
+    double radius = 0.0, envelopeFactor = 1.0;
+    if (matched)
+    {
+        for (int i = 0; i < numBiquads; ++i)
+            radius = std::max (radius, std::sqrt (std::abs (biquads[i].a2)));
+    }
+    else
+    {
+        envelopeFactor = 2.0;
+        if (odd)
+            radius = std::abs (first.a1);
+        for (int i = 0; i < numSections; ++i)
+            radius = std::max (radius, std::sqrt (std::abs (sections[i].a2)));
+    }
+    if (! (radius > 0.0))
+        return 0.0;
+    if (radius >= 1.0)
+        return std::numeric_limits<double>::max();
+    return -envelopeFactor / std::log (radius);
+}
+
 //==============================================================================
 void StrataEngine::HpeqBand::clear() noexcept
 {
     for (auto& instance : instances)
         instance.reset();
     current = 0;
+    prerollRemaining[0] = prerollRemaining[1] = 0;
     fadeRemaining[0] = fadeRemaining[1] = 0;
+    adoptPending = false;
     active = false;
-    designKey = 0;
 }
 
-void StrataEngine::HpeqBand::switchInstance() noexcept
+bool StrataEngine::HpeqBand::isSwitching (int numChannels) const noexcept
 {
+    for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
+        if (prerollRemaining[ch] > 0 || fadeRemaining[ch] > 0)
+            return true;
+    return false;
+}
+
+void StrataEngine::HpeqBand::adopt (bool fromSilence, int maxPreroll) noexcept
+{
+    auto& running = instances[current];
+    if (fromSilence)
+    {
+        running.reset();
+        running.takeCoefficientsFrom (design);
+        prerollRemaining[0] = prerollRemaining[1] = fadeRemaining[0] = fadeRemaining[1] = 0;
+        adoptPending = false;
+        return;
+    }
+
+    const bool unheard = prerollRemaining[0] > 0 || prerollRemaining[1] > 0;
+    const bool sameStructure = running.hasStructureOf (design);
+    if (unheard || (sameStructure && ! design.matched))
+    {
+        // Still ringing in unheard, or a plain design of the same order: the
+        // new coefficients run on.
+        if (sameStructure)
+            running.takeCoefficientsFrom (design);
+        else
+            startSwitch (maxPreroll);
+        adoptPending = false;
+        return;
+    }
+
+    if (fadeRemaining[0] > 0 || fadeRemaining[1] > 0)
+    {
+        adoptPending = true; // both instances are heard: the next block takes it
+        return;
+    }
+
     current = 1 - current;
-    instances[current].reset();
-    fadeRemaining[0] = fadeRemaining[1] = kCrossfadeLength;
+    startSwitch (maxPreroll);
+    adoptPending = false;
+}
+
+// Restarts the current instance from silence with the design; the other one is
+// heard until the current one has rung in.
+void StrataEngine::HpeqBand::startSwitch (int maxPreroll) noexcept
+{
+    auto& next = instances[current];
+    next.reset();
+    next.takeCoefficientsFrom (design);
+    const double ringIn = 3.0 * design.slowestDecaySamples();
+    const int preroll = (int) std::min ((double) maxPreroll, std::ceil (ringIn));
+    prerollRemaining[0] = prerollRemaining[1] = preroll;
+    fadeRemaining[0] = fadeRemaining[1] = preroll > 0 ? 0 : kCrossfadeLength;
 }
 
 double StrataEngine::HpeqBand::processSample (int channel, double x) noexcept
 {
     const double y = instances[current].processSample (channel, x);
+    int& preroll = prerollRemaining[channel];
+    if (preroll > 0)
+    {
+        if (--preroll == 0)
+            fadeRemaining[channel] = kCrossfadeLength;
+        return instances[1 - current].processSample (channel, x);
+    }
+
     int& remaining = fadeRemaining[channel];
     if (remaining <= 0)
         return y;
@@ -171,16 +291,7 @@ void StrataEngine::designBell (int band, double frequency, float gainDb)
         slot.requestSeq.fetch_add (1);
     }
 
-    const int key = order * 10000 + (int) (q * 10.0);
-    if (filter.designKey != 0 && key != filter.designKey)
-        filter.switchInstance();
-    filter.designKey = key;
-
-    if (! slot.requested && filter.instances[filter.current].matched)
-        filter.switchInstance();
-
-    auto& instance = filter.instances[filter.current];
-
+    auto& instance = filter.regular;
     const double G = std::pow (10.0, std::abs (gainDb) / 20.0);
     const double GB2 = std::sqrt (G) * std::sqrt (G);
     const double e = std::sqrt ((G * G - GB2) / (GB2 - 1.0));
@@ -236,4 +347,10 @@ void StrataEngine::designBell (int band, double frequency, float gainDb)
         section.a1 = a1;
         section.a2 = a2;
     }
+
+    // A running matched realisation stays until its successor arrives.
+    if (wasActive && slot.requested && filter.design.matched)
+        return;
+    filter.design = filter.regular;
+    filter.adopt (! wasActive || ! runningAudio, maxPrerollSamples()); // nothing heard yet: no switch
 }

@@ -137,7 +137,7 @@ BandKernel::Path StrataEngine::getKernelPath() const noexcept
     return kernel != nullptr ? kernel->path : BandKernel::Path::reference;
 }
 
-// A bell joins the group unless it is crossfading (both instances run then);
+// A bell joins the group unless it is switching realisations (both run then);
 // shelves and all-pass stages join as biquads. A band whose lanes would not fit,
 // or of another kind than the group, has the group run first.
 bool StrataEngine::addToKernelGroup (int band, juce::dsp::AudioBlock<float>& block)
@@ -153,9 +153,8 @@ bool StrataEngine::addToKernelGroup (int band, juce::dsp::AudioBlock<float>& blo
         return false;
 
     auto& filter = hpeq[(size_t) band];
-    for (int ch = 0; ch < numChannels; ++ch)
-        if (filter.fadeRemaining[ch] > 0)
-            return false;
+    if (filter.adoptPending || filter.isSwitching (numChannels))
+        return false;
 
     auto& instance = filter.instances[filter.current];
     const int lanes = lanesOf (instance);

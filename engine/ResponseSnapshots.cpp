@@ -157,7 +157,7 @@ void StrataEngine::publishBandResponseSnapshot (int band)
     s.type = type;
     s.eqMode = eqMode;
     s.hpeqActive = running.active;
-    s.hpeq = running.instances[running.current];
+    s.hpeq = running.design;
     s.cut = cutBanks[b];
     s.stageCoefficients = stageCoefficients[b];
     s.stageCoefficientCount = stageCoefficientCount[b];

@@ -153,6 +153,11 @@ void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     if (sideChannelScratch.getNumSamples() != (int) newSpec.maximumBlockSize)
         sideChannelScratch.setSize (1, (int) newSpec.maximumBlockSize);
+    if (fadeInput.getNumSamples() != (int) newSpec.maximumBlockSize)
+        fadeInput.setSize (2, std::max (1, (int) newSpec.maximumBlockSize));
+    fadeGains.resize ((size_t) fadeInput.getNumSamples());
+    bandFadeSamples = std::max (1, (int) std::lround (kBandFadeSeconds * sampleRate));
+    runningAudio = false;
     if (kernelOutput.getNumSamples() != (int) newSpec.maximumBlockSize)
         kernelOutput.setSize (BandKernel::kMaxChannels, (int) newSpec.maximumBlockSize);
 
@@ -167,6 +172,8 @@ void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     updateTransformerFilter();
     for (int band = 0; band < kNumBands; ++band)
         updateFilterCoefficients (band, true);
+    finishFades();
+    statesInMidSide = numAppliedRoutedBands > 0;
 
     // Last, so a reader that sees the new generation also finds every band
     // published at the new rate.
@@ -179,7 +186,7 @@ void StrataEngine::reset()
         for (auto& instance : band.instances)
             instance.reset();
     for (auto& band : hpeq)
-        band.fadeRemaining[0] = band.fadeRemaining[1] = 0;
+        band.prerollRemaining[0] = band.prerollRemaining[1] = band.fadeRemaining[0] = band.fadeRemaining[1] = 0;
     for (auto& bank : cutBanks)
         bank.clearState();
     for (auto& slots : stageFilters)
@@ -189,12 +196,22 @@ void StrataEngine::reset()
     for (auto& filter : isolateFilters)
         filter.reset();
     resetColourStage();
+    runningAudio = false;
+    finishFades();
 }
 
 void StrataEngine::skipCrossfades() noexcept
 {
     for (auto& band : hpeq)
-        band.fadeRemaining[0] = band.fadeRemaining[1] = 0;
+    {
+        if (band.adoptPending)
+            band.adopt (true, 0);
+        band.prerollRemaining[0] = band.prerollRemaining[1] = band.fadeRemaining[0] = band.fadeRemaining[1] = 0;
+    }
+    finishFades();
+    for (auto& fade : fades)
+        fade.position = fade.target;
+    rebuildActiveBandList();
 }
 
 //==============================================================================
@@ -237,21 +254,7 @@ void StrataEngine::setBandFilterType (int band, int type)
 {
     if (! isValidBand (band) || type > AllPass || type < 0)
         return;
-
-    const int previous = bandType[(size_t) band];
-    bandType[(size_t) band] = type;
-
-    const auto isCut = [] (int t) { return t == HighCut || t == LowCut; };
-    if (isCut (type) && ! isCut (previous))
-        bandQ[(size_t) band] = (double) 0.7071f;
-
-    cutBanks[(size_t) band].clearState();
-
-    if (! prepared || type == previous)
-        return;
-
-    growStageCount (band, stagesNeededFor (band));
-    updateFilterCoefficients (band, true);
+    changeFilterType (band, type);
 }
 
 void StrataEngine::setBandSlope (int band, float slope)
@@ -262,7 +265,9 @@ void StrataEngine::setBandSlope (int band, float slope)
     const float previous = bandSlope[(size_t) band];
     bandSlope[(size_t) band] = clamped;
 
-    if (! prepared || std::abs (clamped - previous) <= 0.001f)
+    // Any change is designed: a slow automation ramp moves the slope by less
+    // than any threshold per block, and must still arrive.
+    if (! prepared || clamped == previous)
         return;
 
     if (bandType[(size_t) band] != Bell)
@@ -300,8 +305,10 @@ void StrataEngine::applyGlobalSettings (int mode, int voice, float sustain, floa
 
 void StrataEngine::setBandBypass (int band, bool bypassed)
 {
-    if (isValidBand (band))
-        bandBypass[(size_t) band] = bypassed;
+    if (! isValidBand (band))
+        return;
+    bandBypass[(size_t) band] = bypassed;
+    routingRequests.fetch_add (1, std::memory_order_release);
 }
 
 void StrataEngine::setBandChannel (int band, int channel)
@@ -313,6 +320,7 @@ void StrataEngine::setBandChannel (int band, int channel)
         numRoutedBands.fetch_add (1);
     else if (previous != 0 && channel == 0)
         numRoutedBands.fetch_sub (1);
+    routingRequests.fetch_add (1, std::memory_order_release);
 }
 
 //==============================================================================
@@ -336,12 +344,8 @@ void StrataEngine::rebuildActiveBandList()
 {
     numActiveBands = 0;
     for (int band = 0; band < kNumBands; ++band)
-    {
-        const bool listed = bandType[(size_t) band] == AllPass ? stageCoefficientCount[(size_t) band] > 0
-                                                                : isBandShaping (band, bandGainDb[(size_t) band]);
-        if (listed)
+        if (isInSignalPath (band))
             activeBands[(size_t) numActiveBands++] = band;
-    }
 }
 
 void StrataEngine::setIsolate (bool on, int band)
@@ -385,6 +389,7 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
     const int mode = eqMode;
 
     installMatchedDesigns();
+    takeRoutingRequests();
 
     if (isolateEnabled)
     {
@@ -396,7 +401,12 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
 
     const float peak = mode == Punchy ? peakMagnitude (block) : 0.0f;
 
-    const bool midSide = numChannels > 1 && numRoutedBands.load (std::memory_order_relaxed) > 0;
+    const bool midSide = numChannels > 1 && numAppliedRoutedBands > 0;
+    if (midSide != statesInMidSide)
+    {
+        moveStatesToMidSide (midSide);
+        statesInMidSide = midSide;
+    }
     auto* left = block.getChannelPointer (0);
     auto* right = midSide ? block.getChannelPointer (1) : nullptr;
     if (midSide)
@@ -431,6 +441,9 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
         processColourStage (block, driveSum);
     else
         colourStageIdle = true;
+
+    applyPendingSwitches();
+    runningAudio = true;
 }
 
 float StrataEngine::effectiveGain (int band) const noexcept
@@ -468,7 +481,7 @@ float StrataEngine::punchyBlend (int band, float gain) const noexcept
 
 bool StrataEngine::keepsOneChannel (int band, bool midSide, int numSamples) const noexcept
 {
-    return midSide && bandChannel[(size_t) band].load (std::memory_order_relaxed) != 0
+    return midSide && appliedChannel[(size_t) band] != 0
            && numSamples <= sideChannelScratch.getNumSamples();
 }
 
@@ -484,7 +497,7 @@ void StrataEngine::processRoutedBand (int band, juce::dsp::AudioBlock<float>& bl
 {
     const int numSamples = (int) block.getNumSamples();
     const bool keepOne = keepsOneChannel (band, midSide, numSamples);
-    const int untouchedChannel = bandChannel[(size_t) band].load (std::memory_order_relaxed) == 1 ? 1 : 0;
+    const int untouchedChannel = appliedChannel[(size_t) band] == 1 ? 1 : 0;
     if (keepOne)
         juce::FloatVectorOperations::copy (sideChannelScratch.getWritePointer (0),
                                            block.getChannelPointer ((size_t) untouchedChannel), numSamples);
@@ -503,11 +516,15 @@ void StrataEngine::processBandsPerSample (juce::dsp::AudioBlock<float>& block, b
     {
         const float storedGain = bandGainDb[(size_t) band];
         const float gain = eqMode == Punchy && storedGain > 0.01f ? updatePunchyEnvelope (band, peak) : storedGain;
-        if (bandBypass[(size_t) band] || ! isBandShaping (band, gain))
+        const bool fading = isFading (band);
+        if (! isInSignalPath (band) || (! fading && ! isBandShaping (band, gain)))
             continue;
 
         addDrive (driveSum, gain);
-        processRoutedBand (band, block, midSide, punchyBlend (band, gain));
+        if (fading)
+            processFadingBand (band, block, midSide, punchyBlend (band, gain));
+        else
+            processRoutedBand (band, block, midSide, punchyBlend (band, gain));
     }
 }
 
@@ -520,16 +537,20 @@ void StrataEngine::processBandsThroughKernel (juce::dsp::AudioBlock<float>& bloc
     {
         const int band = activeBands[(size_t) i];
         const float gain = effectiveGain (band);
-        if (bandBypass[(size_t) band] || ! isBandShaping (band, gain))
+        const bool fading = isFading (band);
+        if (! fading && ! isBandShaping (band, gain))
             continue;
 
         addDrive (driveSum, gain);
         const float blend = punchyBlend (band, gain);
-        if (blend == 1.0f && ! keepsOneChannel (band, midSide, numSamples) && addToKernelGroup (band, block))
+        if (! fading && blend == 1.0f && ! keepsOneChannel (band, midSide, numSamples) && addToKernelGroup (band, block))
             continue;
 
         flushKernelGroup (block);
-        processRoutedBand (band, block, midSide, blend);
+        if (fading)
+            processFadingBand (band, block, midSide, blend);
+        else
+            processRoutedBand (band, block, midSide, blend);
     }
     flushKernelGroup (block);
 }
@@ -550,6 +571,8 @@ void StrataEngine::processBandHpeq (int band, juce::dsp::AudioBlock<float>& bloc
     auto& filter = hpeq[(size_t) band];
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = std::min ((int) block.getNumChannels(), 2);
+    if (filter.adoptPending && ! filter.isSwitching (numChannels))
+        filter.adopt (false, maxPrerollSamples());
 
     for (int ch = 0; ch < numChannels; ++ch)
     {

@@ -62,8 +62,15 @@ public:
     void setBandQ (int band, double q);
     void setBandFilterType (int band, int type);
     void setBandSlope (int band, float slope);
+    // Bypass and routing may be set from any thread; the audio engine takes them
+    // at its next block, fading the band out and back in around the change.
     void setBandBypass (int band, bool bypassed);
     void setBandChannel (int band, int channel);
+    // Changes the type once the band is silent: a heard band is faded out first
+    // and keeps its type meanwhile. True once the band runs `type`; asking for
+    // the running type again lets a band that was fading out for a change back in.
+    bool switchBandFilterType (int band, int type);
+    bool isHeldForSwitch (int band) const noexcept;
     void setIsolate (bool on, int band);
 
     void updateFilterCoefficients (int band, bool publish);
@@ -178,23 +185,43 @@ public:
         void reset() noexcept;
         void setCentre (double c0) noexcept;
         double processSample (int channel, double x) noexcept;
+        // Same sections or biquads, so new coefficients can run on the old state.
+        bool hasStructureOf (const HpeqInstance& other) const noexcept;
+        // Takes other's coefficients and structure and keeps this instance's state.
+        void takeCoefficientsFrom (const HpeqInstance& other) noexcept;
+        // Samples until the slowest pole has decayed to exp(-1) of its value.
+        double slowestDecaySamples() const noexcept;
 
     private:
         double processMatched (int channel, double x) noexcept;
         double processSections (int channel, double x) noexcept;
     };
 
+    // A bell's running realisation follows its newest design without a step in
+    // the output: new coefficients of the same structure run on in place; a new
+    // structure (another order, a matched result) starts in the other instance,
+    // runs unheard until it has rung in, and is then crossfaded in. Starting it
+    // from silence right under the crossfade would dip a narrow boost by many dB.
     struct HpeqBand
     {
         HpeqInstance instances[2];
+        HpeqInstance regular; // the newest plain design
+        HpeqInstance design;  // the newest realisation asked for: regular or a matched result
         int current = 0;
+        int prerollRemaining[2] {};
         int fadeRemaining[2] {};
+        bool adoptPending = false; // design changed structure while a crossfade ran
         bool active = false;
-        int designKey = 0;
 
         void clear() noexcept;
-        void switchInstance() noexcept;
+        // Lets the running instances follow `design`; a new structure rings in
+        // for at most maxPreroll samples before its crossfade.
+        void adopt (bool fromSilence, int maxPreroll) noexcept;
+        bool isSwitching (int numChannels) const noexcept;
         double processSample (int channel, double x) noexcept;
+
+    private:
+        void startSwitch (int maxPreroll) noexcept;
     };
 
     // Butterworth state-variable cascade used by the cut and band-pass types.
@@ -292,6 +319,7 @@ public:
     std::array<bool, kNumBands> bandBypass {};
     std::array<std::atomic<int>, kNumBands> bandChannel {};
     std::atomic<int> numRoutedBands { 0 };
+    std::atomic<int> routingRequests { 0 }; // bumped by every bypass or routing change
 
     std::array<int, kNumBands> activeBands {};
     int numActiveBands = 0;
@@ -350,6 +378,9 @@ public:
     // audio path never waits.
     bool waitForMatchedDesigns (int timeoutMs);
     bool matchedDesignsSettled() const noexcept;
+    // Stops the running designer and starts this one in its place (tests use a
+    // deliberately slow one). Not while audio is processed.
+    void replaceMatchedDesignThread (std::unique_ptr<MatchedDesignThread> worker);
 
     const bool runMatchedDesign;
     const bool publishSnapshots;
@@ -366,6 +397,48 @@ public:
     BandKernel::Path getKernelPath() const noexcept;
 
 private:
+    // How a band enters and leaves the signal path on the audio thread. A band
+    // that starts or stops shaping, changes type, bypass or routing is blended
+    // with its own input, x + (y - x)·g, while g follows a raised cosine over
+    // kBandFadeSeconds: out before the change, in after it. A band that comes to
+    // rest flat keeps its last design until it is out.
+    static constexpr double kBandFadeSeconds = 0.01;
+    struct BandFade
+    {
+        float position = 0.0f; // 0: the band passes its input, 1: it is fully heard
+        float target = 0.0f;
+        bool heldForSwitch = false;  // silenced for a new type
+        bool routingPending = false; // bypass or routing to take once out
+        bool leaving = false;        // flat now; designed flat once out
+        bool fadeIn = false;         // comes back after a switch: fades in rather than starting at once
+    };
+    std::array<BandFade, kNumBands> fades {};
+    std::array<int, kNumBands> bandsFadedOut {}; // reached silence in this block
+    int numBandsFadedOut = 0;
+    std::array<bool, kNumBands> appliedBypass {};
+    std::array<int, kNumBands> appliedChannel {};
+    int numAppliedRoutedBands = 0;
+    int routingRequestsSeen = 0;
+    bool statesInMidSide = false;
+    bool runningAudio = false; // processed audio since prepare or reset: changes fade
+    int bandFadeSamples = 480;
+    juce::AudioBuffer<float> fadeInput; // a fading band's input, 2 × maximum block size
+    std::vector<float> fadeGains;
+
+    bool settingsShapeSignal (int band) const noexcept;
+    bool wantsSignalPath (int band) const noexcept;
+    bool isInSignalPath (int band) const noexcept;
+    bool isFading (int band) const noexcept;
+    void updateFadeTarget (int band) noexcept;
+    void takeRoutingRequests() noexcept;
+    void applyRouting (int band) noexcept;
+    void applyPendingSwitches() noexcept;
+    void finishFades() noexcept;
+    void changeFilterType (int band, int type);
+    void clearBandState (int band) noexcept;
+    void moveStatesToMidSide (bool toMidSide) noexcept;
+    void processFadingBand (int band, juce::dsp::AudioBlock<float>& block, bool midSide, float blend);
+
     // Bells handed to the kernel, collected in band order until the group is
     // full, a band of another kind comes, or a band must run per sample.
     const BandKernel::Implementation* kernel = BandKernel::implementationFor (BandKernel::bestSupportedPath());
@@ -392,6 +465,7 @@ private:
 
 private:
     void designBell (int band, double frequency, float gainDb);
+    int maxPrerollSamples() const noexcept { return (int) sampleRate; }
     void designShelf (int band, double frequency, double q, float gainDb);
     void designCut (int band, double frequency, double q, float gainDb);
     void designBandPass (int band, double frequency, double q, float gainDb);

@@ -71,6 +71,7 @@ void shapeBand (StrataEngine& engine, int band, int type, float gainDb, double q
     engine.setBandQ (band, q);
     engine.setBandSlope (band, slope);
     engine.setBandGain (band, gainDb);
+    engine.skipCrossfades(); // the design alone, as after a settled restore
 }
 
 // Flushes denormals as the audio callback does: a decayed double-precision cascade
@@ -86,6 +87,7 @@ void flattenBand (StrataEngine& engine, int band)
 {
     engine.setBandFilterType (band, Bell);
     engine.setBandGain (band, 0.0f);
+    engine.skipCrossfades();
 }
 
 // Sections a cut of this slope runs before any blended extra one: 7.5·slope + 0.5, a

@@ -96,38 +96,49 @@ TEST (BellEngine, CutAndBoostOfTheSameSizeCancel)
     }
 }
 
-TEST (BellEngine, OnlyShapeChangesStartACrossfade)
+// New coefficients of the same structure run on the running state; only a new
+// order starts the other instance, which rings in unheard before its crossfade.
+TEST (BellEngine, OnlyANewStructureSwitchesRealisations)
 {
     auto engine = preparedEngine (48000.0);
     auto& band = engine->hpeq[60];
-    const auto settle = [&]
+    const auto run = [&] (int samples)
     {
-        juce::AudioBuffer<float> buffer (2, 256);
+        juce::AudioBuffer<float> buffer (2, samples);
         buffer.clear();
         juce::dsp::AudioBlock<float> block (buffer);
         engine->process (block);
-        ASSERT_EQ (band.fadeRemaining[0], 0);
     };
 
     engine->setBandGain (60, 6.0f);
-    EXPECT_EQ (band.fadeRemaining[0], 0) << "the first design has nothing to fade from";
+    EXPECT_FALSE (band.isSwitching (2)) << "the first design has nothing to fade from";
+    engine->setBandSlope (60, slopeForOrder (3));
+    EXPECT_FALSE (band.isSwitching (2)) << "before any audio nothing is heard to fade from";
+    run (64);
+    engine->setBandSlope (60, slopeForOrder (1));
+    run (48000);
     engine->setBandGain (60, -9.0f);
-    EXPECT_EQ (band.fadeRemaining[0], 0) << "a gain change rewrites the running instance";
+    EXPECT_FALSE (band.isSwitching (2)) << "a gain change rewrites the running instance";
+    engine->setBandQ (60, 12.0);
+    EXPECT_FALSE (band.isSwitching (2)) << "so does a Q change";
 
     const int before = band.current;
-    engine->setBandQ (60, 4.318 + 0.1);
-    EXPECT_EQ (band.fadeRemaining[0], 128);
-    EXPECT_EQ (band.fadeRemaining[1], 128);
-    EXPECT_NE (band.current, before);
-    settle();
-
     engine->setBandSlope (60, slopeForOrder (2));
-    EXPECT_EQ (band.fadeRemaining[0], 128) << "an order step switches instances";
-    settle();
+    EXPECT_NE (band.current, before) << "an order step switches instances";
+    const int preroll = (int) std::ceil (3.0 * band.design.slowestDecaySamples());
+    EXPECT_GT (preroll, 128) << "a Q 12 bell rings for longer than a crossfade";
+    EXPECT_EQ (band.prerollRemaining[0], preroll);
+    EXPECT_EQ (band.fadeRemaining[0], 0);
+
+    run (preroll);
+    EXPECT_EQ (band.prerollRemaining[1], 0);
+    EXPECT_EQ (band.fadeRemaining[1], 128) << "the crossfade starts once the new instance has rung in";
+    run (128);
+    EXPECT_FALSE (band.isSwitching (2));
 
     engine->setBandGain (60, 0.05f);
-    EXPECT_FALSE (band.active) << "a bell within 0.1 dB is not designed";
-    EXPECT_EQ (band.designKey, 0);
+    run (1024);
+    EXPECT_FALSE (band.active) << "a bell within 0.1 dB is not designed once it has faded out";
 }
 
 TEST (BellEngine, BandwidthAndQAreBounded)
@@ -203,10 +214,12 @@ TEST (BellEngine, ActiveListFollowsGainAndType)
 {
     auto engine = preparedEngine (48000.0);
     EXPECT_EQ (engine->numActiveBands, 0);
-    engine->setBandGain (10, 0.05f); // listed from 0.01 dB although not designed
+    engine->setBandGain (10, 0.05f); // a bell within 0.1 dB is not designed, so not listed
+    engine->setBandFilterType (20, LowShelf);
+    engine->setBandGain (20, 0.05f); // a shelf acts from 0.01 dB
     engine->setBandGain (90, -3.0f);
     ASSERT_EQ (engine->numActiveBands, 2);
-    EXPECT_EQ (engine->activeBands[0], 10);
+    EXPECT_EQ (engine->activeBands[0], 20);
     EXPECT_EQ (engine->activeBands[1], 90);
     EXPECT_FALSE (engine->hpeq[10].active);
 }

@@ -211,20 +211,27 @@ TEST_F (MatchedHandOff, ARequestSupersededWhileBeingDesignedIsNeverInstalledAndI
     EXPECT_EQ (engine.hpeq[(size_t) kBand8k].current, current) << "no second crossfade for the same result";
 }
 
-TEST_F (MatchedHandOff, InstallCrossfadesFromTheRegularBell)
+TEST_F (MatchedHandOff, InstallRingsInThenCrossfadesFromTheRegularBell)
 {
     worker.designPendingBands();
 
-    // The first sample after the install still comes almost entirely from the
-    // regular bell; the fade then runs for 128 samples per channel.
-    juce::AudioBuffer<float> buffer (2, 200);
+    // The installed cascade first runs unheard until it has rung in, while the
+    // regular bell is heard; then the fade runs for 128 samples per channel.
+    juce::AudioBuffer<float> buffer (2, 4096);
     buffer.clear();
     juce::dsp::AudioBlock<float> block (buffer);
-    auto sub = block.getSubBlock (0, 64);
-    engine.process (sub);
+    auto first = block.getSubBlock (0, 1);
+    engine.process (first);
     const auto& filter = engine.hpeq[(size_t) kBand8k];
     EXPECT_TRUE (filter.instances[filter.current].matched);
-    EXPECT_FALSE (filter.instances[1 - filter.current].matched) << "the regular bell fades out";
+    EXPECT_FALSE (filter.instances[1 - filter.current].matched) << "the regular bell is heard meanwhile";
+    const int preroll = (int) std::ceil (3.0 * filter.design.slowestDecaySamples());
+    ASSERT_GT (preroll, 0);
+    EXPECT_EQ (filter.prerollRemaining[0], preroll - 1);
+    EXPECT_EQ (filter.fadeRemaining[0], 0);
+
+    auto rest = block.getSubBlock (1, (size_t) (preroll - 1 + 64));
+    engine.process (rest);
     EXPECT_EQ (filter.fadeRemaining[0], 128 - 64);
     EXPECT_EQ (filter.fadeRemaining[1], 128 - 64);
 }

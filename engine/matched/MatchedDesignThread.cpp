@@ -72,6 +72,7 @@ bool StrataEngine::MatchedDesignThread::designBandIfPending (MatchedSlot& slot)
     // The result must be complete before doneSeq announces it, and doneSeq
     // before the generation that makes the audio thread look.
     slot.doneSeq.store (seq, std::memory_order_release);
+    resultAnnounced();
     engine.matchedGeneration.fetch_add (1, std::memory_order_release);
     return true;
 }

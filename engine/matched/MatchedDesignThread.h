@@ -39,6 +39,9 @@ protected:
     // yields the initial, failed result. Overridable so tests can interleave a
     // new request with a design in a deterministic way.
     virtual MatchedBellDesigner::Result designRequest (const MatchedRequest& request);
+    // Between announcing a result and telling the audio thread to look for it;
+    // tests widen that moment to prove nothing depends on it.
+    virtual void resultAnnounced() {}
 
 private:
     bool designBandIfPending (MatchedSlot& slot);

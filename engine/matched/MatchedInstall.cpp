@@ -42,15 +42,14 @@ void StrataEngine::installMatchedDesign (int band)
 {
     auto& filter = hpeq[(size_t) band];
     const auto& result = matchedSlots[(size_t) band].result;
-    auto& next = filter.instances[1 - filter.current];
+    auto& design = filter.design;
 
-    next.reset();
-    next.matched = true;
-    next.numBiquads = juce::jlimit (0, kMaxMatchedBiquads, result.numBiquads);
-    for (int i = 0; i < next.numBiquads; ++i)
+    design.matched = true;
+    design.numBiquads = juce::jlimit (0, kMaxMatchedBiquads, result.numBiquads);
+    for (int i = 0; i < design.numBiquads; ++i)
     {
         const auto& section = result.sections[i];
-        auto& biquad = next.biquads[i];
+        auto& biquad = design.biquads[i];
         biquad.b0 = section.b0;
         biquad.b1 = section.b1;
         biquad.b2 = section.b2;
@@ -58,27 +57,20 @@ void StrataEngine::installMatchedDesign (int band)
         biquad.a2 = section.a2;
     }
 
-    filter.current = 1 - filter.current;
-    filter.fadeRemaining[0] = filter.fadeRemaining[1] = kCrossfadeLength;
+    filter.adopt (false, maxPrerollSamples());
     publishBandResponseSnapshot (band);
 }
 
 void StrataEngine::leaveFailedMatchedDesign (int band)
 {
     // A band that is still running an earlier matched cascade would otherwise
-    // keep that cascade (with its old gain) after its newest design failed. The
-    // bell design has kept the running instance's regular sections current, so
-    // a copy of it without the matched flag is the band's regular bell.
+    // keep that cascade (with its old gain) after its newest design failed.
     auto& filter = hpeq[(size_t) band];
-    if (! filter.instances[filter.current].matched)
+    if (! filter.design.matched)
         return;
 
-    auto& next = filter.instances[1 - filter.current];
-    next = filter.instances[filter.current];
-    next.reset();
-
-    filter.current = 1 - filter.current;
-    filter.fadeRemaining[0] = filter.fadeRemaining[1] = kCrossfadeLength;
+    filter.design = filter.regular;
+    filter.adopt (false, maxPrerollSamples());
     publishBandResponseSnapshot (band);
 }
 
@@ -101,10 +93,26 @@ bool StrataEngine::waitForMatchedDesigns (int timeoutMs)
     for (;;)
     {
         if (matchedDesignsSettled())
+        {
+            // The worker announces a result (doneSeq) a moment before it bumps
+            // the generation the next process() looks at; the next block must
+            // install what was waited for either way, or an offline bounce would
+            // depend on that moment.
+            matchedGenerationSeen = matchedGeneration.load (std::memory_order_acquire) - 1;
             return true;
+        }
         if ((int) (juce::Time::getMillisecondCounter() - start) >= timeoutMs)
             return false;
         matchedDesignThread->notify(); // skip the rest of its 5 ms poll
         juce::Thread::sleep (1);
     }
+}
+
+void StrataEngine::replaceMatchedDesignThread (std::unique_ptr<MatchedDesignThread> worker)
+{
+    if (matchedDesignThread != nullptr)
+        matchedDesignThread->stopThread (2000);
+    matchedDesignThread = std::move (worker);
+    if (matchedDesignThread != nullptr)
+        matchedDesignThread->startThread (juce::Thread::Priority::background);
 }
