@@ -103,6 +103,11 @@ double StrataEngine::effectiveBandFrequency (int band) const
     return std::min (tableFrequency, 0.499 * sampleRate);
 }
 
+bool StrataEngine::isBandAvailable (int band) const noexcept
+{
+    return isValidBand (band) && getBandTable()[(size_t) band].frequency < 0.5 * sampleRate;
+}
+
 bool StrataEngine::addsOwnLatency() const
 {
     return (eqMode == Console || eqMode == MasterTube) && oversampler != nullptr && ! isolateEnabled;
@@ -339,7 +344,7 @@ void StrataEngine::rebuildActiveBandList()
     {
         const bool listed = bandType[(size_t) band] == AllPass ? stageCoefficientCount[(size_t) band] > 0
                                                                 : isBandShaping (band, bandGainDb[(size_t) band]);
-        if (listed)
+        if (listed && isBandAvailable (band))
             activeBands[(size_t) numActiveBands++] = band;
     }
 }
@@ -503,7 +508,7 @@ void StrataEngine::processBandsPerSample (juce::dsp::AudioBlock<float>& block, b
     {
         const float storedGain = bandGainDb[(size_t) band];
         const float gain = eqMode == Punchy && storedGain > 0.01f ? updatePunchyEnvelope (band, peak) : storedGain;
-        if (bandBypass[(size_t) band] || ! isBandShaping (band, gain))
+        if (bandBypass[(size_t) band] || ! isBandAvailable (band) || ! isBandShaping (band, gain))
             continue;
 
         addDrive (driveSum, gain);
