@@ -174,7 +174,13 @@ TEST (ShelfDesign, ProcessedAudioAndGraphFollowTheDesign)
         {
             const double hz = juce::jlimit (10.0, 0.45 * kSampleRate, corner * ratio);
             const double designed = designedDb (*display, c.band, hz);
-            EXPECT_NEAR (magnitudeDbAt (h, hz, kSampleRate), designed, 0.02) << where << " at " << hz;
+            const double measured = magnitudeDbAt (h, hz, kSampleRate);
+            EXPECT_NEAR (measured, designed, 0.02) << where << " at " << hz;
+
+            // What comes out stays a shelf: plain at the default Q, within the resonance limits otherwise.
+            const double allowance = c.q == 4.318f ? 0.1 : kResonanceLimitDb;
+            EXPECT_LE (measured, std::max (c.gain, 0.0f) + allowance) << where << " at " << hz;
+            EXPECT_GE (measured, std::min (c.gain, 0.0f) - allowance) << where << " at " << hz;
             EXPECT_NEAR (20.0 * std::log10 (snapshot->getMagnitudeAtFrequency (hz)), designed, 1e-9) << where << " at " << hz;
         }
     }
