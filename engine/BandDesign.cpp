@@ -3,7 +3,70 @@
 
 #include "engine/StrataEngine.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+// Each shelf stage is the cookbook shelf H(s) = A·(s² + (√A/Qs)·s + A) / (A·s² + (√A/Qs)·s + 1),
+// A² being the stage's linear gain. Its Qs is not the band's Q: 1/√2 is the steepest knee
+// that stays between 0 dB and the gain, so the band's default Q maps onto it; a higher Q
+// adds a resonant bump at the corner (and the mirrored dip on the other side of it), a
+// lower one softens the knee.
+constexpr double kPlainShelfQ = 0.70710678118654752;
+constexpr double kDefaultBandQ = 4.318;
+// The most a shelf's bump may rise beyond its gain (or its dip fall below 0 dB).
+constexpr double kShelfResonanceLimitDb = 6.0;
+constexpr int kShelfQSearchSteps = 40;
+
+// dB by which one stage's response leaves the range between 0 dB and its gain. With
+// u = Ω² the squared response is A²·((A − u)² + A·u/Qs²) / ((1 − A·u)² + A·u/Qs²); its
+// peak and dip lie at the roots of d1·u² + 2(1 + A²)·u + d1 with d1 = A·(1/Qs² − 2),
+// which exist only for Qs above 1/√2. The bilinear transform keeps these values, so the
+// digital stage overshoots exactly as much.
+double shelfStageOvershootDb (double stageGainDb, double shelfQ) noexcept
+{
+    const double A = std::pow (10.0, stageGainDb / 40.0);
+    const double d1 = A * (1.0 / (shelfQ * shelfQ) - 2.0);
+    if (d1 >= 0.0 || A == 1.0)
+        return 0.0;
+
+    const double sum = 1.0 + A * A;
+    const double root = std::sqrt (std::max (sum * sum - d1 * d1, 0.0));
+    double overshoot = 0.0;
+    for (const double u : { (sum - root) / -d1, (sum + root) / -d1 })
+    {
+        const double damping = A * u / (shelfQ * shelfQ);
+        const double numerator = A * A * ((A - u) * (A - u) + damping);
+        const double denominator = (1.0 - A * u) * (1.0 - A * u) + damping;
+        const double db = 10.0 * std::log10 (numerator / denominator);
+        overshoot = std::max ({ overshoot, db - std::max (stageGainDb, 0.0), std::min (stageGainDb, 0.0) - db });
+    }
+    return overshoot;
+}
+
+// The cookbook Q of each of `stages` identical stages of stageGainDb for a band Q
+// (after the mode's scaling): plain at the default Q, resonant above it, softer
+// below, and never overshooting the gain or 0 dB by more than headroomDb together.
+double shelfStageQ (double bandQ, float stageGainDb, int stages, double headroomDb)
+{
+    // Square root: Q 0.1 gives a knee spread over several octaves, Q 30 Qs 1.86.
+    const double mapped = kPlainShelfQ * std::sqrt (std::max (bandQ, 0.0) / kDefaultBandQ);
+
+    // Identical stages peak at the same frequency, so their overshoots add up.
+    const auto overshoot = [&] (double q) { return stages * shelfStageOvershootDb ((double) stageGainDb, q); };
+    if (mapped <= kPlainShelfQ || overshoot (mapped) <= headroomDb)
+        return mapped;
+
+    double lo = kPlainShelfQ, hi = mapped;
+    for (int step = 0; step < kShelfQSearchSteps; ++step)
+    {
+        const double mid = 0.5 * (lo + hi);
+        (overshoot (mid) <= headroomDb ? lo : hi) = mid;
+    }
+    return lo;
+}
+} // namespace
 
 double StrataEngine::applyModeQ (double q, float gainDb) const
 {
@@ -115,17 +178,26 @@ void StrataEngine::designShelf (int band, double frequency, double q, float gain
         coefficients[(size_t) slot] = design;
     };
 
+    // Modern's bell at the corner pushes the same way as the shelf's bump, so the bump
+    // gets only what the bell leaves of the limit.
+    const bool modernDip = eqMode == Modern && shelfDip > 0.001f;
+    const float dipGainDb = 0.3f * shelfDip * gainDb;
+    const double headroomDb = kShelfResonanceLimitDb - (modernDip ? std::abs ((double) dipGainDb) : 0.0);
+    const auto shelfStage = [&] (float stageGainDb)
+    { return makeCoefficients (type, frequency, shelfStageQ (q, stageGainDb, stages, headroomDb), stageGainDb); };
+
     count = stages;
     const float stageGain = gainDb / (float) stages;
+    const auto plainStage = shelfStage (stageGain);
     for (int k = 0; k < stages; ++k)
-        installStage (k, makeCoefficients (type, frequency, q, stageGain));
+        installStage (k, plainStage);
 
     if (eqMode == Modern)
     {
-        if (shelfDip > 0.001f)
+        if (modernDip)
         {
             count = stages + 1;
-            installStage (stages, makeCoefficients (Bell, frequency, 1.8, 0.3f * shelfDip * gainDb));
+            installStage (stages, makeCoefficients (Bell, frequency, 1.8, dipGainDb));
         }
 
         if (std::abs (gainDb) > 0.1f)
@@ -137,7 +209,7 @@ void StrataEngine::designShelf (int band, double frequency, double q, float gain
             magnitude = std::max (magnitude, 1e-10);
             const double error = gainDb - 20.0 * std::log10 (magnitude);
             if (std::abs (error) > 0.1)
-                installStage (stages - 1, makeCoefficients (type, frequency, q, stageGain + (float) error));
+                installStage (stages - 1, shelfStage (stageGain + (float) error));
         }
     }
 

@@ -91,7 +91,7 @@ bool StrataEngine::wantsSignalPath (int band) const noexcept
 {
     const auto& fade = fades[(size_t) band];
     return ! appliedBypass[(size_t) band] && ! fade.heldForSwitch && ! fade.routingPending && ! fade.leaving
-           && settingsShapeSignal (band);
+           && settingsShapeSignal (band) && isBandAvailable (band);
 }
 
 bool StrataEngine::isInSignalPath (int band) const noexcept

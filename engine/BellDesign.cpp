@@ -282,9 +282,10 @@ void StrataEngine::designBell (int band, double frequency, float gainDb)
     const double q = applyModeQ (bandQ[(size_t) band], gainDb);
 
     auto& slot = matchedSlots[(size_t) band];
-    // Only a bell ever installs a matched result; a notch borrowing this design
-    // would send requests that keep the worker busy for nothing.
-    slot.requested = bandType[(size_t) band] == Bell && eqMode != Modern && frequency >= 0.07 * sampleRate;
+    // Only a bell ever installs a matched result, and only a band below Nyquist
+    // runs; anything else would keep the worker busy for nothing.
+    slot.requested = bandType[(size_t) band] == Bell && eqMode != Modern && frequency >= 0.07 * sampleRate
+                     && isBandAvailable (band);
     if (slot.requested)
     {
         slot.request = { sampleRate, frequency, q, gainDb, order };

@@ -14,6 +14,8 @@ constexpr double kButterworthDamping = 1.4142271248762552;
 // ln(20/0.7071): Q 0.7071 blends nothing in, Q 20 a whole extra section.
 constexpr double kBlendLogRange = 3.342315453925933;
 constexpr int kCutSearchSteps = 30;
+// Running sections are pinned below this fraction of the sample rate.
+constexpr double kHighestSectionCutoff = 0.49;
 constexpr int kBandwidthSearchSteps = 24;
 
 constexpr int kBpStagesForSlopeIdx[10] { 1, 1, 2, 2, 3, 4, 5, 6, 7, 8 };
@@ -44,9 +46,19 @@ double runningSectionW (double cutoff, double sampleRate) noexcept
 {
     if (cutoff < 1.0)
         return std::tan (juce::MathConstants<double>::pi / sampleRate);
-    if (cutoff > 0.49 * sampleRate)
-        return std::tan (0.49 * juce::MathConstants<double>::pi);
+    if (cutoff > kHighestSectionCutoff * sampleRate)
+        return std::tan (kHighestSectionCutoff * juce::MathConstants<double>::pi);
     return std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+}
+
+// Damping of a resonant section at prewarped cutoff w whose digital bandwidth is
+// its centre over q. The bilinear transform squeezes bandwidths by 2/(1 + w²) while
+// it moves the centre to 2·atan(w): left alone, a section near Nyquist would ring
+// hundreds of times narrower than asked (Q 10 at 0.49·fs rings like Q 500).
+double resonanceDamping (double q, double w) noexcept
+{
+    const double warp = std::atan (w) * (1.0 + w * w) / w;
+    return warp / std::max (q, 0.025);
 }
 
 // Nearest integer, ties to the even neighbour, independent of the FPU rounding mode.
@@ -220,11 +232,11 @@ void StrataEngine::designBandPass (int band, double frequency, double q, float g
     {
         if (corner < 1.0)
             return std::tan (juce::MathConstants<double>::pi / sampleRate);
-        return std::tan (juce::MathConstants<double>::pi * std::min (corner, 0.49 * sampleRate) / sampleRate);
+        return std::tan (juce::MathConstants<double>::pi * std::min (corner, kHighestSectionCutoff * sampleRate) / sampleRate);
     };
-    const double k = 1.0 / std::max (narrow ? stageQ : 0.7071, 0.025);
     const double highPassW = cornerW (highPassCorner);
     const double lowPassW = cornerW (lowPassCorner);
+    const double k = narrow ? resonanceDamping (stageQ, highPassW) : 1.0 / 0.7071;
     for (int i = 0; i < n; ++i)
     {
         bank.setSection (i, highPassW, k);
@@ -232,7 +244,14 @@ void StrataEngine::designBandPass (int band, double frequency, double q, float g
     }
 
     // Undo whatever the cascade does at the centre so the band passes exactly its gain there.
-    const double theta = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+    // A band above the highest corner a section can take sits beyond its pinned
+    // sections, where the cascade is far down: its level there would become a huge
+    // gain over the band, so the cascade is levelled between the pinned corners instead.
+    const double highestCorner = kHighestSectionCutoff * sampleRate;
+    const double centre = frequency > highestCorner
+                            ? std::sqrt (std::min (highPassCorner, highestCorner) * std::min (lowPassCorner, highestCorner))
+                            : frequency;
+    const double theta = juce::MathConstants<double>::twoPi * centre / sampleRate;
     const double m = std::pow (sectionMagnitude (highPassW, k, theta, true), n)
                    * std::pow (sectionMagnitude (lowPassW, k, theta, false), n);
     bank.cutOutputGain = (m > 1e-10 ? 1.0 / m : 1.0) * gainFactor (gainDb);

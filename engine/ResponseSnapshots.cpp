@@ -173,6 +173,7 @@ void StrataEngine::publishBandResponseSnapshot (int band)
         case AllPass: s.flat = true; break;
         default: s.flat = cutBanks[b].numCutSections == 0; break;
     }
+    s.flat = s.flat || ! isBandAvailable (band);
 
     s.seq = slots.publishCount.fetch_add (1) + 1;
     slots.latest.store (free);

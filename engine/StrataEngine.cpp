@@ -103,6 +103,11 @@ double StrataEngine::effectiveBandFrequency (int band) const
     return std::min (tableFrequency, 0.499 * sampleRate);
 }
 
+bool StrataEngine::isBandAvailable (int band) const noexcept
+{
+    return isValidBand (band) && getBandTable()[(size_t) band].frequency < 0.5 * sampleRate;
+}
+
 bool StrataEngine::addsOwnLatency() const
 {
     return (eqMode == Console || eqMode == MasterTube) && oversampler != nullptr && ! isolateEnabled;

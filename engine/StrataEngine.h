@@ -133,6 +133,9 @@ public:
 
     // Frequency a band is designed at: its table frequency kept inside 20 Hz .. 0.499·fs.
     double effectiveBandFrequency (int band) const;
+    // A band at or above Nyquist has nothing to act on: it stays out of the audio
+    // path and the drawn response until a higher sample rate brings it back.
+    bool isBandAvailable (int band) const noexcept;
     bool addsOwnLatency() const;
 
     //==============================================================================

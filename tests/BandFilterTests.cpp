@@ -396,7 +396,7 @@ TEST (Shelves, ReachTheirGainAtTheFarEndInEveryModeAndMatchTheirStages)
                     engine->prepare ({ sampleRate, 512, 2 });
 
                     const int band = type == LowShelf ? 41 : 77; // 220 Hz, 1760 Hz
-                    shapeBand (*engine, band, type, gain, 0.7071, slope);
+                    shapeBand (*engine, band, type, gain, 4.318, slope); // the default Q: a plain shelf
                     const auto h = engineImpulse (*engine, 1 << 15);
                     const auto where = ::testing::Message() << "mode " << m.mode << " dip " << m.dip << " type " << type
                                                             << " gain " << gain << " slope " << slope;

@@ -900,6 +900,12 @@ void GraphPainter::updateMarkers()
         m.y = editor.curveY.empty() ? editor.gainToY (engine.bandGainDb[i]) : curveYAt (m.x);
         m.visibility = (m.selected || ! audition) ? 1.0f : 0.2f;
         m.glowVisibility = (m.selected || ! audition) ? 1.0f : 0.05f;
+        if (! engine.isBandAvailable (b))
+        {
+            // Above Nyquist the band is silent: a faded marker without glow.
+            m.visibility *= StrataLookAndFeel::unavailableBandAlpha;
+            m.glowVisibility = 0.0f;
+        }
     }
 }
 

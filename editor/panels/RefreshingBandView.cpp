@@ -62,9 +62,16 @@ bool RefreshingBandView::Item::cacheValues()
 
     const auto i = (size_t) bandIndex;
     const bool selected = owner.selectedBand() == bandIndex;
+    const bool available = engine->isBandAvailable (bandIndex);
     if (engine->bandGainDb[i] == cachedGain && engine->bandQ[i] == cachedQ && engine->bandType[i] == cachedType
-        && engine->bandSlope[i] == cachedSlope && bandIndex == cachedBand && selected == cachedSelected)
+        && engine->bandSlope[i] == cachedSlope && bandIndex == cachedBand && selected == cachedSelected
+        && available == cachedAvailable)
         return false;
+
+    // A band above Nyquist stays editable (it is silent until a higher rate) but
+    // shows faded, as its graph marker does.
+    setAlpha (available ? 1.0f : StrataLookAndFeel::unavailableBandAlpha);
+    cachedAvailable = available;
 
     cachedGain = engine->bandGainDb[i];
     cachedQ = engine->bandQ[i];

@@ -52,7 +52,7 @@ public:
         float cachedGain = 0.0f, cachedSlope = 0.0f;
         double cachedQ = 0.0;
         int cachedType = -1, cachedBand = -1;
-        bool cachedSelected = false;
+        bool cachedSelected = false, cachedAvailable = true;
     };
 
     RefreshingBandView (HalcyonProcessor*, StrataLookAndFeel*);
