@@ -526,6 +526,7 @@ void HalcyonProcessor::setStateInformation (const void* data, int sizeInBytes)
     parameters.replaceState (restored);
 
     applyBandRoutingFromState();
+    editHistory.clear();
 }
 
 juce::AudioProcessorEditor* HalcyonProcessor::createEditor()

@@ -2,6 +2,7 @@
 
 #include "analysis/SpectrumAnalyzer.h"
 #include "core/DelayLine.h"
+#include "core/EditHistory.h"
 #include "engine/StrataEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -86,6 +87,10 @@ public:
     // Carries a band's routing and bypass to another band and resets the source's.
     void moveBandRouting (int from, int to);
 
+    // The editor's undo history. It lives here so that closing and reopening
+    // the editor keeps it; a restored state clears it.
+    EditHistory& getEditHistory() noexcept { return editHistory; }
+
 private:
     struct BandParameters
     {
@@ -108,6 +113,8 @@ private:
     void applyBallast (juce::AudioBuffer<float>& buffer, int start, int numSamples);
     void runBallastStage (juce::AudioBuffer<float>& buffer, int start, int numSamples);
     void applyMix (juce::AudioBuffer<float>& buffer, int start, int numSamples);
+
+    EditHistory editHistory { *this };
 
     StrataEngine audioEngine { true, false };
     StrataEngine displayEngine { false, true };

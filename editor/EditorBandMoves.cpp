@@ -15,12 +15,6 @@ float plainValue (const juce::RangedAudioParameter* p, float fallback)
     return p != nullptr ? p->convertFrom0to1 (p->getValue()) : fallback;
 }
 
-void setPlainNotifyingHost (juce::RangedAudioParameter* p, float value)
-{
-    if (p != nullptr)
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
 struct BandParameters
 {
     juce::RangedAudioParameter *gain, *q, *type, *slope;
@@ -39,12 +33,12 @@ struct BandParameters
                  (int) plainValue (type, (float) Bell), plainValue (slope, 0.0f) };
     }
 
-    void write (const BandSettings& s) const
+    void write (EditHistory& history, const BandSettings& s) const
     {
-        setPlainNotifyingHost (gain, s.gainDb);
-        setPlainNotifyingHost (q, s.q);
-        setPlainNotifyingHost (type, (float) s.type);
-        setPlainNotifyingHost (slope, s.slope);
+        for (auto [p, value] : { std::pair { gain, s.gainDb }, std::pair { q, s.q }, std::pair { type, (float) s.type },
+                                 std::pair { slope, s.slope } })
+            if (p != nullptr)
+                history.setPlainValue (*p, value);
     }
 };
 
@@ -71,10 +65,11 @@ int HalcyonEditor::moveBandSettings (int from, int to)
     if (destination < 0 || destination >= kNumBands)
         return from;
 
+    const ScopedEdit edit (editHistory(), describeBandEdit ("move", from));
     const BandParameters source (processor.parameters, from), target (processor.parameters, destination);
     const auto moved = source.read();
-    source.write (BandSettings {});
-    target.write (moved);
+    source.write (editHistory(), BandSettings {});
+    target.write (editHistory(), moved);
 
     auto& engine = processor.getDisplayEngine();
     writeDisplayBand (engine, from, BandSettings {});

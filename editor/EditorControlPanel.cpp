@@ -18,12 +18,6 @@ float rawValue (HalcyonProcessor& processor, const juce::String& id, float fallb
 }
 }
 
-void HalcyonEditor::OperatedSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    const juce::ScopedValueSetter<bool> operating (inWheelEvent, true);
-    juce::Slider::mouseWheelMove (e, wheel);
-}
-
 //==============================================================================
 void HalcyonEditor::styleControls()
 {
@@ -55,6 +49,11 @@ void HalcyonEditor::styleControls()
     selectKnob().slider.onValueChange = [this] { selectKnobValueChanged(); };
     for (int i = 1; i <= 3; ++i)
         bandKnobs[(size_t) i].slider.onValueChange = [this, i] { bandKnobValueChanged (i); };
+
+    static const char* const editedValues[] = { "move", "gain", "slope", "Q" };
+    for (size_t i = 0; i < bandKnobs.size(); ++i)
+        bandKnobs[i].slider.recordEditsIn (editHistory(), [this, what = editedValues[i]] { return describeBandEdit (what, knobBand()); });
+    mixKnob.slider.recordEditsIn (editHistory(), [] { return juce::String ("mix"); });
     qKnob().slider.onDragStart = [this] { qKnobDragging = true; };
     qKnob().slider.onDragEnd = [this] { qKnobDragging = false; };
 }
@@ -149,9 +148,7 @@ void HalcyonEditor::bandKnobValueChanged (int knobIndex)
     const juce::String ids[] = { {}, HalcyonProcessor::getBandParamID (b), HalcyonProcessor::getBandSlopeParamID (b),
                                  HalcyonProcessor::getBandQParamID (b) };
 
-    // The host call takes a normalised value; the knob shows the plain one.
-    if (auto* p = param (ids[knobIndex]))
-        p->setValueNotifyingHost (p->convertTo0to1 ((float) bandKnobs[(size_t) knobIndex].slider.getValue()));
+    setPlainNotifyingHost (ids[knobIndex], (float) bandKnobs[(size_t) knobIndex].slider.getValue());
 
     auto& engine = processor.getDisplayEngine();
     const auto i = (size_t) b;

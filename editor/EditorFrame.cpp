@@ -108,11 +108,11 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     setUpPresetControls();
 
     if (auto* sel = param ("selectedBand"))
-        selectAttachment = std::make_unique<juce::SliderParameterAttachment> (*sel, selectKnob().slider);
+        selectLink = std::make_unique<SliderEditLink> (*sel, selectKnob().slider, editHistory());
     if (auto* mix = param ("mix"))
-        mixAttachment = std::make_unique<juce::SliderParameterAttachment> (*mix, mixKnob.slider);
+        mixLink = std::make_unique<SliderEditLink> (*mix, mixKnob.slider, editHistory());
     if (auto* active = param ("active"))
-        activeAttachment = std::make_unique<juce::ButtonParameterAttachment> (*active, activeSwitch);
+        activeLink = std::make_unique<ButtonEditLink> (*active, activeSwitch, editHistory(), "active switch");
     currentBand = (int) selectKnob().slider.getValue();
 
     gainKnob().slider.setRange (-12.0, 12.0, 0.1);
@@ -212,13 +212,11 @@ void HalcyonEditor::wireButtons()
 
 void HalcyonEditor::resetAllBands()
 {
+    const ScopedEdit edit (editHistory(), "reset of all bands");
     auto setParam = [this] (const juce::String& id, float plainValue)
     {
         if (auto* p = param (id))
-        {
-            p->setValue (p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (plainValue)));
-            p->sendValueChangedMessageToListeners (p->getValue());
-        }
+            editHistory().setPlainValue (*p, p->getNormalisableRange().snapToLegalValue (plainValue));
     };
 
     for (int i = 0; i < kNumBands; ++i)
@@ -487,7 +485,8 @@ void HalcyonEditor::schedulePostAttachRepaints (int generation)
 
 void HalcyonEditor::endOpenGestures()
 {
-    for (auto it = openGestureParameters.rbegin(); it != openGestureParameters.rend(); ++it)
-        (*it)->endChangeGesture();
-    openGestureParameters.clear();
+    if (! dragEditOpen)
+        return;
+    dragEditOpen = false;
+    editHistory().endEdit();
 }

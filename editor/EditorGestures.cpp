@@ -22,47 +22,12 @@ bool isQDragType (int type)
 }
 
 //==============================================================================
-// Gesture bookkeeping. Host calls take normalised values; the plain-value
-// helpers convert with the parameter's own range first.
-void HalcyonEditor::setParameterDuringDrag (juce::RangedAudioParameter* p, float normalised)
-{
-    if (p == nullptr)
-        return;
-    if (std::find (openGestureParameters.begin(), openGestureParameters.end(), p) == openGestureParameters.end())
-    {
-        p->beginChangeGesture();
-        openGestureParameters.push_back (p);
-    }
-    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
-}
-
-void HalcyonEditor::setAndFinishDragParameter (juce::RangedAudioParameter* p, float normalised)
-{
-    setParameterDuringDrag (p, normalised);
-    const auto it = std::find (openGestureParameters.begin(), openGestureParameters.end(), p);
-    if (it != openGestureParameters.end())
-    {
-        p->endChangeGesture();
-        openGestureParameters.erase (it);
-    }
-}
-
-void HalcyonEditor::setPlainDuringDrag (const juce::String& id, float plain)
-{
-    if (auto* p = param (id))
-        setParameterDuringDrag (p, p->convertTo0to1 (plain));
-}
-
-void HalcyonEditor::setPlainAndFinishDrag (const juce::String& id, float plain)
-{
-    if (auto* p = param (id))
-        setAndFinishDragParameter (p, p->convertTo0to1 (plain));
-}
-
+// Host calls take normalised values; the plain-value helpers convert with the
+// parameter's own range first.
 void HalcyonEditor::setPlainNotifyingHost (const juce::String& id, float plain)
 {
     if (auto* p = param (id))
-        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (plain)));
+        editHistory().setPlainValue (*p, plain);
 }
 
 float HalcyonEditor::plainParameter (const juce::String& id, float fallback) const
@@ -150,6 +115,8 @@ void HalcyonEditor::startGraphDrag (int band, float py)
     pressedBand = band;
     hoveredBand = -1;
     qDragMode = isQDragType (engine.bandType[i]);
+    editHistory().beginEdit (describeBandEdit (qDragMode ? "Q" : "gain", band));
+    dragEditOpen = true;
     if (qDragMode)
     {
         dragStartGain = dragGain = 0.0f;
@@ -169,7 +136,7 @@ void HalcyonEditor::startGraphDrag (int band, float py)
             dragAnchorY = curveY[(size_t) column];
         }
     }
-    setPlainDuringDrag ("selectedBand", (float) band);
+    setPlainNotifyingHost ("selectedBand", (float) band);
 }
 
 void HalcyonEditor::mouseDown (const juce::MouseEvent& e)
@@ -205,6 +172,7 @@ void HalcyonEditor::mouseDown (const juce::MouseEvent& e)
 
     if (e.mods.isPopupMenu())
     {
+        const ScopedEdit selection (editHistory(), describeBandEdit ("selection", band));
         setPlainNotifyingHost ("selectedBand", (float) band);
         showFilterTypeMenu (band);
         return;
@@ -243,7 +211,7 @@ void HalcyonEditor::dragQ (juce::Point<float> pos)
     const float gh = graphBounds.getHeight();
     const float dy = pos.y - dragStartY;
     const float q = juce::jlimit (0.5f, 20.0f, std::pow (2.0f, gh > 0.0f ? 8.0f * dy / gh : 0.0f) * dragStartQ);
-    setPlainDuringDrag (HalcyonProcessor::getBandQParamID (i), q);
+    setPlainNotifyingHost (HalcyonProcessor::getBandQParamID (i), q);
     processor.getDisplayEngine().setBandQ (i, q);
     if (graphBounds.getWidth() > 0.0f)
         graphRepaintRequested = true;
@@ -306,7 +274,7 @@ void HalcyonEditor::dragGainAt (juce::Point<float> pos)
     }
     else
     {
-        setPlainDuringDrag (HalcyonProcessor::getBandParamID (dragBand), dragGain);
+        setPlainNotifyingHost (HalcyonProcessor::getBandParamID (dragBand), dragGain);
     }
     generationAtStep = responseCache.version + 1;
 }
@@ -345,10 +313,10 @@ void HalcyonEditor::moveDraggedBand (int d)
     // A cut's gain is its output trim: it travels with the band in Q mode too.
     const float gain = qDragMode ? plainParameter (HalcyonProcessor::getBandParamID (s), 0.0f) : dragGain;
 
-    setPlainAndFinishDrag (HalcyonProcessor::getBandParamID (s), 0.0f);
-    setPlainAndFinishDrag (HalcyonProcessor::getBandQParamID (s), (float) kDefaultQ);
-    setPlainAndFinishDrag (HalcyonProcessor::getBandTypeParamID (s), (float) Bell);
-    setPlainAndFinishDrag (HalcyonProcessor::getBandSlopeParamID (s), 0.0f);
+    setPlainNotifyingHost (HalcyonProcessor::getBandParamID (s), 0.0f);
+    setPlainNotifyingHost (HalcyonProcessor::getBandQParamID (s), (float) kDefaultQ);
+    setPlainNotifyingHost (HalcyonProcessor::getBandTypeParamID (s), (float) Bell);
+    setPlainNotifyingHost (HalcyonProcessor::getBandSlopeParamID (s), 0.0f);
     engine.setBandFilterType (s, Bell);
     engine.setBandGain (s, 0.0f);
     engine.setBandQ (s, kDefaultQ);
@@ -356,16 +324,16 @@ void HalcyonEditor::moveDraggedBand (int d)
 
     if (qDragMode)
     {
-        setPlainDuringDrag (HalcyonProcessor::getBandQParamID (d), q);
-        setPlainAndFinishDrag (HalcyonProcessor::getBandParamID (d), gain);
+        setPlainNotifyingHost (HalcyonProcessor::getBandQParamID (d), q);
+        setPlainNotifyingHost (HalcyonProcessor::getBandParamID (d), gain);
     }
     else
     {
-        setPlainDuringDrag (HalcyonProcessor::getBandParamID (d), gain);
-        setPlainAndFinishDrag (HalcyonProcessor::getBandQParamID (d), q);
+        setPlainNotifyingHost (HalcyonProcessor::getBandParamID (d), gain);
+        setPlainNotifyingHost (HalcyonProcessor::getBandQParamID (d), q);
     }
-    setPlainAndFinishDrag (HalcyonProcessor::getBandTypeParamID (d), (float) type);
-    setPlainAndFinishDrag (HalcyonProcessor::getBandSlopeParamID (d), slope);
+    setPlainNotifyingHost (HalcyonProcessor::getBandTypeParamID (d), (float) type);
+    setPlainNotifyingHost (HalcyonProcessor::getBandSlopeParamID (d), slope);
     engine.setBandFilterType (d, type);
     engine.setBandGain (d, gain);
     engine.setBandQ (d, q);
@@ -381,7 +349,7 @@ void HalcyonEditor::moveDraggedBand (int d)
     carryDragVisuals (s, d);
     dragBand = d;
     updateVisualBandReadout();
-    setPlainDuringDrag ("selectedBand", (float) d);
+    setPlainNotifyingHost ("selectedBand", (float) d);
 }
 
 //==============================================================================
@@ -421,11 +389,7 @@ void HalcyonEditor::snapResidualGains()
         const float gain = engine.bandGainDb[(size_t) b];
         if (gain == 0.0f || std::abs (gain) >= kResidualGainDb)
             continue;
-        if (auto* p = param (HalcyonProcessor::getBandParamID (b)))
-        {
-            p->setValue (p->convertTo0to1 (0.0f));
-            p->sendValueChangedMessageToListeners (p->getValue());
-        }
+        setPlainNotifyingHost (HalcyonProcessor::getBandParamID (b), 0.0f);
         engine.bandGainDb[(size_t) b] = 0.0f;
         if (engine.prepared)
             engine.updateFilterCoefficients (b, true);
@@ -467,6 +431,7 @@ void HalcyonEditor::mouseDoubleClick (const juce::MouseEvent& e)
     const int band = bandAtPoint (pos);
     if (band < 0)
         return;
+    const ScopedEdit reset (editHistory(), describeBandEdit ("reset", band));
     setPlainNotifyingHost (HalcyonProcessor::getBandParamID (band), 0.0f);
     setPlainNotifyingHost (HalcyonProcessor::getBandTypeParamID (band), (float) Bell);
     setPlainNotifyingHost ("selectedBand", (float) band);
@@ -476,6 +441,21 @@ void HalcyonEditor::mouseDoubleClick (const juce::MouseEvent& e)
 bool HalcyonEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
+    if (mods.isCommandDown() && ! mods.isAltDown())
+    {
+        // Handled even when there is nothing to undo, so the host does not
+        // take the keys for its own undo of something else.
+        const auto letter = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+        const bool undo = letter == 'z' && ! mods.isShiftDown();
+        const bool redo = (letter == 'z' && mods.isShiftDown()) || (letter == 'y' && ! mods.isShiftDown());
+        if (undo)
+            undoEdit();
+        else if (redo)
+            redoEdit();
+        if (undo || redo)
+            return true;
+    }
+
     if (key.getKeyCode() == juce::KeyPress::tabKey)
     {
         if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
@@ -514,7 +494,7 @@ bool HalcyonEditor::handleIsolateKeyState (bool sDown, juce::ModifierKeys mods)
 }
 
 //==============================================================================
-void HalcyonEditor::showHeaderMenu (juce::Point<int> screenPos)
+juce::PopupMenu HalcyonEditor::createHeaderMenu()
 {
     juce::PopupMenu help;
     help.addItem (3, "Quick Start");
@@ -524,12 +504,21 @@ void HalcyonEditor::showHeaderMenu (juce::Point<int> screenPos)
     for (int percent : scaleMenuPercents())
         scale.addItem (1000 + percent, juce::String (percent) + "%", true, std::abs (100.0f * currentGuiScale - (float) percent) < 1.0f);
 
+    const auto& history = editHistory();
     juce::PopupMenu menu;
     menu.setLookAndFeel (&lookAndFeel);
+    menu.addItem (6, history.canUndo() ? "Undo " + history.getUndoDescription() : juce::String ("Undo"), history.canUndo());
+    menu.addItem (7, history.canRedo() ? "Redo " + history.getRedoDescription() : juce::String ("Redo"), history.canRedo());
+    menu.addSeparator();
     menu.addItem (2, "About VELA EQ Iris");
     menu.addSubMenu ("Help", help);
     menu.addSubMenu ("UI Scale", scale);
+    return menu;
+}
 
+void HalcyonEditor::showHeaderMenu (juce::Point<int> screenPos)
+{
+    auto menu = createHeaderMenu();
     juce::Component::SafePointer<HalcyonEditor> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screenPos.x, screenPos.y, 1, 1 }),
                         [safe] (int id)
@@ -547,6 +536,10 @@ void HalcyonEditor::handleHeaderMenuResult (int id)
         showQuickStartCard();
     else if (id == 5)
         startTutorial();
+    else if (id == 6)
+        undoEdit();
+    else if (id == 7)
+        redoEdit();
     else if (id > 1000)
         applyGuiScale ((float) (id - 1000) / 100.0f, true);
 }

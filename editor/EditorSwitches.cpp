@@ -21,10 +21,10 @@ void HalcyonEditor::wireSwitchesAndBandViews()
     auto* selected = param ("selectedBand");
     for (auto* view : std::initializer_list<RefreshingBandView*> { bandList.get(), bandStrip.get() })
     {
-        view->onSelectBand = [this, selected] (int band)
+        view->onSelectBand = [this] (int band)
         {
-            if (selected != nullptr)
-                selected->setValueNotifyingHost (selected->convertTo0to1 ((float) band));
+            const ScopedEdit selection (editHistory(), describeBandEdit ("selection", band));
+            setPlainNotifyingHost ("selectedBand", (float) band);
             repaint (graphBounds.toNearestInt());
         };
         view->getSelectedBand = [this, selected]
@@ -38,11 +38,12 @@ void HalcyonEditor::wireSwitchesAndBandViews()
             responseCache.invalidate();
             repaint (graphBounds.toNearestInt());
         };
-        view->moveBand = [this, selected] (int from, int to)
+        view->moveBand = [this] (int from, int to)
         {
+            const ScopedEdit edit (editHistory(), describeBandEdit ("move", from));
             const int result = moveBandSettings (from, to);
-            if (result != from && selected != nullptr)
-                selected->setValueNotifyingHost (selected->convertTo0to1 ((float) result));
+            if (result != from)
+                setPlainNotifyingHost ("selectedBand", (float) result);
             repaint (graphBounds.toNearestInt());
             return result;
         };
@@ -51,19 +52,47 @@ void HalcyonEditor::wireSwitchesAndBandViews()
 
 void HalcyonEditor::switchAbSlot (int slot)
 {
-    processor.switchAbSlot (slot);
+    if (slot != 0 && slot != 1)
+        return;
+    {
+        const ScopedEdit edit (editHistory(), slot == 0 ? "switch to slot A" : "switch to slot B");
+        if (slot != processor.currentAbSlot)
+            editHistory().touchParametersChangedBy (processor.abSlots[(size_t) slot]);
+        processor.switchAbSlot (slot);
+    }
+    showChangedState();
+}
+
+void HalcyonEditor::showChangedState()
+{
     abSwitch->setActiveSlot (processor.currentAbSlot);
 
-    // The graph shows the new slot at once rather than at the next tick.
+    // The graph shows the new settings at once rather than at the next tick.
     mirrorParametersIntoDisplayEngine();
 
-    // The preset bar compares against the preset of the slot now live.
+    // The preset bar compares against the preset of the settings now live.
     presetManager->restoreSnapshotFromState();
 
     syncKnobsToSelectedBand();
     refreshVisibleBandView();
     graphRepaintRequested = true;
     repaint();
+}
+
+bool HalcyonEditor::undoEdit()
+{
+    if (! editHistory().undo())
+        return false;
+    showChangedState();
+    return true;
+}
+
+bool HalcyonEditor::redoEdit()
+{
+    if (! editHistory().redo())
+        return false;
+    showChangedState();
+    return true;
 }
 
 void HalcyonEditor::copyAbSlot()

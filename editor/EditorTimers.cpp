@@ -28,6 +28,21 @@ unsigned long glXGetCurrentDrawable();
 }
 
 //==============================================================================
+void HalcyonEditor::keepKeyboardFocus()
+{
+    auto* peer = getPeer();
+    if (peer == nullptr || ! peer->isFocused() || ! isShowing() || hasKeyboardFocus (false))
+        return;
+
+    // A child with the focus sees the keys first and passes on what it does
+    // not use (a text field keeps its editing keys, the filter menu its
+    // arrows), so it keeps the focus; a button would take Return for a click.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && isParentOf (focused) && dynamic_cast<juce::Button*> (focused) == nullptr)
+        return;
+    grabKeyboardFocus();
+}
+
 void HalcyonEditor::timerCallback()
 {
     if (dragBand < 0)
@@ -51,6 +66,7 @@ void HalcyonEditor::timerCallback()
 
     updateVisualBandReadout();
     updateKnobValueLabels();
+    keepKeyboardFocus();
 
     if (! tutorialDemoActive)
         mirrorParametersIntoDisplayEngine();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/HalcyonProcessor.h"
+#include "editor/EditLinks.h"
+#include "editor/OperatedSlider.h"
 #include "style/StrataLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -75,19 +77,7 @@ public:
         void invalidate() noexcept { valid = false; ++version; }
     };
 
-    // A knob that knows whether the user is operating it right now (a mouse
-    // button down on it, or inside one of its wheel events), as opposed to
-    // host automation moving it through its attachment.
-    class OperatedSlider : public juce::Slider
-    {
-    public:
-        OperatedSlider() : juce::Slider (RotaryHorizontalVerticalDrag, NoTextBox) {}
-        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-        bool isBeingOperated() const { return inWheelEvent || isMouseButtonDown (true); }
-
-    private:
-        bool inWheelEvent = false;
-    };
+    using OperatedSlider = ::OperatedSlider;
 
     explicit HalcyonEditor (HalcyonProcessor&);
     ~HalcyonEditor() override;
@@ -170,6 +160,9 @@ public:
     void paceGraphRepaint (bool spectrumMoved, double nowMs);
     void schedulePostAttachRepaints (int generation);
     void endOpenGestures();
+    // Keys reach the editor whatever child was clicked, once its window is
+    // active; a text field or a menu that takes keys keeps them.
+    void keepKeyboardFocus();
     void configureVsyncOnce();
     bool isBandViewDragging() const;
 
@@ -188,6 +181,16 @@ public:
     int moveBandSettings (int from, int to);
     void switchAbSlot (int slot);
     void copyAbSlot();
+
+    //==============================================================================
+    // Undo and redo of the user's edits (EditorSwitches.cpp); the history
+    // itself is the processor's.
+    EditHistory& editHistory() { return processor.getEditHistory(); }
+    bool undoEdit();
+    bool redoEdit();
+    // Shows the parameters and routing as they now are after a change of many
+    // at once (A/B switch, undo, redo).
+    void showChangedState();
     void wireSwitchesAndBandViews();
     void refreshVisibleBandView();
 
@@ -224,8 +227,8 @@ public:
     std::unique_ptr<GraphPainter> graphPainter;
     std::unique_ptr<RadialFilterMenu> filterMenu;
 
-    std::unique_ptr<juce::SliderParameterAttachment> selectAttachment, mixAttachment;
-    std::unique_ptr<juce::ButtonParameterAttachment> activeAttachment;
+    std::unique_ptr<SliderEditLink> selectLink, mixLink;
+    std::unique_ptr<ButtonEditLink> activeLink;
 
     //==============================================================================
     juce::Rectangle<float> graphBounds;
@@ -260,7 +263,7 @@ public:
     bool glAttached = false, vsyncConfigured = false;
     std::unique_ptr<juce::VBlankAttachment> vblank;
 
-    std::vector<juce::RangedAudioParameter*> openGestureParameters;
+    bool dragEditOpen = false; // a graph drag's edit, open from press to release
     std::array<int, 6> stripSlotBands {};
     BandResponseCache responseCache;
 
@@ -307,14 +310,13 @@ public:
     //==============================================================================
     // Graph gestures and keys (EditorGestures.cpp).
     int findDragDestinationBand (float x) const;
-    void setParameterDuringDrag (juce::RangedAudioParameter*, float normalised);
-    void setAndFinishDragParameter (juce::RangedAudioParameter*, float normalised);
-    void setPlainDuringDrag (const juce::String& id, float plain);
-    void setPlainAndFinishDrag (const juce::String& id, float plain);
+    // Writes a parameter through the edit history: inside the open edit
+    // (with its host gesture), or as a plain host-notified write.
     void setPlainNotifyingHost (const juce::String& id, float plain);
     float plainParameter (const juce::String& id, float fallback) const;
     void carryDragVisuals (int from, int to);
     bool isInHeaderZone (juce::Point<float>, bool titleOnly) const;
+    juce::PopupMenu createHeaderMenu();
     void showHeaderMenu (juce::Point<int> screenPos);
     void handleHeaderMenuResult (int id);
     void toggleIsolate();

@@ -237,13 +237,15 @@ int readBandFilterType (juce::AudioProcessorValueTreeState& parameters, int band
     return 0;
 }
 
-void applyFilterTypeChoice (juce::AudioProcessorValueTreeState& parameters, int band, int type)
+void applyFilterTypeChoice (HalcyonProcessor& processor, int band, int type)
 {
-    if (auto* typeParam = parameters.getParameter (HalcyonProcessor::getBandTypeParamID (band)))
-        typeParam->setValueNotifyingHost (typeParam->convertTo0to1 ((float) type));
+    auto& history = processor.getEditHistory();
+    const ScopedEdit edit (history, describeBandEdit ("type", band));
+    if (auto* typeParam = processor.parameters.getParameter (HalcyonProcessor::getBandTypeParamID (band)))
+        history.setPlainValue (*typeParam, (float) type);
 
-    if (auto* qParam = parameters.getParameter (HalcyonProcessor::getBandQParamID (band)))
-        qParam->setValueNotifyingHost (qParam->convertTo0to1 (RadialFilterMenu::qForType (type)));
+    if (auto* qParam = processor.parameters.getParameter (HalcyonProcessor::getBandQParamID (band)))
+        history.setPlainValue (*qParam, RadialFilterMenu::qForType (type));
 }
 
 RadialFilterMenu* openRadialFilterMenu (juce::Component& parent,
@@ -307,7 +309,7 @@ RadialFilterMenu* showFilterTypeMenuForBand (juce::Component& editor,
 
     // The processor outlives the editor and onSelect only runs inside the
     // menu's own mouseDown, while editor and menu exist.
-    auto* parameters = &processor.parameters;
+    auto* owner = &processor;
     return openRadialFilterMenu (editor, menuSlot, topLeft, type, title, lookAndFeel,
-                                 [parameters, band] (int chosen) { applyFilterTypeChoice (*parameters, band, chosen); });
+                                 [owner, band] (int chosen) { applyFilterTypeChoice (*owner, band, chosen); });
 }

@@ -92,9 +92,9 @@ juce::Point<int> radialMenuTopLeft (int anchorX, float anchorY, bool graphIsEmpt
 // denormalised and truncated; 0 when the parameter is missing.
 int readBandFilterType (juce::AudioProcessorValueTreeState& parameters, int band);
 
-// Writes a chosen type and the Q that suits it to the band's parameters,
-// notifying the host without a gesture. A missing parameter is skipped.
-void applyFilterTypeChoice (juce::AudioProcessorValueTreeState& parameters, int band, int type);
+// Writes a chosen type and the Q that suits it to the band's parameters as one
+// edit (one host gesture, one undo step). A missing parameter is skipped.
+void applyFilterTypeChoice (HalcyonProcessor& processor, int band, int type);
 
 // Replaces the menu held in menuSlot (deleting the old one) with a new menu at
 // topLeft, adds it to parent, shows it and gives it keyboard focus. menuSlot

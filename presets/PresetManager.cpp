@@ -197,46 +197,30 @@ void PresetManager::setBandChannel (int band, int channel)
 
 void PresetManager::applyXml (const juce::XmlElement& document)
 {
-    // Every band first returns to its default so nothing of the previous
-    // preset survives; the globals stay unless the document names them.
+    // The document's values are worked out first (every band back to its
+    // default unless the document names it, the globals only where named), so
+    // each parameter is written once, straight to its new value: the host
+    // sees one change per parameter, and an undo step holds the real change.
+    captureSnapshotFromXml (document);
+    auto& history = processor.getEditHistory();
+    for (size_t i = 0; i < snapshotHasGlobal.size(); ++i)
+        if (snapshotHasGlobal[i])
+            history.setValue (parameter (processor, kGlobalIds[i]), snapshot[i]);
+
+    const size_t bandStart = snapshotHasGlobal.size();
     for (int band = 0; band < kNumBands; ++band)
-    {
         for (int which = 0; which < 4; ++which)
-        {
-            auto& param = parameter (processor, bandParamId (band, which));
-            param.setValueNotifyingHost (param.getDefaultValue());
-        }
-        setBandChannel (band, 0);
-    }
+            history.setValue (parameter (processor, bandParamId (band, which)), snapshot[bandStart + (size_t) (4 * band + which)]);
 
-    if (const auto* global = firstChildNamed (document, "Global"))
-    {
-        for (const auto* id : kGlobalIds)
-        {
-            if (! global->hasAttribute (id))
-                continue;
-            auto& param = parameter (processor, id);
-            param.setValueNotifyingHost (normalisedAfterSet (param, readReal (*global, id)));
-        }
-    }
-
+    std::array<int, kNumBands> channels {};
     for (auto* element : document.getChildIterator())
     {
         int band = 0;
-        if (! element->getTagName().equalsIgnoreCase ("Band") || ! isValidBandIndex (*element, band))
-            continue;
-
-        for (int which = 0; which < 4; ++which)
-        {
-            if (! element->hasAttribute (kBandAttributes[which]))
-                continue;
-            auto& param = parameter (processor, bandParamId (band, which));
-            param.setValueNotifyingHost (normalisedAfterSet (param, readReal (*element, kBandAttributes[which])));
-        }
-
-        if (element->hasAttribute ("ch"))
-            setBandChannel (band, (int) juce::jlimit<juce::int64> (0, 2, readInteger (element->getStringAttribute ("ch"))));
+        if (element->getTagName().equalsIgnoreCase ("Band") && isValidBandIndex (*element, band) && element->hasAttribute ("ch"))
+            channels[(size_t) band] = (int) juce::jlimit<juce::int64> (0, 2, readInteger (element->getStringAttribute ("ch")));
     }
+    for (int band = 0; band < kNumBands; ++band)
+        setBandChannel (band, channels[(size_t) band]);
 
     // The display engine follows at once, so the graph shows the preset even
     // before the editor's next tick.
@@ -298,8 +282,8 @@ bool PresetManager::loadPreset (const Info& info)
     if (! isPresetDocument (document.get()))
         return false;
 
+    const ScopedEdit edit (processor.getEditHistory(), "load of preset " + info.name);
     applyXml (*document);
-    captureSnapshotFromXml (*document);
     currentName = info.name;
     processor.parameters.state.setProperty ("kitePresetName", currentName, nullptr);
 

@@ -54,6 +54,16 @@ protected:
         p->setValueNotifyingHost (p->convertTo0to1 (v));
     }
 
+    // A band's settings written as the host would, and shown at once.
+    void setBand (int band, float gain, int type = Bell, float q = 4.318f, float slope = 0.0f)
+    {
+        setPlain (HalcyonProcessor::getBandTypeParamID (band), (float) type);
+        setPlain (HalcyonProcessor::getBandParamID (band), gain);
+        setPlain (HalcyonProcessor::getBandQParamID (band), q);
+        setPlain (HalcyonProcessor::getBandSlopeParamID (band), slope);
+        editor->mirrorParametersIntoDisplayEngine();
+    }
+
     // One full paint of the editor into an image of its size times scale.
     juce::Image paintEditor (float scale = 1.0f)
     {

@@ -493,9 +493,10 @@ TEST_F (EditorFrame, ClosingSwitchesAuditionOffAndEndsGesturesNewestFirst)
     auto& e = open();
     auto* a = processor.parameters.getParameter (HalcyonProcessor::getBandParamID (5));
     auto* b = processor.parameters.getParameter (HalcyonProcessor::getBandQParamID (5));
-    a->beginChangeGesture();
-    b->beginChangeGesture();
-    e.openGestureParameters = { a, b };
+    e.editHistory().beginEdit ("drag");
+    e.dragEditOpen = true;
+    e.editHistory().setPlainValue (*a, 3.0f);
+    e.editHistory().setPlainValue (*b, 2.0f);
     e.isolateActive = true;
     processor.isolateRequested.store (true);
 

@@ -60,15 +60,6 @@ protected:
     float zeroY() const { return editor->gainToY (0.0f); }
     float gh() const { return editor->graphBounds.getHeight(); }
 
-    void setBand (int band, float gain, int type = Bell, float q = 4.318f, float slope = 0.0f)
-    {
-        setPlain (HalcyonProcessor::getBandTypeParamID (band), (float) type);
-        setPlain (HalcyonProcessor::getBandParamID (band), gain);
-        setPlain (HalcyonProcessor::getBandQParamID (band), q);
-        setPlain (HalcyonProcessor::getBandSlopeParamID (band), slope);
-        editor->mirrorParametersIntoDisplayEngine();
-    }
-
     float gainOf (int band) { return plain (HalcyonProcessor::getBandParamID (band)); }
     float qOf (int band) { return plain (HalcyonProcessor::getBandQParamID (band)); }
     int typeOf (int band) { return (int) plain (HalcyonProcessor::getBandTypeParamID (band)); }
@@ -380,22 +371,24 @@ TEST_F (GraphGestures, ChangeGesturesOpenOncePerParameterAndCloseNewestFirst)
     EXPECT_EQ (log.events, (std::vector<int> { sel, gain40 }));
     release ({ bandX (40), zeroY() - 40.0f });
     EXPECT_EQ (log.events, (std::vector<int> { sel, gain40, -gain40, -sel }));
-    EXPECT_TRUE (e.openGestureParameters.empty());
+    EXPECT_FALSE (e.dragEditOpen);
 
-    // A new press ends whatever is still open, newest first.
+    // A new press ends a drag that never saw its release, newest first.
+    press ({ bandX (5), zeroY() });
+    dragTo ({ bandX (5), zeroY() - 20.0f });
+    const int g5 = indexOf (HalcyonProcessor::getBandParamID (5)) + 1;
     log.events.clear();
-    e.setPlainDuringDrag (HalcyonProcessor::getBandQParamID (5), 2.0f);
-    e.setPlainDuringDrag (HalcyonProcessor::getBandParamID (5), 2.0f);
     press ({ bandX (70), zeroY() });
-    const int q5 = indexOf (HalcyonProcessor::getBandQParamID (5)) + 1, g5 = indexOf (HalcyonProcessor::getBandParamID (5)) + 1;
-    EXPECT_EQ (log.events, (std::vector<int> { q5, g5, -g5, -q5, sel }));
+    EXPECT_EQ (log.events, (std::vector<int> { -g5, -sel, sel }));
     release ({ bandX (70), zeroY() });
 
-    // Double-click writes without gestures, with plain values converted.
+    // Double-click resets the band inside one gesture per parameter, with
+    // plain values converted.
     log.events.clear();
     setBand (67, 5.0f, HighShelf, 2.0f, 0.4f);
     editor->mouseDoubleClick (mouse ({ bandX (67), 200.0f }, juce::ModifierKeys::leftButtonModifier, nullptr, 2));
-    EXPECT_TRUE (log.events.empty());
+    const int g67 = indexOf (HalcyonProcessor::getBandParamID (67)) + 1, t67 = indexOf (HalcyonProcessor::getBandTypeParamID (67)) + 1;
+    EXPECT_EQ (log.events, (std::vector<int> { g67, t67, sel, -sel, -t67, -g67 }));
     EXPECT_EQ (gainOf (67), 0.0f);
     EXPECT_EQ (typeOf (67), (int) Bell);
     EXPECT_EQ (selected(), 67); // not the top of the range
@@ -410,7 +403,7 @@ TEST_F (GraphGestures, RightClickSelectsTheBandItself)
     press ({ bandX (67) + 2.0f, 200.0f }, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (selected(), 67);
     EXPECT_EQ (e.dragBand, -1);
-    EXPECT_TRUE (e.openGestureParameters.empty());
+    EXPECT_FALSE (processor.getEditHistory().isEditing());
 }
 
 TEST_F (GraphGestures, PressesThatDoNotReachTheGraph)

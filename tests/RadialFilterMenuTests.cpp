@@ -260,7 +260,7 @@ TEST_F (RadialMenuTest, ChoosingATypeResetsQForThatType)
     {
         SCOPED_TRACE (t);
         qParam->setValueNotifyingHost (qParam->convertTo0to1 (12.0f));
-        applyFilterTypeChoice (processor.parameters, band, t);
+        applyFilterTypeChoice (processor, band, t);
         EXPECT_EQ ((int) type->load(), t);
         EXPECT_NEAR (q->load(), expectedQ[t], 1.0e-3f);
         EXPECT_EQ (readBandFilterType (processor.parameters, band), t);
@@ -272,7 +272,7 @@ TEST_F (RadialMenuTest, ChoosingATypeResetsQForThatType)
                  4.318f, 1.0e-3f);
 
     // A band without parameters is ignored rather than written elsewhere.
-    applyFilterTypeChoice (processor.parameters, 500, Notch);
+    applyFilterTypeChoice (processor, 500, Notch);
     EXPECT_EQ (readBandFilterType (processor.parameters, 500), 0);
 }
 
@@ -282,7 +282,7 @@ TEST_F (RadialMenuTest, OpenedForABandAPressRetypesThatBandAndEscapeLeavesItAlon
     MenuHost editor;
     const int band = 40;
     const juce::Rectangle<float> graph (0.0f, 100.0f, 1280.0f, 500.0f);
-    applyFilterTypeChoice (processor.parameters, band, HighShelf);
+    applyFilterTypeChoice (processor, band, HighShelf);
     processor.getDisplayEngine().setBandGain (band, -12.0f); // bottom of the graph: y = 600
 
     auto* menu = showFilterTypeMenuForBand (editor, editor.menu, processor, &lnf, band, 700, graph, "262 Hz");

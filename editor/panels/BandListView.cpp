@@ -127,7 +127,8 @@ void BandListView::Row::mouseDown (const juce::MouseEvent& e)
 
     dragField = field;
     lastFreqTarget = bandIndex;
-    owner.userDragging = true;
+    static const char* const editedValues[] = { "", "gain", "Q", "slope", "move" };
+    owner.beginValueDrag (describeBandEdit (editedValues[(int) field], bandIndex));
     fetchParameters();
     if (owner.onSelectBand)
         owner.onSelectBand (bandIndex);
@@ -195,7 +196,10 @@ void BandListView::Row::mouseDoubleClick (const juce::MouseEvent& e)
         return;
 
     fetchParameters();
-    setGain (0.0f);
+    {
+        const ScopedEdit edit (owner.processor->getEditHistory(), describeBandEdit ("reset", bandIndex));
+        setGain (0.0f);
+    }
     if (owner.onBandEdited)
         owner.onBandEdited (bandIndex);
 }

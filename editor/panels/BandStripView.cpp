@@ -36,6 +36,14 @@ void BandStripView::Column::setUpKnobs()
         addAndMakeVisible (*knob);
     }
 
+    if (owner.processor != nullptr)
+    {
+        const std::pair<OperatedSlider*, const char*> edited[] { { &gainKnob, "gain" }, { &freqKnob, "move" }, { &qKnob, "Q" },
+                                                                 { &slopeKnob, "slope" } };
+        for (auto [knob, what] : edited)
+            knob->recordEditsIn (owner.processor->getEditHistory(), [this, what = what] { return describeBandEdit (what, bandIndex); });
+    }
+
     gainKnob.setRange (-12.0, 12.0, 0.01);
     gainKnob.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
     qKnob.setRange (0.5, 20.0, 0.001);

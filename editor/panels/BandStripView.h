@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OperatedSlider.h"
 #include "editor/panels/RefreshingBandView.h"
 
 #include <array>
@@ -28,7 +29,7 @@ public:
         void mouseExit (const juce::MouseEvent&) override;
         void showTypeMenu();
 
-        juce::Slider gainKnob, freqKnob, qKnob, slopeKnob;
+        OperatedSlider gainKnob, freqKnob, qKnob, slopeKnob;
         bool typeHovered = false;
         bool updating = false;
 
@@ -36,7 +37,7 @@ public:
         std::array<juce::Rectangle<int>, 4> captionAreas, valueAreas; // GAIN, FREQ, Q, SLOPE
 
     private:
-        std::array<juce::Slider*, 4> knobs() { return { &gainKnob, &freqKnob, &qKnob, &slopeKnob }; }
+        std::array<OperatedSlider*, 4> knobs() { return { &gainKnob, &freqKnob, &qKnob, &slopeKnob }; }
         void setUpKnobs();
         bool canEdit() const;
         void bandValueEdited();

@@ -8,10 +8,10 @@ namespace
 constexpr double kBellAndNotchQ = 4.318;
 constexpr double kWideQ = 0.707;
 
-void setPlainNotifyingHost (juce::RangedAudioParameter* p, float value)
+void setPlainNotifyingHost (HalcyonProcessor* processor, juce::RangedAudioParameter* p, float value)
 {
-    if (p != nullptr)
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    if (processor != nullptr && p != nullptr)
+        processor->getEditHistory().setPlainValue (*p, value);
 }
 } // namespace
 
@@ -35,21 +35,21 @@ void RefreshingBandView::Item::fetchParameters()
 
 void RefreshingBandView::Item::setGain (float gainDb)
 {
-    setPlainNotifyingHost (gainParam, gainDb);
+    setPlainNotifyingHost (owner.processor, gainParam, gainDb);
     if (auto* engine = owner.displayEngine())
         engine->setBandGain (bandIndex, gainDb);
 }
 
 void RefreshingBandView::Item::setQ (double q)
 {
-    setPlainNotifyingHost (qParam, (float) q);
+    setPlainNotifyingHost (owner.processor, qParam, (float) q);
     if (auto* engine = owner.displayEngine())
         engine->setBandQ (bandIndex, q);
 }
 
 void RefreshingBandView::Item::setSlope (float slope)
 {
-    setPlainNotifyingHost (slopeParam, slope);
+    setPlainNotifyingHost (owner.processor, slopeParam, slope);
     if (auto* engine = owner.displayEngine())
         engine->setBandSlope (bandIndex, slope);
 }
@@ -96,6 +96,7 @@ RefreshingBandView::RefreshingBandView (HalcyonProcessor* p, StrataLookAndFeel* 
 RefreshingBandView::~RefreshingBandView()
 {
     stopTimer();
+    endDragEdit();
 }
 
 bool RefreshingBandView::isShapedForViews (const StrataEngine& engine, int band)
@@ -112,7 +113,10 @@ StrataEngine* RefreshingBandView::displayEngine() const
 void RefreshingBandView::visibilityChanged()
 {
     if (! isVisible())
+    {
         userDragging = false;
+        endDragEdit();
+    }
 }
 
 void RefreshingBandView::timerCallback()
@@ -152,9 +156,27 @@ void RefreshingBandView::refreshNow()
             item->pullValues();
 }
 
+void RefreshingBandView::beginValueDrag (const juce::String& editDescription)
+{
+    userDragging = true;
+    if (processor == nullptr || dragEditOpen)
+        return;
+    processor->getEditHistory().beginEdit (editDescription);
+    dragEditOpen = true;
+}
+
+void RefreshingBandView::endDragEdit()
+{
+    if (! dragEditOpen)
+        return;
+    dragEditOpen = false;
+    processor->getEditHistory().endEdit();
+}
+
 void RefreshingBandView::finishDragAndRefreshSoon()
 {
     userDragging = false;
+    endDragEdit();
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<RefreshingBandView> (this)]
     {
         if (safe != nullptr && ! safe->userDragging)
@@ -170,8 +192,9 @@ void RefreshingBandView::applyTypeChoice (int band, int type)
 
     const double q = type == Bell || type == Notch ? kBellAndNotchQ : kWideQ;
     auto& tree = processor->parameters;
-    setPlainNotifyingHost (tree.getParameter (HalcyonProcessor::getBandTypeParamID (band)), (float) type);
-    setPlainNotifyingHost (tree.getParameter (HalcyonProcessor::getBandQParamID (band)), (float) q);
+    const ScopedEdit edit (processor->getEditHistory(), describeBandEdit ("type", band));
+    setPlainNotifyingHost (processor, tree.getParameter (HalcyonProcessor::getBandTypeParamID (band)), (float) type);
+    setPlainNotifyingHost (processor, tree.getParameter (HalcyonProcessor::getBandQParamID (band)), (float) q);
 
     auto& engine = processor->getDisplayEngine();
     engine.setBandFilterType (band, type);

@@ -65,6 +65,8 @@ public:
     // Rebuilds the items when the set of shaped bands changed, then pushes
     // current values into them.
     void refreshNow();
+    // A value drag in a row: one edit from press to release.
+    void beginValueDrag (const juce::String& editDescription);
     // Ends a value drag. The refresh that follows may delete the item whose
     // callback ends the drag, so it runs on the next message-loop turn.
     void finishDragAndRefreshSoon();
@@ -105,4 +107,7 @@ protected:
 
 private:
     void timerCallback() override;
+    void endDragEdit();
+
+    bool dragEditOpen = false;
 };
