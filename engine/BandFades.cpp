@@ -157,6 +157,7 @@ void StrataEngine::applyRouting (int band) noexcept
     {
         clearBandState (band);
         fades[b].fadeIn = true;
+        updateFilterCoefficients (band, false); // designed afresh on the cleared state
     }
 }
 
@@ -172,18 +173,18 @@ void StrataEngine::changeFilterType (int band, int type)
         bandQ[b] = (double) 0.7071f;
 
     cutBanks[b].clearState();
+    if (! prepared || type == previous)
+    {
+        updateFadeTarget (band);
+        return;
+    }
+
     // A silent band's filters hold what it did long ago; a heard one switched
     // directly keeps them, as it always has.
     if (runningAudio && fades[b].position == 0.0f)
     {
         clearBandState (band);
         fades[b].fadeIn = true;
-    }
-
-    if (! prepared || type == previous)
-    {
-        updateFadeTarget (band);
-        return;
     }
 
     growStageCount (band, stagesNeededFor (band));

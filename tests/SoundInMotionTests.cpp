@@ -159,8 +159,17 @@ TEST (SoundInMotion, BandStepsAndSwitchesDoNotClick)
             if (block == changeBlock)
                 c.change (rig.processor);
         });
+        // ...and the change arrives: the tone ends at the level of a band set
+        // that way from the start.
+        Rig reference (both (c.before, c.change));
+        const auto settled = reference.run (1.0, kBlock, [] (int) {});
+        const int tail = out.getNumSamples() - 4096;
         for (int ch = 0; ch < 2; ++ch)
+        {
             EXPECT_LE (splatterDb (out, ch, (int) (0.3 * kRate)), -60.0) << c.name << ", channel " << ch;
+            EXPECT_NEAR (toneLevelDb (out, ch, tail, 4096), toneLevelDb (settled, ch, tail, 4096), 0.05)
+                << c.name << ", channel " << ch;
+        }
     }
 }
 
