@@ -201,6 +201,19 @@ void StrataEngine::clearBandState (int band) noexcept
             slot->reset();
 }
 
+void StrataEngine::makeWaitingChanges (int band)
+{
+    auto& fade = fades[(size_t) band];
+    if (fade.routingPending)
+        applyRouting (band);
+    if (fade.leaving)
+    {
+        fade.leaving = false;
+        updateFilterCoefficients (band, true);
+    }
+    updateFadeTarget (band);
+}
+
 // Bands that reached silence in the last block make their waiting change now.
 void StrataEngine::applyPendingSwitches() noexcept
 {
@@ -210,17 +223,8 @@ void StrataEngine::applyPendingSwitches() noexcept
     for (int i = 0; i < numBandsFadedOut; ++i)
     {
         const int band = bandsFadedOut[(size_t) i];
-        auto& fade = fades[(size_t) band];
-        if (fade.position > 0.0f)
-            continue;
-        if (fade.routingPending)
-            applyRouting (band);
-        if (fade.leaving)
-        {
-            fade.leaving = false;
-            updateFilterCoefficients (band, true);
-        }
-        updateFadeTarget (band);
+        if (fades[(size_t) band].position == 0.0f)
+            makeWaitingChanges (band);
     }
     numBandsFadedOut = 0;
     rebuildActiveBandList();
@@ -236,16 +240,10 @@ void StrataEngine::finishFades() noexcept
     for (int band = 0; band < kNumBands; ++band)
     {
         auto& fade = fades[(size_t) band];
-        if (bandBypass[(size_t) band] != appliedBypass[(size_t) band]
-            || bandChannel[(size_t) band].load (std::memory_order_relaxed) != appliedChannel[(size_t) band])
-            applyRouting (band);
+        fade.routingPending = bandBypass[(size_t) band] != appliedBypass[(size_t) band]
+                              || bandChannel[(size_t) band].load (std::memory_order_relaxed) != appliedChannel[(size_t) band];
         fade.heldForSwitch = false;
-        if (fade.leaving)
-        {
-            fade.leaving = false;
-            updateFilterCoefficients (band, true);
-        }
-        updateFadeTarget (band);
+        makeWaitingChanges (band);
     }
     numBandsFadedOut = 0;
     rebuildActiveBandList();

@@ -435,6 +435,7 @@ private:
     void updateFadeTarget (int band) noexcept;
     void takeRoutingRequests() noexcept;
     void applyRouting (int band) noexcept;
+    void makeWaitingChanges (int band);
     void applyPendingSwitches() noexcept;
     void finishFades() noexcept;
     void changeFilterType (int band, int type);

@@ -65,15 +65,6 @@ std::unique_ptr<StrataEngine> preparedEngine (double sampleRate)
     return engine;
 }
 
-void shapeBand (StrataEngine& engine, int band, int type, float gainDb, double q, float slope)
-{
-    engine.setBandFilterType (band, type);
-    engine.setBandQ (band, q);
-    engine.setBandSlope (band, slope);
-    engine.setBandGain (band, gainDb);
-    engine.skipCrossfades(); // the design alone, as after a settled restore
-}
-
 // Flushes denormals as the audio callback does: a decayed double-precision cascade
 // would otherwise crawl through subnormal states.
 std::vector<float> engineImpulse (StrataEngine& engine, int length)

@@ -323,19 +323,7 @@ TEST (SettledRestore, OfflineBouncesAreRepeatable)
     const auto bounce = []
     {
         HalcyonProcessor processor;
-        setBand (processor, 112, 4.0f, 2.0f);
-        processor.setNonRealtime (true);
-        prepare (processor, 48000.0, 256);
-        auto buffer = noise (2, 256 * 40, 5);
-        juce::MidiBuffer midi;
-        for (int block = 0; block < 40; ++block)
-        {
-            if (block % 8 == 4)
-                setPlain (processor, "band112", -10.0f + (float) block * 0.5f);
-            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, block * 256, 256);
-            processor.processBlock (view, midi);
-        }
-        return buffer;
+        return bounceAutomatedHighBell (processor);
     };
 
     const auto first = bounce();

@@ -22,13 +22,6 @@ std::unique_ptr<StrataEngine> shelfEngine (int mode, float dip = 0.5f, bool publ
     return engine;
 }
 
-void shapeShelf (StrataEngine& engine, int band, int type, float gainDb, double q, float slope)
-{
-    engine.setBandFilterType (band, type);
-    engine.setBandSlope (band, slope);
-    engine.setBandQ (band, q);
-    engine.setBandGain (band, gainDb);
-}
 
 double designedDb (const StrataEngine& engine, int band, double hz)
 {
@@ -80,7 +73,7 @@ TEST (ShelfDesign, StaysWithinItsResonanceLimitsForEveryGainQSlopeAndMode)
                     for (const double q : qs)
                         for (int slopeStep = 0; slopeStep <= 9; ++slopeStep) // every stage count, 1..8
                         {
-                            shapeShelf (*engine, band, type, gain, q, (float) slopeStep / 9.0f);
+                            shapeBand (*engine, band, type, gain, q, (float) slopeStep / 9.0f);
                             const auto extremes = designedExtremes (*engine, band);
                             const auto where = ::testing::Message() << "mode " << m.mode << " dip " << m.dip << " type " << type
                                                                     << " band " << band << " gain " << gain << " q " << q
@@ -116,7 +109,7 @@ TEST (ShelfDesign, QSoftensTheKneeBelowTheDefaultAndRaisesABumpAboveIt)
                 double previousBelow = -1.0, previousAbove = -1.0;
                 for (const double q : { kDefaultQ, 3.0, 2.0, 1.0, 0.5, 0.2, 0.1 })
                 {
-                    shapeShelf (*engine, band, type, gain, q, slope);
+                    shapeBand (*engine, band, type, gain, q, slope);
                     const double below = distanceFromStep (*engine, band, type, gain, corner / 2.0);
                     const double above = distanceFromStep (*engine, band, type, gain, corner * 2.0);
                     EXPECT_GT (below, previousBelow + 1e-3) << where << " q " << q;
@@ -133,7 +126,7 @@ TEST (ShelfDesign, QSoftensTheKneeBelowTheDefaultAndRaisesABumpAboveIt)
                 double previousBump = 0.0;
                 for (const double q : { 6.0, 10.0, 20.0, 30.0 })
                 {
-                    shapeShelf (*engine, band, type, gain, q, slope);
+                    shapeBand (*engine, band, type, gain, q, slope);
                     const auto extremes = designedExtremes (*engine, band);
                     const double bump = gain > 0.0f ? extremes.getEnd() - gain : gain - extremes.getStart();
                     EXPECT_GT (bump, previousBump + 0.01) << where << " q " << q;
@@ -165,7 +158,7 @@ TEST (ShelfDesign, ProcessedAudioAndGraphFollowTheDesign)
         const auto h = impulseResponse (processor, 1 << 16);
 
         auto display = shelfEngine (Normal, 0.5f, true);
-        shapeShelf (*display, c.band, c.type, c.gain, c.q, c.slope);
+        shapeBand (*display, c.band, c.type, c.gain, c.q, c.slope);
         const StrataEngine::ScopedSnapshot snapshot (*display, c.band);
         ASSERT_TRUE (snapshot) << where;
 

@@ -282,19 +282,7 @@ juce::AudioBuffer<float> offlineBounce (bool slowDesigner)
     if (slowDesigner)
         processor.getAudioEngine().replaceMatchedDesignThread (
             std::make_unique<SlowDesigner> (processor.getAudioEngine()));
-    setBand (processor, 112, 4.0f, 2.0f);
-    processor.setNonRealtime (true);
-    prepare (processor, kRate, 256);
-    auto buffer = noise (2, 256 * 40, 5);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 40; ++block)
-    {
-        if (block % 8 == 4)
-            setPlain (processor, "band112", -10.0f + (float) block * 0.5f);
-        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, block * 256, 256);
-        processor.processBlock (view, midi);
-    }
-    return buffer;
+    return bounceAutomatedHighBell (processor);
 }
 } // namespace
 

@@ -25,6 +25,17 @@ inline void setBand (HalcyonProcessor& p, int band, float gainDb, float q, int t
     setPlain (p, HalcyonProcessor::getBandSlopeParamID (band), slope);
 }
 
+// Gives an engine's band these settings, and lets the design alone play from
+// the next sample, as after a settled restore.
+inline void shapeBand (StrataEngine& engine, int band, int type, float gainDb, double q, float slope)
+{
+    engine.setBandFilterType (band, type);
+    engine.setBandQ (band, q);
+    engine.setBandSlope (band, slope);
+    engine.setBandGain (band, gainDb);
+    engine.skipCrossfades();
+}
+
 // Runs a multi-channel signal through the processor in host blocks of blockSize.
 inline void processInBlocks (HalcyonProcessor& processor, juce::AudioBuffer<float>& signal, int blockSize)
 {
@@ -119,6 +130,26 @@ inline juce::AudioBuffer<float> noise (int channels, int length, int seed = 1)
     for (int ch = 0; ch < channels; ++ch)
         for (int i = 0; i < length; ++i)
             buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+    return buffer;
+}
+
+// An offline bounce of noise through a prepared-here processor whose high bell
+// (band 112) is automated every eighth block: the matched designer answers
+// each step while the bounce runs.
+inline juce::AudioBuffer<float> bounceAutomatedHighBell (HalcyonProcessor& processor)
+{
+    setBand (processor, 112, 4.0f, 2.0f);
+    processor.setNonRealtime (true);
+    prepare (processor, 48000.0, 256);
+    auto buffer = noise (2, 256 * 40, 5);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        if (block % 8 == 4)
+            setPlain (processor, "band112", -10.0f + (float) block * 0.5f);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, block * 256, 256);
+        processor.processBlock (view, midi);
+    }
     return buffer;
 }
 } // namespace testing_helpers
