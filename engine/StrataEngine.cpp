@@ -105,7 +105,7 @@ double StrataEngine::effectiveBandFrequency (int band) const
 
 bool StrataEngine::addsOwnLatency() const
 {
-    return (eqMode == Console || eqMode == MasterTube) && oversampler != nullptr && ! isolateEnabled;
+    return oversampler != nullptr && (constantLatency || colourStageHeard());
 }
 
 //==============================================================================
@@ -390,7 +390,7 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
     {
         for (auto& filter : isolateFilters)
             filter.process (block);
-        colourStageIdle = true;
+        processColourStage (block, 0.0f); // the audition runs plain, at the same latency
         return;
     }
 
@@ -427,10 +427,7 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
             right[i] = m - s;
         }
 
-    if (mode == Console || mode == MasterClean || mode == MasterTube)
-        processColourStage (block, driveSum);
-    else
-        colourStageIdle = true;
+    processColourStage (block, driveSum);
 }
 
 float StrataEngine::effectiveGain (int band) const noexcept
