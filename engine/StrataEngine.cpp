@@ -103,11 +103,6 @@ double StrataEngine::effectiveBandFrequency (int band) const
     return std::min (tableFrequency, 0.499 * sampleRate);
 }
 
-bool StrataEngine::addsOwnLatency() const
-{
-    return oversampler != nullptr && (constantLatency || colourStageHeard());
-}
-
 //==============================================================================
 void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {

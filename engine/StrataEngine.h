@@ -128,9 +128,8 @@ public:
 
     // Frequency a band is designed at: its table frequency kept inside 20 Hz .. 0.499·fs.
     double effectiveBandFrequency (int band) const;
-    // Whether the output is late by the oversampler's latency: always with
-    // constantLatency, otherwise while the colour stage is heard or on its way.
-    bool addsOwnLatency() const;
+    // Whether the colour stage is heard or on its way in (its output, and then
+    // the plain path's too, is late by the oversampler's latency).
     bool colourStageHeard() const noexcept { return colourFade.involvesSecond(); }
     // Puts the colour stage on the path of the current mode at once, without a
     // crossing: for a start with nothing earlier to be continuous with.
