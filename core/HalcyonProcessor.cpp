@@ -8,6 +8,11 @@
 namespace
 {
 constexpr double kRampSeconds = 0.02;
+// Switching the processing on or off crosses over in 10 ms; the path coming in
+// first plays unheard for the oversampler's latency and 4 ms more, until its
+// own start (a delay line filling, filters starting on running audio) is over.
+constexpr double kBypassFadeSeconds = 0.01;
+constexpr double kBypassSettleSeconds = 0.004;
 constexpr float kGainThreshold = 0.01f;
 constexpr float kQThreshold = 0.05f;
 constexpr float kSlopeThreshold = 0.005f;
@@ -79,6 +84,8 @@ HalcyonProcessor::HalcyonProcessor()
     for (int band = 0; band < kNumBands; ++band)
         markBandBusy (band);
 
+    // The output keeps one latency in every mode, through every switch.
+    audioEngine.constantLatency = true;
     audioEngine.prepare ({ 44100.0, 512, 2 });
     dryBuffer.setSize (2, 512);
     mixSmoother.setCurrentAndTargetValue (1.0f);
@@ -143,11 +150,14 @@ void HalcyonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         latency = (int) std::lround (audioEngine.oversampler->getLatencyInSamples());
     setLatencySamples (latency);
 
-    for (auto* line : { &dryDelayLines[0], &dryDelayLines[1], &ballastLines[0], &ballastLines[1] })
+    for (auto* line : { &dryDelayLines[0], &dryDelayLines[1], &bypassLines[0], &bypassLines[1] })
         line->resize (latency);
-    ballastEngaged = false;
+    bypassFade.prepare ((int) std::lround (kBypassFadeSeconds * sampleRate),
+                        latency + (int) std::lround (kBypassSettleSeconds * sampleRate));
+    freshlyPrepared = true;
 
     dryBuffer.setSize (std::max (1, numChannels), preparedBlockSize);
+    bypassBuffer.setSize (std::max (1, numChannels), preparedBlockSize);
     dryOversampler = StrataEngine::makeColourOversampler (std::max (1, numChannels), preparedBlockSize);
     dryRoute = DryRoute::none;
 
@@ -209,12 +219,25 @@ void HalcyonProcessor::releaseResources()
 //==============================================================================
 void HalcyonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    render (buffer, valueOf (activeParam) > 0.5f);
+}
+
+// The host's own bypass is the same switch as "active": the processing keeps
+// running while the output crosses over to the input delayed by the latency.
+void HalcyonProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    render (buffer, false);
+}
+
+void HalcyonProcessor::render (juce::AudioBuffer<float>& buffer, bool active)
+{
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
     clearUnusedOutputs (buffer);
 
-    if (valueOf (activeParam) <= 0.5f)
+    followActiveSwitch (active);
+    if (bypassFade.isOnFirst())
     {
         passThroughWithLatency (buffer);
         return;
@@ -224,29 +247,57 @@ void HalcyonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (settlePending)
     {
         settleOntoParameters();
+        audioEngine.settleColourStage();
         settlePending = false;
     }
 
     // Hosts may deliver more samples than they announced; the dry copy only holds
     // the announced block size, so longer blocks run in announced-size chunks.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
-        processChunk (buffer, start, std::min (preparedBlockSize, numSamples - start));
+    {
+        const int n = std::min (preparedBlockSize, numSamples - start);
+        const bool crossing = ! bypassFade.isSteady();
+        if (crossing)
+            captureBypassPath (buffer, start, n);
+        processChunk (buffer, start, n);
+        if (crossing)
+            blendWithBypassPath (buffer, start, n);
+    }
 
     // Whatever a non-finite input or an overflow left in this block, the filters
     // have recovered for the next one; the host never receives NaN or Inf.
     silenceNonFiniteSamples (buffer);
 
-    // Last: the spectrum shows what leaves the plug-in, after mix and ballast.
+    // Last: the spectrum shows what leaves the plug-in, after mix and latency.
     if (buffer.getNumChannels() > 0)
         analyser.pushOutput (buffer.getReadPointer (0), buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : nullptr,
                              numSamples);
 }
 
-void HalcyonProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void HalcyonProcessor::followActiveSwitch (bool active)
 {
-    juce::ScopedNoDenormals noDenormals;
-    clearUnusedOutputs (buffer);
-    passThroughWithLatency (buffer);
+    // Right after prepare there is no earlier output to be continuous with.
+    if (freshlyPrepared)
+    {
+        bypassFade.jumpTo (active);
+        freshlyPrepared = false;
+        return;
+    }
+    if (! bypassFade.setTarget (active))
+        return;
+
+    // The path coming in last ran on audio long gone: it starts clean rather than
+    // replay it, and stays unheard until its start has passed.
+    if (active)
+    {
+        audioEngine.reset();
+        dryRoute = DryRoute::none;
+    }
+    else
+    {
+        for (auto& line : bypassLines)
+            line.clear();
+    }
 }
 
 void HalcyonProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& buffer)
@@ -257,18 +308,8 @@ void HalcyonProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& buffer)
 
 void HalcyonProcessor::passThroughWithLatency (juce::AudioBuffer<float>& buffer)
 {
-    // Bypass starts the ballast from silence like any other switch away from the
-    // oversampled path, and the colour stage and the dry path must not resume
-    // from pre-bypass state.
-    if (! ballastEngaged)
-    {
-        for (auto& line : ballastLines)
-            line.clear();
-        ballastEngaged = true;
-    }
-    audioEngine.colourStageIdle = true;
     dryRoute = DryRoute::none;
-    applyBallast (buffer, 0, buffer.getNumSamples());
+    applyBypassPath (buffer, 0, buffer.getNumSamples());
 }
 
 void HalcyonProcessor::updateGlobalSettings()
@@ -317,8 +358,6 @@ void HalcyonProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start
         audioEngine.process (subBlock);
     }
 
-    runBallastStage (buffer, start, numSamples);
-
     if (needsDry)
         applyMix (buffer, start, numSamples);
     else
@@ -327,8 +366,8 @@ void HalcyonProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start
 
 void HalcyonProcessor::captureDry (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
-    const auto route = audioEngine.addsOwnLatency() && dryOversampler != nullptr ? DryRoute::oversampled
-                                                                                 : DryRoute::delayed;
+    const auto route = audioEngine.colourStageHeard() && dryOversampler != nullptr ? DryRoute::oversampled
+                                                                                   : DryRoute::delayed;
     // Like the wet path, a dry path that starts or changes its route starts
     // from silence rather than from audio long gone.
     if (route != dryRoute)
@@ -446,46 +485,34 @@ bool HalcyonProcessor::updateBand (int band, int numSamples)
     return acted;
 }
 
-void HalcyonProcessor::runBallastStage (juce::AudioBuffer<float>& buffer, int start, int numSamples)
-{
-    if (audioEngine.addsOwnLatency())
-    {
-        if (ballastEngaged)
-        {
-            for (auto& line : ballastLines)
-                line.clear();
-            ballastEngaged = false;
-        }
-        return;
-    }
-
-    if (! ballastEngaged)
-    {
-        for (auto& line : ballastLines)
-            line.clear();
-        ballastEngaged = true;
-    }
-    applyBallast (buffer, start, numSamples);
-}
-
-void HalcyonProcessor::applyBallast (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+void HalcyonProcessor::applyBypassPath (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     for (int ch = 0; ch < std::min (2, buffer.getNumChannels()); ++ch)
-        ballastLines[(size_t) ch].process (buffer.getWritePointer (ch, start), numSamples);
+        bypassLines[(size_t) ch].process (buffer.getWritePointer (ch, start), numSamples);
+}
+
+void HalcyonProcessor::captureBypassPath (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    for (int ch = 0; ch < std::min (buffer.getNumChannels(), bypassBuffer.getNumChannels()); ++ch)
+        bypassBuffer.copyFrom (ch, 0, buffer, ch, start, numSamples);
+    applyBypassPath (bypassBuffer, 0, numSamples);
+}
+
+// Equal gain: the processed and the bypassed signal are the same music in step.
+void HalcyonProcessor::blendWithBypassPath (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    blendPaths ([&] (int ch) { return buffer.getWritePointer (ch, start); },
+                [&] (int ch) { return bypassBuffer.getReadPointer (ch); },
+                std::min (buffer.getNumChannels(), bypassBuffer.getNumChannels()), numSamples,
+                [&] { return bypassFade.nextGain(); });
 }
 
 void HalcyonProcessor::applyMix (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
-    const int numChannels = std::min (buffer.getNumChannels(), dryBuffer.getNumChannels());
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float m = mixSmoother.getNextValue();
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto* out = buffer.getWritePointer (ch, start);
-            out[i] = dryBuffer.getSample (ch, i) * (1.0f - m) + out[i] * m;
-        }
-    }
+    blendPaths ([&] (int ch) { return buffer.getWritePointer (ch, start); },
+                [&] (int ch) { return dryBuffer.getReadPointer (ch); },
+                std::min (buffer.getNumChannels(), dryBuffer.getNumChannels()), numSamples,
+                [&] { return mixSmoother.getNextValue(); });
 }
 
 //==============================================================================

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/SpectrumAnalyzer.h"
-#include "core/DelayLine.h"
 #include "core/EditHistory.h"
+#include "engine/DelayLine.h"
 #include "engine/StrataEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -103,6 +103,9 @@ private:
     void pushParametersIntoEngine();
     void settleSmoothers();
     void settleOntoParameters();
+    // Processes a block, or crosses over to or sits on the bypassed signal.
+    void render (juce::AudioBuffer<float>& buffer, bool active);
+    void followActiveSwitch (bool active);
     void clearUnusedOutputs (juce::AudioBuffer<float>& buffer);
     void passThroughWithLatency (juce::AudioBuffer<float>& buffer);
     void captureDry (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
@@ -110,8 +113,9 @@ private:
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples);
     void updateGlobalSettings();
     void updateBandsForSubBlock (int numSamples);
-    void applyBallast (juce::AudioBuffer<float>& buffer, int start, int numSamples);
-    void runBallastStage (juce::AudioBuffer<float>& buffer, int start, int numSamples);
+    void applyBypassPath (juce::AudioBuffer<float>& buffer, int start, int numSamples);
+    void captureBypassPath (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
+    void blendWithBypassPath (juce::AudioBuffer<float>& buffer, int start, int numSamples);
     void applyMix (juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
     EditHistory editHistory { *this };
@@ -139,8 +143,12 @@ private:
     // A state restored between prepareToPlay and the first block takes effect
     // at once instead of ramping from the settings the engine was prepared with.
     bool settlePending = false;
-    std::array<DelayLine, 2> ballastLines;
-    bool ballastEngaged = false;
+    // The bypassed signal: the input delayed by the latency, in bypassBuffer
+    // while the output crosses over between it and the processed signal.
+    std::array<DelayLine, 2> bypassLines;
+    juce::AudioBuffer<float> bypassBuffer;
+    PathCrossfade bypassFade; // second path: the processed signal
+    bool freshlyPrepared = true;
     int preparedBlockSize = 512;
 
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, kNumBands> gainSmoothers;

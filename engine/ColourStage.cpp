@@ -18,8 +18,22 @@ constexpr float kMaxBritishDrive = 0.6f;
 constexpr float kBritishDrivePerUnit = 0.09f;
 constexpr double kFallbackSampleRate = 48000.0;
 
+constexpr double kPathFadeSeconds = 0.01;
+// Beyond the oversampler's latency, the time its half-band filters take to
+// settle after starting on a running signal.
+constexpr double kPathSettleSeconds = 0.004;
+
 bool runsSaturator (int mode) noexcept { return mode == Console || mode == MasterTube; }
 bool hasToneStage (int mode) noexcept { return mode == Console || mode == MasterClean || mode == MasterTube; }
+
+// The harmonic terms of the curves and polynomials grow faster than the signal:
+// fed the +40 dBFS a floating-point host can pass between plug-ins, x² and x³
+// would add tens of dB and a DC the size of the music. They are fed the sample
+// clamped to ±2 (+6 dBFS) instead: at the levels a mix runs at the colour is the
+// polynomial's, and beyond them the added harmonics stop growing while the
+// signal itself passes at its own level.
+constexpr float kHarmonicCeiling = 2.0f;
+inline float harmonicInput (float x) noexcept { return std::clamp (x, -kHarmonicCeiling, kHarmonicCeiling); }
 
 inline float runFirstOrder (StrataEngine::FirstOrderFilter& f, float x) noexcept
 {
@@ -35,7 +49,8 @@ struct TubeCurve
 
     float operator() (float p) const noexcept
     {
-        float y = p + drive * p * p + 0.005f * p * p * p;
+        const float h = harmonicInput (p);
+        float y = p + drive * h * h + 0.005f * h * h * h;
         // Gentle knee instead of a hard clip: whatever the input, the excess over
         // ±1.05 is scaled down tenfold.
         if (y > 1.05f)
@@ -70,7 +85,8 @@ struct BritishCurve
     float operator() (float p) const noexcept
     {
         const float q = (1.0f + drive) * p;
-        return (q + 0.12f * drive * q * q) / (1.0f + drive);
+        const float h = harmonicInput (q);
+        return (q + 0.12f * drive * h * h) / (1.0f + drive);
     }
 };
 
@@ -142,13 +158,29 @@ void StrataEngine::prepareColourStage()
     transformerCoefficients = StageCoefficients::fromArray (ArrayCoefficients::makeAllPass (sampleRate, 1000.0, 0.70710678));
     transformerFilters.assign ((std::max<size_t> (spec.numChannels, 1) + 1) / 2, StageFilter { transformerCoefficients });
 
-    for (auto* filters : { pre, post })
-        for (int ch = 0; ch < 2; ++ch)
-            filters[ch].x1 = filters[ch].y1 = 0.0f;
-    colourStageIdle = false;
+    const int latency = (int) std::lround (oversampler->getLatencyInSamples());
+    for (auto& line : plainPathDelay)
+        line.resize (latency);
+    plainPathScratch.setSize ((int) std::max<juce::uint32> (spec.numChannels, 1),
+                              (int) std::max<juce::uint32> (spec.maximumBlockSize, 1));
+    colourFade.prepare ((int) std::lround (kPathFadeSeconds * sampleRate),
+                        latency + (int) std::lround (kPathSettleSeconds * sampleRate));
+
+    colourStageMode = eqMode;
+    colourStageVoice = consoleVoice;
+    colourFade.jumpTo (runsSaturator (eqMode) && ! isolateEnabled);
+    colourFadeSettlePending = true;
+    resetColourStage();
 }
 
 void StrataEngine::resetColourStage()
+{
+    restartColourPath();
+    for (auto& line : plainPathDelay)
+        line.clear();
+}
+
+void StrataEngine::restartColourPath()
 {
     if (oversampler != nullptr)
         oversampler->reset();
@@ -180,6 +212,13 @@ Emphasis consoleEmphasis (double sampleRate)
     const double a1 = (K - 1.0) / (K + 1.0);
     return { { (float) b0, (float) b1, (float) a1, 0.0f, 0.0f },
              { (float) (1.0 / b0), (float) (a1 / b0), (float) (b1 / b0), 0.0f, 0.0f } };
+}
+
+void copyCoefficients (StrataEngine::FirstOrderFilter& filter, const StrataEngine::FirstOrderFilter& design) noexcept
+{
+    filter.c0 = design.c0;
+    filter.c1 = design.c1;
+    filter.c2 = design.c2;
 }
 
 float consoleDriveFor (int voice) noexcept { return voice == Air ? 1.0f / 24.0f : 0.06666666f; }
@@ -254,30 +293,35 @@ void StrataEngine::calibrateColourCurves()
     calibratedSampleRate = sampleRate;
 }
 
+// Both design for the voicing the colour stage has now; a new mode or voice
+// reaches it when the stage has faded out (processColourStage).
 void StrataEngine::updateGlobalSaturation()
 {
-    const auto emphasis = consoleEmphasis (sampleRate);
+    // Coefficients only: the states belong to the running stage (a stage coming
+    // in starts from zero states anyway), and zeroing them under a nonlinear
+    // curve would step the output.
+    const auto emphasis = colourStageMode == Console ? consoleEmphasis (sampleRate) : Emphasis {};
     for (int ch = 0; ch < 2; ++ch)
     {
-        pre[ch] = eqMode == Console ? emphasis.pre : FirstOrderFilter {};
-        post[ch] = eqMode == Console ? emphasis.post : FirstOrderFilter {};
+        copyCoefficients (pre[ch], emphasis.pre);
+        copyCoefficients (post[ch], emphasis.post);
     }
 
     tubeDrive = 0.037f;
-    consoleDrive = consoleDriveFor (consoleVoice);
+    consoleDrive = consoleDriveFor (colourStageVoice);
 
     if (calibratedSampleRate != sampleRate)
         calibrateColourCurves();
-    colourOutputGain = calibrationGains[(size_t) calibrationRow (eqMode, consoleVoice)];
+    colourOutputGain = calibrationGains[(size_t) calibrationRow (colourStageMode, colourStageVoice)];
 }
 
 void StrataEngine::updateTransformerFilter()
 {
-    if (! prepared || ! hasToneStage (eqMode))
+    if (! prepared || ! hasToneStage (colourStageMode))
         return;
 
     std::array<double, 6> design { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 };
-    switch (consoleVoice)
+    switch (colourStageVoice)
     {
         case British: design = ArrayCoefficients::makeLowShelf (sampleRate, 80.0, 0.7071, 1.0471285581588745); break;
         case American: design = ArrayCoefficients::makePeakFilter (sampleRate, 2500.0, 0.5, 1.0592536926269531); break;
@@ -285,9 +329,9 @@ void StrataEngine::updateTransformerFilter()
         default: break; // an unknown voice gets a flat tone stage
     }
 
-    if (eqMode == MasterClean)
+    if (colourStageMode == MasterClean)
         design = ArrayCoefficients::makeAllPass (sampleRate, 1000.0, 0.70710678);
-    else if (eqMode == MasterTube)
+    else if (colourStageMode == MasterTube)
         design = ArrayCoefficients::makeLowShelf (sampleRate, 80.0, 0.7071, 1.0715192556381226);
 
     transformerCoefficients = StageCoefficients::fromArray (design);
@@ -296,24 +340,87 @@ void StrataEngine::updateTransformerFilter()
 }
 
 //==============================================================================
+// What runs after the bands: the plain path, the colour stage, or, for a short
+// while after a change of mode, voice or audition, both.
 void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, float driveSum)
 {
-    const int mode = eqMode;
-    if (! runsSaturator (mode))
+    followModeWithColourStage();
+    colourFadeSettlePending = false;
+
+    if (colourFade.isOnFirst())
+        runPlainPath (block, constantLatency);
+    else if (colourFade.isOnSecond())
+        runColourPath (block, driveSum);
+    else
+        for (size_t offset = 0; offset < block.getNumSamples(); offset += (size_t) plainPathScratch.getNumSamples())
+        {
+            auto part = block.getSubBlock (offset, std::min ((size_t) plainPathScratch.getNumSamples(), block.getNumSamples() - offset));
+            fadeBetweenPaths (part, driveSum);
+        }
+}
+
+void StrataEngine::settleColourStage()
+{
+    colourFadeSettlePending = true;
+    followModeWithColourStage();
+}
+
+// Switching the curve, the emphasis and the tone filter under running audio
+// would step the output; the stage is re-voiced only while it is not heard.
+void StrataEngine::followModeWithColourStage()
+{
+    bool voiced = colourStageMode == eqMode && colourStageVoice == consoleVoice;
+    if (! voiced && (colourFade.isOnFirst() || colourFadeSettlePending))
     {
-        // Master Clean only changes the band designs.
-        colourStageIdle = true;
+        colourStageMode = eqMode;
+        colourStageVoice = consoleVoice;
+        updateTransformerFilter();
+        updateGlobalSaturation();
+        voiced = true;
+    }
+
+    const bool wanted = voiced && runsSaturator (colourStageMode) && oversampler != nullptr && ! isolateEnabled;
+    if (colourFadeSettlePending)
+        colourFade.jumpTo (wanted);
+    else if (colourFade.setTarget (wanted))
+    {
+        // The path coming in last ran on audio long gone; it starts clean and
+        // stays unheard until its start has passed.
+        if (wanted)
+            restartColourPath();
+        else
+            for (auto& line : plainPathDelay)
+                line.clear();
+    }
+}
+
+void StrataEngine::fadeBetweenPaths (juce::dsp::AudioBlock<float>& block, float driveSum)
+{
+    const size_t numSamples = block.getNumSamples();
+    const size_t numChannels = std::min (block.getNumChannels(), (size_t) plainPathScratch.getNumChannels());
+    juce::dsp::AudioBlock<float> plain (plainPathScratch.getArrayOfWritePointers(), numChannels, 0, numSamples);
+    plain.copyFrom (block.getSubsetChannelBlock (0, numChannels));
+
+    runPlainPath (plain, true);
+    runColourPath (block, driveSum);
+
+    // Equal gain: the two paths carry the same music in step.
+    blendPaths ([&] (int ch) { return block.getChannelPointer ((size_t) ch); },
+                [&] (int ch) { return plain.getChannelPointer ((size_t) ch); }, (int) numChannels, (int) numSamples,
+                [&] { return colourFade.nextGain(); });
+}
+
+void StrataEngine::runPlainPath (juce::dsp::AudioBlock<float>& block, bool delayed) noexcept
+{
+    if (! delayed)
         return;
-    }
+    for (size_t ch = 0; ch < std::min<size_t> (block.getNumChannels(), plainPathDelay.size()); ++ch)
+        plainPathDelay[ch].process (block.getChannelPointer (ch), (int) block.getNumSamples());
+}
 
-    // States left over from the last time this stage ran belong to audio long gone;
-    // replaying them would put an old fragment and a DC step into the output.
-    if (colourStageIdle)
-    {
-        resetColourStage();
-        colourStageIdle = false;
-    }
-
+void StrataEngine::runColourPath (juce::dsp::AudioBlock<float>& block, float driveSum)
+{
+    const int mode = colourStageMode;
     const size_t numSamples = block.getNumSamples();
     const size_t numChannels = block.getNumChannels();
     const size_t preparedChannels = (size_t) std::max<juce::uint32> (spec.numChannels, 1);
@@ -325,27 +432,24 @@ void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, floa
     bool poisoned = ! allFinite (block);
 
     // 1. Saturation at twice the rate, on the stereo pair only.
-    if (oversampler != nullptr)
-    {
-        const float britishDrive = std::min (kBritishDrivePerUnit * driveSum, kMaxBritishDrive);
-        const size_t chunk = (size_t) std::max<juce::uint32> (spec.maximumBlockSize, 1);
+    const float britishDrive = std::min (kBritishDrivePerUnit * driveSum, kMaxBritishDrive);
+    const size_t chunk = (size_t) std::max<juce::uint32> (spec.maximumBlockSize, 1);
 
-        withCurve (mode, consoleVoice, consoleDrive, tubeDrive, britishDrive,
-                   [&] (auto curve)
+    withCurve (mode, colourStageVoice, consoleDrive, tubeDrive, britishDrive,
+               [&] (auto curve)
+               {
+                   for (size_t offset = 0; offset < numSamples; offset += chunk)
                    {
-                       for (size_t offset = 0; offset < numSamples; offset += chunk)
-                       {
-                           auto part = colourBlock.getSubBlock (offset, std::min (chunk, numSamples - offset));
-                           auto up = oversampler->processSamplesUp (part);
-                           const size_t satChannels = std::min<size_t> (up.getNumChannels(), 2);
-                           for (size_t ch = 0; ch < satChannels; ++ch)
-                               saturateChannel (up.getChannelPointer (ch), up.getNumSamples(), pre[ch], post[ch],
-                                                colourOutputGain, curve);
-                           poisoned = poisoned || ! allFinite (up);
-                           oversampler->processSamplesDown (part);
-                       }
-                   });
-    }
+                       auto part = colourBlock.getSubBlock (offset, std::min (chunk, numSamples - offset));
+                       auto up = oversampler->processSamplesUp (part);
+                       const size_t satChannels = std::min<size_t> (up.getNumChannels(), 2);
+                       for (size_t ch = 0; ch < satChannels; ++ch)
+                           saturateChannel (up.getChannelPointer (ch), up.getNumSamples(), pre[ch], post[ch],
+                                            colourOutputGain, curve);
+                       poisoned = poisoned || ! allFinite (up);
+                       oversampler->processSamplesDown (part);
+                   }
+               });
 
     // 2. Tone filter and static polynomial on every channel.
     for (size_t pair = 0; pair < transformerFilters.size() && 2 * pair < colourBlock.getNumChannels(); ++pair)
@@ -354,19 +458,28 @@ void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, floa
         transformerFilters[pair].process (channels);
     }
 
-    const int voice = consoleVoice;
+    const int voice = colourStageVoice;
     for (size_t ch = 0; ch < numChannels; ++ch)
     {
         auto* data = block.getChannelPointer (ch);
         if (mode == MasterTube)
             for (size_t i = 0; i < numSamples; ++i)
-                data[i] += 0.012f * data[i] * data[i];
+            {
+                const float h = harmonicInput (data[i]);
+                data[i] += 0.012f * h * h;
+            }
         else if (voice == British)
             for (size_t i = 0; i < numSamples; ++i)
-                data[i] += 0.02f * data[i] * data[i];
+            {
+                const float h = harmonicInput (data[i]);
+                data[i] += 0.02f * h * h;
+            }
         else if (voice == American)
             for (size_t i = 0; i < numSamples; ++i)
-                data[i] += 0.015f * data[i] * data[i] * data[i];
+            {
+                const float h = harmonicInput (data[i]);
+                data[i] += 0.015f * h * h * h;
+            }
     }
 
     // 3. The even-order terms above leave DC; a 20 Hz one-pole high-pass on the
@@ -386,5 +499,5 @@ void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, floa
     }
 
     if (poisoned || ! allFinite (block))
-        resetColourStage();
+        restartColourPath();
 }

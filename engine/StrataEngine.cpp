@@ -108,11 +108,6 @@ bool StrataEngine::isBandAvailable (int band) const noexcept
     return isValidBand (band) && getBandTable()[(size_t) band].frequency < 0.5 * sampleRate;
 }
 
-bool StrataEngine::addsOwnLatency() const
-{
-    return (eqMode == Console || eqMode == MasterTube) && oversampler != nullptr && ! isolateEnabled;
-}
-
 //==============================================================================
 void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
@@ -400,7 +395,7 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
     {
         for (auto& filter : isolateFilters)
             filter.process (block);
-        colourStageIdle = true;
+        processColourStage (block, 0.0f); // the audition runs plain, at the same latency
         return;
     }
 
@@ -442,10 +437,7 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
             right[i] = m - s;
         }
 
-    if (mode == Console || mode == MasterClean || mode == MasterTube)
-        processColourStage (block, driveSum);
-    else
-        colourStageIdle = true;
+    processColourStage (block, driveSum);
 
     applyPendingSwitches();
     runningAudio = true;

@@ -2,7 +2,9 @@
 
 #include "core/FrequencyTable.h"
 #include "engine/BandKernel.h"
+#include "engine/DelayLine.h"
 #include "engine/EngineTypes.h"
+#include "engine/PathCrossfade.h"
 #include "engine/matched/MatchedBellDesigner.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -136,7 +138,12 @@ public:
     // A band at or above Nyquist has nothing to act on: it stays out of the audio
     // path and the drawn response until a higher sample rate brings it back.
     bool isBandAvailable (int band) const noexcept;
-    bool addsOwnLatency() const;
+    // Whether the colour stage is heard or on its way in (its output, and then
+    // the plain path's too, is late by the oversampler's latency).
+    bool colourStageHeard() const noexcept { return colourFade.involvesSecond(); }
+    // Puts the colour stage on the path of the current mode at once, without a
+    // crossing: for a start with nothing earlier to be continuous with.
+    void settleColourStage();
 
     //==============================================================================
     // One unit delay replaced by z^-1·(c0 − z^-1)/(1 − c0·z^-1): shifts a low-pass
@@ -353,7 +360,20 @@ public:
     float tubeDrive = 0.037f;
     float colourOutputGain = 1.0f;
     DcBlocker dcBlockers[2];
-    bool colourStageIdle = true; // the colour states were not advanced by the last block
+
+    // The colour stage follows the mode through a fade: a new mode or voice first
+    // fades the stage out to the plain path, re-voices it unheard and fades it back
+    // in. colourStageMode and colourStageVoice are what the stage is voiced for now.
+    int colourStageMode = Normal;
+    int colourStageVoice = British;
+    PathCrossfade colourFade;
+    bool colourFadeSettlePending = true; // until the next block, the mode's path is taken at once
+    // The plain path, delayed by the oversampler's latency whenever the colour
+    // stage may be heard alongside it, and always with constantLatency (the
+    // processor's choice: then no mode or switch moves the output in time).
+    std::array<DelayLine, 2> plainPathDelay;
+    bool constantLatency = false;
+    juce::AudioBuffer<float> plainPathScratch; // the plain path during a fade
 
     // Make-up gains of every saturation curve at calibratedSampleRate.
     static constexpr int kNumCalibrationRows = 6;
@@ -485,7 +505,12 @@ private:
     void processBandStages (int band, juce::dsp::AudioBlock<float>& block);
     void prepareColourStage();
     void resetColourStage();
+    void restartColourPath();
+    void followModeWithColourStage();
     void processColourStage (juce::dsp::AudioBlock<float>& block, float driveSum);
+    void fadeBetweenPaths (juce::dsp::AudioBlock<float>& block, float driveSum);
+    void runPlainPath (juce::dsp::AudioBlock<float>& block, bool delayed) noexcept;
+    void runColourPath (juce::dsp::AudioBlock<float>& block, float driveSum);
     void installMatchedDesigns();
     void installMatchedDesign (int band);
     void leaveFailedMatchedDesign (int band);

@@ -371,7 +371,7 @@ std::vector<float> steadyImpulseResponse (const ModeVoice& mv, double rate, int 
 // filter and the DC blocker (from their own transfer functions) are taken out, a
 // small impulse must come back with zero phase; one sample more or less would
 // leave 0.07 to 0.13 rad at the frequencies used. The other modes, with flat
-// bands, are a pure L-sample delay through the ballast.
+// bands, are a pure L-sample delay through the plain path.
 TEST (ColourStageLatency, ReportedLatencyIsTheOversamplersAndEveryModeIsThatLate)
 {
     for (double rate : { 44100.0, 96000.0 })
@@ -425,7 +425,7 @@ TEST (ColourStageLatency, ReportedLatencyIsTheOversamplersAndEveryModeIsThatLate
 
 // Impulses every 4096 samples while the mode changes between them: after each
 // switch the impulse comes out exactly as from a processor that was always in that
-// mode, i.e. L samples late, whichever path (ballast or oversampler) carries it.
+// mode, i.e. L samples late, whichever path (plain or oversampled) carries it.
 TEST (ColourStageLatency, ImpulsesStayLSamplesLateAcrossModeSwitches)
 {
     HalcyonProcessor processor;
@@ -462,41 +462,42 @@ TEST (ColourStageLatency, ImpulsesStayLSamplesLateAcrossModeSwitches)
     }
 }
 
-// Leaving the oversampled path hands the output to the ballast, which starts from
-// silence: L zero samples, then the input L samples late, exactly.
-TEST (ColourStageLatency, BallastRestartsFromSilenceWhenLeavingConsole)
+// Leaving the oversampled path crosses over to the plain path, which comes in
+// at the same latency: once the crossing is over (well within 2048 samples) the
+// output is the input exactly L samples late, and there is no step on the way.
+TEST (ColourStageLatency, LeavingConsoleCrossesOverToThePlainPathAtTheSameLatency)
 {
     HalcyonProcessor processor;
     setMode (processor, Console, British);
     prepare (processor, kRate, 256);
     const int latency = processor.getLatencySamples();
 
-    auto signal = sine (2, 4096, 440.0, kRate, 0.5f);
+    auto signal = sine (2, 6144, 440.0, kRate, 0.5f);
     juce::AudioBuffer<float> out;
     out.makeCopyOf (signal);
-    juce::MidiBuffer midi;
     juce::AudioBuffer<float> first (out.getArrayOfWritePointers(), 2, 0, 2048);
     processInBlocks (processor, first, 256);
 
     setMode (processor, Normal, British);
-    juce::AudioBuffer<float> second (out.getArrayOfWritePointers(), 2, 2048, 2048);
+    juce::AudioBuffer<float> second (out.getArrayOfWritePointers(), 2, 2048, 4096);
     processInBlocks (processor, second, 256);
 
+    const float sineStep = 0.5f * (float) (juce::MathConstants<double>::twoPi * 440.0 / kRate);
     for (int ch = 0; ch < 2; ++ch)
     {
-        for (int i = 2048; i < 2048 + latency; ++i)
-            EXPECT_EQ (out.getSample (ch, i), 0.0f) << "sample " << i;
-        for (int i = 2048 + latency; i < 4096; ++i)
+        for (int i = 2048; i < 4096; ++i)
+            ASSERT_LT (std::abs (out.getSample (ch, i) - out.getSample (ch, i - 1)), 1.2f * sineStep) << "sample " << i;
+        for (int i = 4096; i < 6144; ++i)
             ASSERT_EQ (out.getSample (ch, i), signal.getSample (ch, i - latency)) << "sample " << i;
     }
 }
 
 //==============================================================================
 // A running sine while the mode and voice change every 1000 samples (not aligned
-// with the blocks of 256). A switch may drop the output to the silence the ballast
-// or the oversampler restart from, a step of at most the output's peak P; on top of
-// that only the sine's own largest step (2π·440/48000·P ≈ 0.06·P) is allowed. A
-// stale sample of the opposite sign would step by up to 2·P.
+// with the blocks of 256). Switches cross over between paths; the bound allows
+// far more than that, a step of at most the output's peak P on top of the sine's
+// own largest step (2π·440/48000·P ≈ 0.06·P). A stale sample of the opposite sign
+// would step by up to 2·P.
 TEST (ColourStageSwitching, ModeSwitchesOnARunningSineStayFiniteAndBounded)
 {
     HalcyonProcessor processor;
@@ -567,8 +568,10 @@ TEST (ColourStageSwitching, ReturningToConsoleDoesNotReplayOldAudio)
     }
 }
 
-// The same for the "active" switch: bypass runs neither the colour stage nor the
-// ballast's mode logic, yet neither may bring back audio from before the toggle.
+// The same for the "active" switch: while bypassed neither the bands nor the
+// colour stage run, yet neither may bring back audio from before the toggle.
+// What the bypass path itself holds is the input of the last L samples, which
+// comes out at its time like any input.
 TEST (ColourStageSwitching, BypassTogglesDoNotReplayOldAudio)
 {
     HalcyonProcessor processor;
@@ -579,9 +582,11 @@ TEST (ColourStageSwitching, BypassTogglesDoNotReplayOldAudio)
     auto loud = sine (2, 2048, 1000.0, kRate, 0.9f);
     processInBlocks (processor, loud, 256);           // Console, loud
     setPlain (processor, "active", 0.0f);
-    loud = sine (2, 2048, 1000.0, kRate, 0.9f);
-    processInBlocks (processor, loud, 256);           // bypass, loud: fills the ballast
-    EXPECT_EQ (loud.getMagnitude (0, 0, latency), 0.0f) << "bypass after Console starts from silence";
+    const auto input = sine (2, 2048, 1000.0, kRate, 0.9f);
+    loud = input;
+    processInBlocks (processor, loud, 256);           // crossing over to bypass, loud
+    for (int i = 1024; i < 2048; ++i)
+        ASSERT_EQ (loud.getSample (0, i), input.getSample (0, i - latency)) << "bypassed after the crossing, sample " << i;
 
     juce::AudioBuffer<float> quiet (2, 2048);
     for (float active : { 1.0f, 0.0f, 1.0f })
@@ -590,7 +595,7 @@ TEST (ColourStageSwitching, BypassTogglesDoNotReplayOldAudio)
         setPlain (processor, "active", active);
         quiet.clear();
         processInBlocks (processor, quiet, 256);
-        EXPECT_EQ (quiet.getMagnitude (0, 0, quiet.getNumSamples()), 0.0f);
-        EXPECT_EQ (quiet.getMagnitude (1, 0, quiet.getNumSamples()), 0.0f);
+        EXPECT_EQ (quiet.getMagnitude (0, latency, quiet.getNumSamples() - latency), 0.0f);
+        EXPECT_EQ (quiet.getMagnitude (1, latency, quiet.getNumSamples() - latency), 0.0f);
     }
 }

@@ -345,7 +345,7 @@ TEST (Processor, IdleBandsWakeOnEveryKindOfChange)
 
     // Changes made while the plug-in is inactive are picked up when it returns.
     setPlain (processor, "active", 0.0f);
-    run (1);
+    run (2); // the processing runs on until the crossing to the bypassed signal is over
     setPlain (processor, "bandSlope50", 1.0f);
     setPlain (processor, "band50", -4.0f);
     run (1);

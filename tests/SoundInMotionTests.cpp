@@ -24,31 +24,6 @@ constexpr float kToneAmplitude = 0.5f;
 
 using Edit = std::function<void (HalcyonProcessor&)>;
 
-// Peak of channel `channel` above 3 kHz: an eighth-order Butterworth high-pass
-// (about 190 dB down at 196 Hz), measured from `from` on so its own start-up
-// with the signal is left out.
-double splatterDb (const juce::AudioBuffer<float>& buffer, int channel, int from)
-{
-    std::array<StrataEngine::StageFilter, 4> highPass;
-    for (int k = 0; k < 4; ++k)
-    {
-        const double q = 1.0 / (2.0 * std::sin ((2.0 * k + 1.0) * juce::MathConstants<double>::pi / 16.0));
-        highPass[(size_t) k].coefficients = StrataEngine::StageCoefficients::fromArray (
-            juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (kRate, 3000.0, q));
-    }
-
-    double peak = 0.0;
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        double y = buffer.getSample (channel, i);
-        for (auto& stage : highPass)
-            y = stage.processSample (0, y);
-        if (i >= from)
-            peak = std::max (peak, std::abs (y));
-    }
-    return 20.0 * std::log10 (std::max (peak, 1e-12));
-}
-
 // Level of the tone in a Hann-windowed stretch, in dB relative to full scale
 // amplitude (a sine of amplitude 1 reads 0 dB).
 double toneLevelDb (const juce::AudioBuffer<float>& buffer, int channel, int start, int length)
@@ -164,9 +139,9 @@ TEST (SoundInMotion, BandStepsAndSwitchesDoNotClick)
         Rig reference (both (c.before, c.change));
         const auto settled = reference.run (1.0, kBlock, [] (int) {});
         const int tail = out.getNumSamples() - 4096;
+        EXPECT_LE (splatterDb (out, kRate, (int) (0.3 * kRate)), -60.0) << c.name;
         for (int ch = 0; ch < 2; ++ch)
         {
-            EXPECT_LE (splatterDb (out, ch, (int) (0.3 * kRate)), -60.0) << c.name << ", channel " << ch;
             EXPECT_NEAR (toneLevelDb (out, ch, tail, 4096), toneLevelDb (settled, ch, tail, 4096), 0.05)
                 << c.name << ", channel " << ch;
         }

@@ -207,11 +207,16 @@ TEST (SpectrumAnalyzer, ProcessorFeedsItsFinalMonoOutputAndResetsWithPrepare)
     EXPECT_EQ (loudestBin (a), bin);
     EXPECT_NEAR (a.levelsDb[(size_t) bin], 20.0f * std::log10 (0.125f), 0.1f);
 
-    // Bypassed: nothing reaches the ring.
+    // Bypassed: the output crossing over to the bypassed signal still comes from
+    // the processing and is shown; once the crossing is over, nothing reaches the ring.
     setPlain (processor, "active", 0.0f);
+    auto crossing = sine (2, 1024, frequency, 48000.0, 0.5f);
+    processInBlocks (processor, crossing, 512);
+    const int afterCrossing = a.pendingSamples();
+    EXPECT_EQ (afterCrossing, waiting + 1024);
     auto more = sine (2, 4096, frequency, 48000.0, 0.5f);
     processInBlocks (processor, more, 512);
-    EXPECT_EQ (a.pendingSamples(), waiting);
+    EXPECT_EQ (a.pendingSamples(), afterCrossing);
     setPlain (processor, "active", 1.0f);
 
     // A new prepare carries the rate and clears the display at its next frame.

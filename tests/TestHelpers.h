@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <complex>
 #include <vector>
 
@@ -151,5 +153,35 @@ inline juce::AudioBuffer<float> bounceAutomatedHighBell (HalcyonProcessor& proce
         processor.processBlock (view, midi);
     }
     return buffer;
+}
+
+// Peak (dBFS) of a signal above cornerHz, over every channel from sample `from`
+// on: where a low tone has nothing, a click or a step shows. An eighth-order
+// Butterworth high-pass (four sections in double, 48 dB per octave: a 196 Hz
+// tone under a 3 kHz corner is 190 dB down) runs over the whole signal, so its own start can be left out with
+// `from`.
+inline double splatterDb (const juce::AudioBuffer<float>& signal, double sampleRate, int from = 0, double cornerHz = 3000.0)
+{
+    constexpr int order = 8;
+    double peak = 0.0;
+    for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+    {
+        std::array<StrataEngine::StageFilter, order / 2> sections;
+        for (int k = 0; k < order / 2; ++k)
+        {
+            const double q = 1.0 / (2.0 * std::cos ((2 * k + 1) * juce::MathConstants<double>::pi / (2 * order)));
+            sections[(size_t) k].coefficients = StrataEngine::StageCoefficients::fromArray (
+                juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (sampleRate, cornerHz, q));
+        }
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+        {
+            double x = signal.getSample (ch, i);
+            for (auto& section : sections)
+                x = section.processSample (0, x);
+            if (i >= from)
+                peak = std::max (peak, std::abs (x));
+        }
+    }
+    return 20.0 * std::log10 (std::max (peak, 1.0e-30));
 }
 } // namespace testing_helpers
