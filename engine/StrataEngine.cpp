@@ -72,7 +72,8 @@ StrataEngine::StrataEngine (bool runMatched, bool publish)
     bandQ.fill (4.318);
     bandType.fill (Bell);
     bandSlope.fill (0.0f);
-    bandBypass.fill (false);
+    for (auto& bypassed : bandBypass)
+        bypassed.store (false);
     for (auto& channel : bandChannel)
         channel.store (0);
     stageCount.fill (0);
@@ -301,7 +302,7 @@ void StrataEngine::applyGlobalSettings (int mode, int voice, float sustain, floa
 void StrataEngine::setBandBypass (int band, bool bypassed)
 {
     if (isValidBand (band))
-        bandBypass[(size_t) band] = bypassed;
+        bandBypass[(size_t) band].store (bypassed);
 }
 
 void StrataEngine::setBandChannel (int band, int channel)
@@ -503,7 +504,7 @@ void StrataEngine::processBandsPerSample (juce::dsp::AudioBlock<float>& block, b
     {
         const float storedGain = bandGainDb[(size_t) band];
         const float gain = eqMode == Punchy && storedGain > 0.01f ? updatePunchyEnvelope (band, peak) : storedGain;
-        if (bandBypass[(size_t) band] || ! isBandShaping (band, gain))
+        if (bandBypass[(size_t) band].load (std::memory_order_relaxed) || ! isBandShaping (band, gain))
             continue;
 
         addDrive (driveSum, gain);
@@ -520,7 +521,7 @@ void StrataEngine::processBandsThroughKernel (juce::dsp::AudioBlock<float>& bloc
     {
         const int band = activeBands[(size_t) i];
         const float gain = effectiveGain (band);
-        if (bandBypass[(size_t) band] || ! isBandShaping (band, gain))
+        if (bandBypass[(size_t) band].load (std::memory_order_relaxed) || ! isBandShaping (band, gain))
             continue;
 
         addDrive (driveSum, gain);
