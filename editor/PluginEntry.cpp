@@ -1,5 +1,3 @@
-#include "editor/PluginEntry.h"
-
 #include "core/HalcyonProcessor.h"
 #include "editor/HalcyonEditor.h"
 

@@ -1,7 +1,6 @@
 // The processor as the plug-in formats create it: the headless processor of
 // the renderer and the tools, with the editor the host opens.
 #include "EditorFixture.h"
-#include "editor/PluginEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +15,9 @@ TEST_F (PluginEntry, TheHostsProcessorOpensTheEditorAndTheHeadlessOneDoesNot)
     ASSERT_NE (dynamic_cast<HalcyonProcessor*> (plugin.get()), nullptr);
     ASSERT_TRUE (plugin->hasEditor());
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    EXPECT_NE (dynamic_cast<HalcyonEditor*> (editor.get()), nullptr);
-    editor.reset();
+    std::unique_ptr<juce::AudioProcessorEditor> pluginEditor (plugin->createEditorIfNeeded());
+    EXPECT_NE (dynamic_cast<HalcyonEditor*> (pluginEditor.get()), nullptr);
+    pluginEditor.reset();
 
     EXPECT_FALSE (processor.hasEditor());
     EXPECT_EQ (processor.createEditorIfNeeded(), nullptr);
