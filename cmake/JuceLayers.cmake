@@ -28,8 +28,19 @@ target_link_libraries(vela_juce_config INTERFACE juce::juce_recommended_config_f
 
 set(VELA_JUCE_DSP_MODULES juce_core juce_audio_basics juce_audio_formats juce_dsp)
 
+# Every library that ends up in a plug-in binary is compiled as JUCE compiles the
+# plug-in's own code: position-independent, and with hidden symbols, so that a
+# host with a JUCE of its own never binds the plug-in's calls to its copy.
+function(vela_plugin_code_properties target)
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN TRUE)
+endfunction()
+
 add_library(vela_juce_dsp STATIC)
-set_target_properties(vela_juce_dsp PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+vela_plugin_code_properties(vela_juce_dsp)
 target_link_libraries(vela_juce_dsp PUBLIC vela_juce_config)
 foreach(module IN LISTS VELA_JUCE_DSP_MODULES)
     get_target_property(sources ${module} INTERFACE_SOURCES)
