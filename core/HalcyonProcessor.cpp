@@ -1,7 +1,6 @@
 #include "core/HalcyonProcessor.h"
 #include "core/SafeXml.h"
 #include "engine/FiniteSamples.h"
-#include "editor/HalcyonEditor.h"
 
 #include <cmath>
 
@@ -554,14 +553,4 @@ void HalcyonProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     applyBandRoutingFromState();
     editHistory.clear();
-}
-
-juce::AudioProcessorEditor* HalcyonProcessor::createEditor()
-{
-    return new HalcyonEditor (*this);
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new HalcyonProcessor();
 }

@@ -33,8 +33,11 @@ public:
     using juce::AudioProcessor::processBlockBypassed;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    // The processor itself is headless, so the renderer, the tools and their
+    // tests need no GUI code; the plug-in as hosts load it adds the editor
+    // (editor/PluginEntry.cpp).
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
 
     const juce::String getName() const override { return "VELA EQ Iris"; }
     bool acceptsMidi() const override { return false; }

@@ -73,7 +73,9 @@ bool nestsDeeperThan (const char* text, size_t length, int limit)
                 else if (c == '>')
                     break;
             }
-            const bool opensElement = text[i + 1] != '!' && j < length && text[j - 1] != '/';
+            // An unterminated tag (j == length) opens nothing; checking that first
+            // keeps a '<' at the very end from reading past the text.
+            const bool opensElement = j < length && text[i + 1] != '!' && text[j - 1] != '/';
             if (opensElement && ++depth > limit)
                 return true;
             i = j + 1;

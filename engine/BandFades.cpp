@@ -129,7 +129,7 @@ void StrataEngine::takeRoutingRequests() noexcept
     {
         const auto b = (size_t) band;
         auto& fade = fades[b];
-        const bool unchanged = bandBypass[b] == appliedBypass[b]
+        const bool unchanged = bandBypass[b].load (std::memory_order_relaxed) == appliedBypass[b]
                                && bandChannel[b].load (std::memory_order_relaxed) == appliedChannel[b];
         if (unchanged && ! fade.routingPending)
             continue;
@@ -151,7 +151,7 @@ void StrataEngine::applyRouting (int band) noexcept
     const int channel = bandChannel[b].load (std::memory_order_relaxed);
     numAppliedRoutedBands += (channel != 0 ? 1 : 0) - (appliedChannel[b] != 0 ? 1 : 0);
     appliedChannel[b] = channel;
-    appliedBypass[b] = bandBypass[b];
+    appliedBypass[b] = bandBypass[b].load (std::memory_order_relaxed);
     fades[b].routingPending = false;
     if (runningAudio)
     {
@@ -240,7 +240,7 @@ void StrataEngine::finishFades() noexcept
     for (int band = 0; band < kNumBands; ++band)
     {
         auto& fade = fades[(size_t) band];
-        fade.routingPending = bandBypass[(size_t) band] != appliedBypass[(size_t) band]
+        fade.routingPending = bandBypass[(size_t) band].load (std::memory_order_relaxed) != appliedBypass[(size_t) band]
                               || bandChannel[(size_t) band].load (std::memory_order_relaxed) != appliedChannel[(size_t) band];
         fade.heldForSwitch = false;
         makeWaitingChanges (band);

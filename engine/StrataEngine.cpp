@@ -72,7 +72,8 @@ StrataEngine::StrataEngine (bool runMatched, bool publish)
     bandQ.fill (4.318);
     bandType.fill (Bell);
     bandSlope.fill (0.0f);
-    bandBypass.fill (false);
+    for (auto& bypassed : bandBypass)
+        bypassed.store (false);
     for (auto& channel : bandChannel)
         channel.store (0);
     stageCount.fill (0);
@@ -307,7 +308,7 @@ void StrataEngine::setBandBypass (int band, bool bypassed)
 {
     if (! isValidBand (band))
         return;
-    bandBypass[(size_t) band] = bypassed;
+    bandBypass[(size_t) band].store (bypassed, std::memory_order_relaxed);
     routingRequests.fetch_add (1, std::memory_order_release);
 }
 

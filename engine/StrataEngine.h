@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FrequencyTable.h"
+#include "engine/FrequencyTable.h"
 #include "engine/BandKernel.h"
 #include "engine/DelayLine.h"
 #include "engine/EngineTypes.h"
@@ -326,7 +326,8 @@ public:
     std::array<double, kNumBands> bandQ {};
     std::array<int, kNumBands> bandType {};
     std::array<float, kNumBands> bandSlope {};
-    std::array<bool, kNumBands> bandBypass {};
+    // Written on the message thread (state restore, A/B, band moves), read by the audio thread.
+    std::array<std::atomic<bool>, kNumBands> bandBypass {};
     std::array<std::atomic<int>, kNumBands> bandChannel {};
     std::atomic<int> numRoutedBands { 0 };
     std::atomic<int> routingRequests { 0 }; // bumped by every bypass or routing change

@@ -6,7 +6,10 @@
 #
 # Every patch names the exact JUCE text it replaces. If a JUCE update changes
 # that text, configuring fails with a message instead of silently building the
-# unguarded wrapper.
+# unguarded wrapper. The patched copies are rewritten only when their text
+# changes, so configuring again recompiles no wrapper.
+
+include(${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake)
 
 function(_vela_patch_text file_var original replacement what)
     string(FIND "${${file_var}}" "${original}" at)
@@ -38,7 +41,7 @@ function(vela_guard_juce_wrappers)
     _vela_patch_text(lv2 "        block.fromBase64Encoding (text);\n"
         "        if (vela::isDecodableBase64Block (text))\n            block.fromBase64Encoding (text);\n"
         "LV2 state decoding")
-    file(WRITE "${out}/juce_audio_plugin_client_LV2.cpp" "${lv2}")
+    kite_write_if_changed("${out}/juce_audio_plugin_client_LV2.cpp" "${lv2}")
     set_property(TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES "${out}/juce_audio_plugin_client_LV2.cpp")
 
     # Standalone: a mirror of the wrapper's folders, so its relative includes
@@ -51,7 +54,7 @@ function(vela_guard_juce_wrappers)
     _vela_patch_text(window "            if (data.fromBase64Encoding (settings->getValue (\"filterState\")) && data.getSize() > 0)"
         "            if (vela::isDecodableBase64Block (settings->getValue (\"filterState\"))\n                && data.fromBase64Encoding (settings->getValue (\"filterState\")) && data.getSize() > 0)"
         "standalone filterState decoding")
-    file(WRITE "${out}/Standalone/juce_StandaloneFilterWindow.h" "${window}")
+    kite_write_if_changed("${out}/Standalone/juce_StandaloneFilterWindow.h" "${window}")
 
     _vela_read_juce_source("${client}/Standalone/juce_StandaloneFilterApp.cpp" app)
     _vela_patch_text(app "#include \"juce_StandaloneFilterWindow.h\""
@@ -59,7 +62,7 @@ function(vela_guard_juce_wrappers)
     _vela_patch_text(app "        appProperties.setStorageParameters (options);"
         "        vela::discardOverNestedSettingsFile (options.getDefaultFile());\n        appProperties.setStorageParameters (options);"
         "standalone settings loading")
-    file(WRITE "${out}/Standalone/juce_StandaloneFilterApp.cpp" "${app}")
+    kite_write_if_changed("${out}/Standalone/juce_StandaloneFilterApp.cpp" "${app}")
 
     set_property(TARGET juce_audio_plugin_client_Standalone PROPERTY INTERFACE_SOURCES
         "${out}/juce_audio_plugin_client_Standalone.cpp")

@@ -80,7 +80,6 @@ TEST (Processor, FixedHostAnswersAndBusLayouts)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.1);
     EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_TRUE (processor.hasEditor());
 
     using Set = juce::AudioChannelSet;
     struct Case { Set in, out; bool accepted; };

@@ -2,7 +2,9 @@
 // this CPU can run is compared with the reference path over a table of band
 // settings, changes during processing and block sizes.
 
-#include "TestHelpers.h"
+#include "DspTestHelpers.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
