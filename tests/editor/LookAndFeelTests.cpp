@@ -117,8 +117,10 @@ TEST_F (LookAndFeelTest, RepeatedPaintsGiveIdenticalPixels)
           { l.drawButtonBackground (g, button, juce::Colour (0xFF5A5B62), false, false); } },
     };
 
-    for (auto& [name, painter] : painters)
+    for (const auto& entry : painters)
     {
+        const auto& name = entry.first;
+        const auto& painter = entry.second; // a lambda may not capture a structured binding before C++20
         SCOPED_TRACE (name);
         StrataLookAndFeel other;
         const auto first = paint (200, 150, [&] (juce::Graphics& g) { painter (g, lnf); });
