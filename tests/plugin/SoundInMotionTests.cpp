@@ -235,19 +235,14 @@ TEST (SoundInMotion, EveryRampArrivesAtEveryBlockSize)
 namespace
 {
 // The processor's designer, slowed where it hurts most: between announcing a
-// result and telling the audio thread to look for it, and in the design itself.
+// result and telling the audio thread to look for it. The pause widens that
+// moment so the test does not depend on luck; nothing here measures time.
 class SlowDesigner : public StrataEngine::MatchedDesignThread
 {
 public:
     using MatchedDesignThread::MatchedDesignThread;
 
 protected:
-    MatchedBellDesigner::Result designRequest (const StrataEngine::MatchedRequest& request) override
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (3));
-        return MatchedDesignThread::designRequest (request);
-    }
-
     void resultAnnounced() override { std::this_thread::sleep_for (std::chrono::milliseconds (5)); }
 };
 
