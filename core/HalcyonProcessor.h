@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/SpectrumAnalyzer.h"
+#include "core/BandModel.h"
 #include "core/EditHistory.h"
 #include "engine/DelayLine.h"
 #include "engine/StrataEngine.h"
@@ -93,6 +94,8 @@ public:
     // The editor's undo history. It lives here so that closing and reopening
     // the editor keeps it; a restored state clears it.
     EditHistory& getEditHistory() noexcept { return editHistory; }
+    // The editor's one way to change a band (see BandModel).
+    BandModel& getBandModel() noexcept { return bandModel; }
 
 private:
     struct BandParameters
@@ -122,6 +125,7 @@ private:
     void applyMix (juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
     EditHistory editHistory { *this };
+    BandModel bandModel { *this };
 
     StrataEngine audioEngine { true, false };
     StrataEngine displayEngine { false, true };

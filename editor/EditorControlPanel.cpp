@@ -1,4 +1,5 @@
 #include "editor/HalcyonEditor.h"
+#include "editor/panels/BandValueText.h"
 
 #include <cmath>
 
@@ -79,7 +80,7 @@ void HalcyonEditor::updateVisualBandReadout()
     const int band = knobBand();
     selectKnob().slider.setValue (band, juce::dontSendNotification);
     currentBand = band;
-    selectKnob().value.setText (roundedFreqString (StrataEngine::getBandTable()[(size_t) band].frequency) + " Hz",
+    selectKnob().value.setText (BandValueText::withNote (band, roundedFreqString (StrataEngine::getBandTable()[(size_t) band].frequency) + " Hz"),
                                 juce::dontSendNotification);
 }
 

@@ -212,35 +212,9 @@ void HalcyonEditor::wireButtons()
 
 void HalcyonEditor::resetAllBands()
 {
+    // Routing and bypass too: after RESET every band is heard, on both channels.
     const ScopedEdit edit (editHistory(), "reset of all bands");
-    auto setParam = [this] (const juce::String& id, float plainValue)
-    {
-        if (auto* p = param (id))
-            editHistory().setPlainValue (*p, p->getNormalisableRange().snapToLegalValue (plainValue));
-    };
-
-    for (int i = 0; i < kNumBands; ++i)
-    {
-        setParam (HalcyonProcessor::getBandParamID (i), 0.0f);
-        setParam (HalcyonProcessor::getBandQParamID (i), (float) kDefaultQ);
-        setParam (HalcyonProcessor::getBandTypeParamID (i), (float) Bell);
-        setParam (HalcyonProcessor::getBandSlopeParamID (i), 0.0f);
-    }
-
-    auto& engine = processor.getDisplayEngine();
-    for (size_t i = 0; i < (size_t) kNumBands; ++i)
-    {
-        engine.bandGainDb[i] = 0.0f;
-        engine.bandType[i] = Bell;
-        engine.bandQ[i] = kDefaultQ;
-        engine.bandSlope[i] = 0.0f;
-        engine.cutBanks[i].clearState();
-        for (auto& stage : engine.stageFilters[i])
-            if (stage != nullptr)
-                stage->reset();
-        if (engine.prepared)
-            engine.updateFilterCoefficients ((int) i, true);
-    }
+    processor.getBandModel().resetAll();
 
     stripSlotBands = stripDefaultBands();
     graphRepaintRequested = true;

@@ -106,25 +106,7 @@ void HalcyonEditor::mirrorParametersIntoDisplayEngine()
     const int sel = juce::jlimit (0, kNumBands - 1, (int) raw ("selectedBand", 0.0f));
     const int skip = dragBand >= 0 ? dragBand : sel;
 
-    auto mirrorBand = [&] (int band)
-    {
-        const auto i = (size_t) band;
-        const int type = (int) raw (HalcyonProcessor::getBandTypeParamID (band), (float) engine.bandType[i]);
-        if (type != engine.bandType[i])
-            engine.setBandFilterType (band, type);
-
-        const float gain = raw (HalcyonProcessor::getBandParamID (band), engine.bandGainDb[i]);
-        if (std::abs (gain - engine.bandGainDb[i]) > 0.001f)
-            engine.setBandGain (band, juce::jlimit (-12.0f, 12.0f, gain));
-
-        const double q = raw (HalcyonProcessor::getBandQParamID (band), (float) engine.bandQ[i]);
-        if (std::abs (q - engine.bandQ[i]) > 0.001)
-            engine.setBandQ (band, q);
-
-        const float slope = raw (HalcyonProcessor::getBandSlopeParamID (band), engine.bandSlope[i]);
-        if (std::abs (slope - engine.bandSlope[i]) > 0.001f)
-            engine.setBandSlope (band, slope);
-    };
+    auto mirrorBand = [this] (int band) { processor.getBandModel().mirrorIntoDisplay (band); };
 
     // The dragged band is driven by the gesture code, never from the
     // parameters, so a late host echo cannot pull it back.

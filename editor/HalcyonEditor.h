@@ -44,7 +44,7 @@ public:
     static constexpr int kDesignWidth = 1280;
     static constexpr int kDesignHeight = 720;
     static constexpr float kPickRadius = 14.0f;
-    static constexpr double kDefaultQ = 4.318;
+    static constexpr double kDefaultQ = BandSettings::kDefaultQ;
 
     // Fallback frame pump for platforms that deliver no vertical-blank callbacks.
     class RepaintWatchdog : public juce::Timer

@@ -2,6 +2,8 @@
 
 #include "core/EditHistory.h"
 
+#include <utility>
+
 // A knob removed in the middle of a turn must not leave its edit open: every
 // later edit would join it.
 OperatedSlider::~OperatedSlider()
@@ -16,6 +18,25 @@ void OperatedSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
 {
     const juce::ScopedValueSetter<bool> operating (inWheelEvent, true);
     juce::Slider::mouseWheelMove (e, wheel);
+}
+
+void OperatedSlider::mouseDown (const juce::MouseEvent& e)
+{
+    rightClickHeld = e.mods.isPopupMenu();
+    if (! rightClickHeld)
+        juce::Slider::mouseDown (e);
+}
+
+void OperatedSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! rightClickHeld)
+        juce::Slider::mouseDrag (e);
+}
+
+void OperatedSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (! std::exchange (rightClickHeld, false))
+        juce::Slider::mouseUp (e);
 }
 
 void OperatedSlider::recordEditsIn (EditHistory& h, std::function<juce::String()> describe)

@@ -21,6 +21,11 @@ public:
     ~OperatedSlider() override;
 
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    // A right-click belongs to whatever holds the knob (a band menu, say): it
+    // never turns the knob.
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     bool isBeingOperated() const { return inWheelEvent || isMouseButtonDown (true); }
 
     // `describe` names the edit when a turn begins ("gain of band 60 (E5)").
@@ -34,6 +39,7 @@ private:
     void timerCallback() override;
 
     bool inWheelEvent = false;
+    bool rightClickHeld = false;
     bool holdsEdit = false; // a turn's edit is open (or a burst's lingers)
     EditHistory* history = nullptr;
     std::function<juce::String()> describeEdit;

@@ -190,11 +190,6 @@ std::unique_ptr<juce::XmlElement> PresetManager::parsePresetText (const void* da
     return parseStoredXml (data, size);
 }
 
-void PresetManager::setBandChannel (int band, int channel)
-{
-    processor.setBandRouting (band, channel, processor.isBandBypassed (band));
-}
-
 void PresetManager::applyXml (const juce::XmlElement& document)
 {
     // The document's values are worked out first (every band back to its
@@ -212,37 +207,28 @@ void PresetManager::applyXml (const juce::XmlElement& document)
         for (int which = 0; which < 4; ++which)
             history.setValue (parameter (processor, bandParamId (band, which)), snapshot[bandStart + (size_t) (4 * band + which)]);
 
+    // A preset describes the whole sound: every band it does not route or
+    // bypass is heard on both channels.
     std::array<int, kNumBands> channels {};
+    std::array<bool, kNumBands> bypassed {};
     for (auto* element : document.getChildIterator())
     {
         int band = 0;
-        if (element->getTagName().equalsIgnoreCase ("Band") && isValidBandIndex (*element, band) && element->hasAttribute ("ch"))
+        if (! element->getTagName().equalsIgnoreCase ("Band") || ! isValidBandIndex (*element, band))
+            continue;
+        if (element->hasAttribute ("ch"))
             channels[(size_t) band] = (int) juce::jlimit<juce::int64> (0, 2, readInteger (element->getStringAttribute ("ch")));
+        bypassed[(size_t) band] = element->hasAttribute ("bypass") && readInteger (element->getStringAttribute ("bypass")) == 1;
     }
+
+    auto& bands = processor.getBandModel();
     for (int band = 0; band < kNumBands; ++band)
-        setBandChannel (band, channels[(size_t) band]);
+        bands.setRouting (band, channels[(size_t) band], bypassed[(size_t) band]);
 
     // The display engine follows at once, so the graph shows the preset even
     // before the editor's next tick.
-    auto& display = processor.getDisplayEngine();
-    auto& params = processor.parameters;
     for (int band = 0; band < kNumBands; ++band)
-    {
-        const float gain = params.getRawParameterValue (HalcyonProcessor::getBandParamID (band))->load();
-        const float q = params.getRawParameterValue (HalcyonProcessor::getBandQParamID (band))->load();
-        const int type = (int) params.getRawParameterValue (HalcyonProcessor::getBandTypeParamID (band))->load();
-        const float slope = params.getRawParameterValue (HalcyonProcessor::getBandSlopeParamID (band))->load();
-        const auto b = (size_t) band;
-
-        if (type != display.bandType[b])
-            display.setBandFilterType (band, type);
-        if (std::abs (gain - display.bandGainDb[b]) > kChangeThreshold)
-            display.setBandGain (band, gain);
-        if (std::abs ((double) q - display.bandQ[b]) > kChangeThreshold)
-            display.setBandQ (band, q);
-        if (std::abs (slope - display.bandSlope[b]) > kChangeThreshold)
-            display.setBandSlope (band, slope);
-    }
+        processor.getBandModel().mirrorIntoDisplay (band);
 }
 
 void PresetManager::captureSnapshotFromXml (const juce::XmlElement& document)
@@ -368,7 +354,6 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::St
     for (const auto* id : kGlobalIds)
         global->setAttribute (id, (double) params.getRawParameterValue (id)->load());
 
-    const auto& display = processor.getDisplayEngine();
     for (int band = 0; band < kNumBands; ++band)
     {
         bool changed = false;
@@ -377,8 +362,9 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::St
             const auto* param = params.getParameter (bandParamId (band, which));
             changed = std::abs (param->getValue() - param->getDefaultValue()) >= kChangeThreshold;
         }
-        const int channel = display.bandChannel[(size_t) band].load();
-        if (! changed && channel == 0)
+        const int channel = processor.getBandChannel (band);
+        const bool bypassed = processor.isBandBypassed (band);
+        if (! changed && channel == 0 && ! bypassed)
             continue;
 
         auto* element = document->createNewChildElement ("Band");
@@ -387,6 +373,8 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::St
             element->setAttribute (kBandAttributes[which], (double) params.getRawParameterValue (bandParamId (band, which))->load());
         if (channel != 0)
             element->setAttribute ("ch", channel);
+        if (bypassed)
+            element->setAttribute ("bypass", 1);
     }
     return document;
 }

@@ -92,7 +92,5 @@ public:
     std::array<bool, 5> snapshotHasGlobal {};
 
 private:
-    void setBandChannel (int band, int channel);
-
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

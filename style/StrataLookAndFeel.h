@@ -66,6 +66,8 @@ public:
     // How strongly a band above Nyquist (silent at this sample rate) still shows:
     // its graph marker, strip column and list row all fade to this opacity.
     static constexpr float unavailableBandAlpha = 0.3f;
+    // A bypassed band is still shown (so it can be brought back), dimmed.
+    static constexpr float bypassedBandAlpha = 0.45f;
 
     //==============================================================================
     // Public painters.

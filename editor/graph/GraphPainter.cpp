@@ -1,4 +1,5 @@
 #include "editor/graph/GraphPainter.h"
+#include "editor/panels/BandValueText.h"
 
 #include "editor/HalcyonEditor.h"
 #include "engine/ResponseSnapshots.h"
@@ -164,6 +165,11 @@ juce::String GraphPainter::readoutText (double hz, int type, float gainDb)
     return text + "  " + juce::String (gainDb, 1) + " dB";
 }
 
+juce::String GraphPainter::bandReadoutText (int band, int type, float gainDb)
+{
+    return BandValueText::withNote (band, readoutText (StrataEngine::getBandTable()[(size_t) band].frequency, type, gainDb));
+}
+
 juce::Range<double> GraphPainter::auditionRange (double hz, double q)
 {
     const double half = q <= 0.01 ? 70.0 : 0.7 / q;
@@ -234,8 +240,7 @@ bool GraphPainter::paintSettledOverlay (juce::Graphics& g, juce::Rectangle<int> 
                      markers,
                      auditionSpan(),
                      editor.lookAndFeel.graphShadeColour.getARGB(),
-                     readoutText (StrataEngine::getBandTable()[(size_t) band].frequency, engine.bandType[(size_t) band],
-                                  engine.bandGainDb[(size_t) band]) };
+                     bandReadoutText (band, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]) };
 
     if (! overlayValid || ! overlayImage.isValid() || ! (key == overlayKey))
     {
@@ -973,7 +978,7 @@ void GraphPainter::paintReadout (juce::Graphics& g) const
     const int band = readoutBand();
     const auto& engine = editor.processor.getDisplayEngine();
     const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
-    const auto text = readoutText (hz, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
+    const auto text = bandReadoutText (band, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
 
     const auto font = editor.lookAndFeel.getValueFont (10.0f);
     const auto gb = editor.graphBounds;

@@ -55,6 +55,8 @@ public:
     static juce::String dbLabelText (int db);
     // The selected band's readout: "1.0k Hz  +3.0 dB", with the type name for non-bells.
     static juce::String readoutText (double hz, int type, float gainDb);
+    // The hover readout of a band: its note before the readout of its frequency.
+    static juce::String bandReadoutText (int band, int type, float gainDb);
     // The audition region [lo, hi] in Hz for a band at hz with quality q.
     static juce::Range<double> auditionRange (double hz, double q);
     // Marker colour of slot 0..5 of the console strip.

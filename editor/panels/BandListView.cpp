@@ -101,6 +101,16 @@ void BandListView::Row::mouseDown (const juce::MouseEvent& e)
     if (engine == nullptr || bandIndex < 0)
         return;
 
+    if (e.mods.isPopupMenu())
+    {
+        dragField = Field::none;
+        owner.userDragging = false;
+        if (owner.onSelectBand)
+            owner.onSelectBand (bandIndex);
+        owner.showBandMenu (bandIndex, getScreenBounds());
+        return;
+    }
+
     const auto field = fieldAt (e.getPosition());
     dragField = Field::none;
     const auto band = (size_t) bandIndex;
@@ -129,7 +139,6 @@ void BandListView::Row::mouseDown (const juce::MouseEvent& e)
     lastFreqTarget = bandIndex;
     static const char* const editedValues[] = { "", "gain", "Q", "slope", "move" };
     owner.beginValueDrag (describeBandEdit (editedValues[(int) field], bandIndex));
-    fetchParameters();
     if (owner.onSelectBand)
         owner.onSelectBand (bandIndex);
 }
@@ -195,7 +204,6 @@ void BandListView::Row::mouseDoubleClick (const juce::MouseEvent& e)
     if (owner.processor == nullptr || bandIndex < 0 || fieldAt (e.getPosition()) != Field::gain)
         return;
 
-    fetchParameters();
     {
         const ScopedEdit edit (owner.processor->getEditHistory(), describeBandEdit ("reset", bandIndex));
         setGain (0.0f);
@@ -281,9 +289,11 @@ void BandListView::Row::paint (juce::Graphics& g)
     }
     g.setColour (selected ? accent : accent.withAlpha (0.35f));
     g.fillEllipse (juce::Rectangle<float> (3.6f, 3.6f).withCentre (dot));
+    paintRoutingBadge (g, dot.translated (8.0f, 0.0f));
 
     paintValue (g, Field::freq, columns[freqColumn],
-                BandValueText::frequency (StrataEngine::getBandTable()[band].frequency), selected ? 1.0f : 0.92f, true);
+                BandValueText::withNote (bandIndex, BandValueText::frequency (StrataEngine::getBandTable()[band].frequency)),
+                selected ? 1.0f : 0.92f, true);
 
     const int type = engine->bandType[band];
     const auto typeText = StrataEngine::getFilterTypeName (type);

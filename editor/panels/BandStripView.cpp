@@ -234,9 +234,10 @@ void BandStripView::Column::paint (juce::Graphics& g)
     }
     g.setColour (selected ? accent : accent.withAlpha (0.4f));
     g.fillEllipse (juce::Rectangle<float> (3.2f, 3.2f).withCentre (dot));
+    paintRoutingBadge (g, { r.getRight() - 10.0f, dot.y });
 
     const juce::String values[] = { BandValueText::gain (engine.bandGainDb[band]) + " dB",
-                                    BandValueText::frequency (StrataEngine::getBandTable()[band].frequency),
+                                    BandValueText::withNote (bandIndex, BandValueText::frequency (StrataEngine::getBandTable()[band].frequency)),
                                     BandValueText::q (engine.bandQ[band]),
                                     BandValueText::slope (engine.bandSlope[band]) };
     const float heights[] = { 9.5f, 9.5f, 9.0f, 9.0f };
@@ -244,7 +245,11 @@ void BandStripView::Column::paint (juce::Graphics& g)
     {
         g.setFont (regularFont (heights[i]));
         g.setColour (accent.withAlpha (i == 1 ? 0.92f : 0.9f));
-        g.drawText (values[i], valueAreas[i], juce::Justification::centred);
+        // The FREQ cell carries the note too: its longest texts squeeze rather than clip.
+        if (i == 1)
+            g.drawFittedText (values[i], valueAreas[i], juce::Justification::centred, 1, 0.6f);
+        else
+            g.drawText (values[i], valueAreas[i], juce::Justification::centred);
     }
 }
 
@@ -254,7 +259,10 @@ void BandStripView::Column::mouseDown (const juce::MouseEvent& e)
         return;
     if (owner.onSelectBand)
         owner.onSelectBand (bandIndex);
-    if (e.eventComponent == this && typeLabelArea.contains (e.getPosition()))
+    // Anywhere on the channel, its knobs included (they leave a right-click alone).
+    if (e.mods.isPopupMenu())
+        owner.showBandMenu (bandIndex, getScreenBounds());
+    else if (e.eventComponent == this && typeLabelArea.contains (e.getPosition()))
         showTypeMenu();
 }
 

@@ -1,5 +1,7 @@
 #include "editor/panels/BandValueText.h"
 
+#include "engine/StrataEngine.h"
+
 #include <cmath>
 
 namespace BandValueText
@@ -19,6 +21,14 @@ juce::String frequency (double hz)
     if (hz < 1000.0)
         return juce::String (juce::roundToInt (hz)) + " Hz";
     return juce::String (hz / 1000.0, 1) + " kHz";
+}
+
+juce::String withNote (int band, const juce::String& frequencyText)
+{
+    const auto& table = StrataEngine::getBandTable();
+    if (band < 0 || band >= (int) table.size())
+        return frequencyText;
+    return juce::String (table[(size_t) band].name) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + frequencyText;
 }
 
 juce::String gain (float gainDb)

@@ -13,6 +13,9 @@ int slopeStep (float slope);
 
 // "988 Hz" below 1 kHz, else "1.0 kHz".
 juce::String frequency (double hz);
+// A band's note before its frequency text: "A4 · 440 Hz". Bands are notes to a
+// musician, hertz to an engineer; both read the same label.
+juce::String withNote (int band, const juce::String& frequencyText);
 // "+3.0" for gains ≥ 0, "-2.5" below; no unit.
 juce::String gain (float gainDb);
 juce::String q (double q);

@@ -5,53 +5,31 @@
 
 namespace
 {
-constexpr double kBellAndNotchQ = 4.318;
 constexpr double kWideQ = 0.707;
-
-void setPlainNotifyingHost (HalcyonProcessor* processor, juce::RangedAudioParameter* p, float value)
-{
-    if (processor != nullptr && p != nullptr)
-        processor->getEditHistory().setPlainValue (*p, value);
-}
 } // namespace
 
 //==============================================================================
 void RefreshingBandView::Item::showBand (int band)
 {
     bandIndex = band;
-    fetchParameters();
-}
-
-void RefreshingBandView::Item::fetchParameters()
-{
-    gainParam = qParam = slopeParam = nullptr;
-    if (owner.processor == nullptr || bandIndex < 0)
-        return;
-    auto& tree = owner.processor->parameters;
-    gainParam = tree.getParameter (HalcyonProcessor::getBandParamID (bandIndex));
-    qParam = tree.getParameter (HalcyonProcessor::getBandQParamID (bandIndex));
-    slopeParam = tree.getParameter (HalcyonProcessor::getBandSlopeParamID (bandIndex));
 }
 
 void RefreshingBandView::Item::setGain (float gainDb)
 {
-    setPlainNotifyingHost (owner.processor, gainParam, gainDb);
-    if (auto* engine = owner.displayEngine())
-        engine->setBandGain (bandIndex, gainDb);
+    if (owner.processor != nullptr)
+        owner.processor->getBandModel().setGain (bandIndex, gainDb);
 }
 
 void RefreshingBandView::Item::setQ (double q)
 {
-    setPlainNotifyingHost (owner.processor, qParam, (float) q);
-    if (auto* engine = owner.displayEngine())
-        engine->setBandQ (bandIndex, q);
+    if (owner.processor != nullptr)
+        owner.processor->getBandModel().setQ (bandIndex, q);
 }
 
 void RefreshingBandView::Item::setSlope (float slope)
 {
-    setPlainNotifyingHost (owner.processor, slopeParam, slope);
-    if (auto* engine = owner.displayEngine())
-        engine->setBandSlope (bandIndex, slope);
+    if (owner.processor != nullptr)
+        owner.processor->getBandModel().setSlope (bandIndex, slope);
 }
 
 bool RefreshingBandView::Item::cacheValues()
@@ -63,15 +41,20 @@ bool RefreshingBandView::Item::cacheValues()
     const auto i = (size_t) bandIndex;
     const bool selected = owner.selectedBand() == bandIndex;
     const bool available = engine->isBandAvailable (bandIndex);
+    const bool bypassed = engine->bandBypass[i].load (std::memory_order_relaxed);
+    const int channel = engine->bandChannel[i].load (std::memory_order_relaxed);
     if (engine->bandGainDb[i] == cachedGain && engine->bandQ[i] == cachedQ && engine->bandType[i] == cachedType
         && engine->bandSlope[i] == cachedSlope && bandIndex == cachedBand && selected == cachedSelected
-        && available == cachedAvailable)
+        && available == cachedAvailable && bypassed == cachedBypassed && channel == cachedChannel)
         return false;
 
     // A band above Nyquist stays editable (it is silent until a higher rate) but
-    // shows faded, as its graph marker does.
-    setAlpha (available ? 1.0f : StrataLookAndFeel::unavailableBandAlpha);
+    // shows faded, as its graph marker does; a bypassed one shows dimmed.
+    setAlpha ((available ? 1.0f : StrataLookAndFeel::unavailableBandAlpha)
+              * (bypassed ? StrataLookAndFeel::bypassedBandAlpha : 1.0f));
     cachedAvailable = available;
+    cachedBypassed = bypassed;
+    cachedChannel = channel;
 
     cachedGain = engine->bandGainDb[i];
     cachedQ = engine->bandQ[i];
@@ -80,6 +63,25 @@ bool RefreshingBandView::Item::cacheValues()
     cachedBand = bandIndex;
     cachedSelected = selected;
     return true;
+}
+
+juce::String RefreshingBandView::Item::routingBadgeText (int channel)
+{
+    return channel == 1 ? "M" : (channel == 2 ? "S" : "");
+}
+
+void RefreshingBandView::Item::paintRoutingBadge (juce::Graphics& g, juce::Point<float> centre) const
+{
+    const auto text = routingBadgeText (cachedChannel);
+    if (text.isEmpty() || owner.lookAndFeel == nullptr)
+        return;
+
+    const auto box = juce::Rectangle<float> (11.0f, 11.0f).withCentre (centre);
+    g.setColour (owner.lookAndFeel->accentColour.withAlpha (0.22f));
+    g.fillRoundedRectangle (box, 2.5f);
+    g.setColour (owner.lookAndFeel->accentColour);
+    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 8.5f));
+    g.drawText (text, box, juce::Justification::centred, false);
 }
 
 //==============================================================================
@@ -190,15 +192,11 @@ void RefreshingBandView::applyTypeChoice (int band, int type)
     if (processor == nullptr || band < 0 || band >= kNumBands || type < Bell || type > AllPass)
         return;
 
-    const double q = type == Bell || type == Notch ? kBellAndNotchQ : kWideQ;
-    auto& tree = processor->parameters;
+    const double q = type == Bell || type == Notch ? BandSettings::kDefaultQ : kWideQ;
     const ScopedEdit edit (processor->getEditHistory(), describeBandEdit ("type", band));
-    setPlainNotifyingHost (processor, tree.getParameter (HalcyonProcessor::getBandTypeParamID (band)), (float) type);
-    setPlainNotifyingHost (processor, tree.getParameter (HalcyonProcessor::getBandQParamID (band)), (float) q);
-
-    auto& engine = processor->getDisplayEngine();
-    engine.setBandFilterType (band, type);
-    engine.setBandQ (band, q);
+    auto& model = processor->getBandModel();
+    model.setType (band, type);
+    model.setQ (band, q);
     if (onBandEdited)
         onBandEdited (band);
 }
@@ -226,6 +224,58 @@ void RefreshingBandView::showTypeMenu (int band, juce::Rectangle<int> targetScre
     for (int type = Bell; type <= AllPass; ++type)
         menu.addItem (type + 1, StrataEngine::getFilterTypeName (type), true, engine->bandType[(size_t) band] == type);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (targetScreenArea), typeMenuResultHandler (band));
+}
+
+juce::PopupMenu RefreshingBandView::createBandMenu (int band) const
+{
+    juce::PopupMenu menu;
+    if (processor == nullptr || band < 0 || band >= kNumBands)
+        return menu;
+
+    const auto settings = processor->getBandModel().get (band);
+    menu.setLookAndFeel (lookAndFeel);
+    menu.addItem (bypassItem, "Bypass band", true, settings.bypassed);
+    menu.addSeparator();
+    menu.addItem (stereoItem, "Stereo", true, settings.channel == 0);
+    menu.addItem (midItem, "Mid only", true, settings.channel == 1);
+    menu.addItem (sideItem, "Side only", true, settings.channel == 2);
+    menu.addSeparator();
+    menu.addItem (resetItem, "Reset band");
+    return menu;
+}
+
+void RefreshingBandView::applyBandMenuChoice (int band, int item)
+{
+    if (processor == nullptr || band < 0 || band >= kNumBands || item < bypassItem || item > resetItem)
+        return;
+
+    auto& model = processor->getBandModel();
+    const auto settings = model.get (band);
+    {
+        static const char* const edits[] = { "", "bypass", "routing", "routing", "routing", "reset" };
+        const ScopedEdit edit (processor->getEditHistory(), describeBandEdit (edits[item], band));
+        if (item == bypassItem)
+            model.setBypassed (band, ! settings.bypassed);
+        else if (item == resetItem)
+            model.reset (band);
+        else
+            model.setChannel (band, item - stereoItem);
+    }
+    if (onBandEdited)
+        onBandEdited (band);
+    refreshNow();
+}
+
+void RefreshingBandView::showBandMenu (int band, juce::Rectangle<int> targetScreenArea)
+{
+    if (processor == nullptr || band < 0 || band >= kNumBands)
+        return;
+    createBandMenu (band).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (targetScreenArea),
+                                         [safe = juce::Component::SafePointer<RefreshingBandView> (this), band] (int result)
+                                         {
+                                             if (safe != nullptr && result > 0)
+                                                 safe->applyBandMenuChoice (band, result);
+                                         });
 }
 
 void RefreshingBandView::paintHint (juce::Graphics& g, const juce::String& text)

@@ -26,33 +26,34 @@ public:
     public:
         explicit Item (RefreshingBandView& ownerView) : owner (ownerView) {}
 
-        // Shows another band (or none with −1) and fetches its parameters.
+        // Shows another band (or none with −1).
         virtual void showBand (int band);
         // Re-reads the band's values; updates and repaints when they changed.
         virtual void pullValues() = 0;
 
-        // Writes one of the band's values into its parameter (notifying the
-        // host) and into the display engine.
+        // Writes one of the band's values through the band model.
         void setGain (float gainDb);
         void setQ (double q);
         void setSlope (float slope);
 
+        // "M" for a mid-only band, "S" for a side-only one, else nothing.
+        static juce::String routingBadgeText (int channel);
+
         RefreshingBandView& owner;
         int bandIndex = -1;
-        juce::RangedAudioParameter* gainParam = nullptr;
-        juce::RangedAudioParameter* qParam = nullptr;
-        juce::RangedAudioParameter* slopeParam = nullptr;
 
     protected:
         // Reads the display engine's values into the cache; true when any of
         // them, the band or its selected state changed.
         bool cacheValues();
-        void fetchParameters();
+        // The band's routing letter in a small box, when it is routed.
+        void paintRoutingBadge (juce::Graphics&, juce::Point<float> centre) const;
 
         float cachedGain = 0.0f, cachedSlope = 0.0f;
         double cachedQ = 0.0;
         int cachedType = -1, cachedBand = -1;
-        bool cachedSelected = false, cachedAvailable = true;
+        bool cachedSelected = false, cachedAvailable = true, cachedBypassed = false;
+        int cachedChannel = 0;
     };
 
     RefreshingBandView (HalcyonProcessor*, StrataLookAndFeel*);
@@ -80,6 +81,13 @@ public:
     // has since been given another band.
     void showTypeMenu (int band, juce::Rectangle<int> targetScreenArea);
     std::function<void (int menuResult)> typeMenuResultHandler (int band);
+
+    // The band menu a right-click on an item opens: bypass, routing, reset.
+    // Each choice is one edit of the band.
+    enum BandMenuItem { bypassItem = 1, stereoItem, midItem, sideItem, resetItem };
+    juce::PopupMenu createBandMenu (int band) const;
+    void applyBandMenuChoice (int band, int item);
+    void showBandMenu (int band, juce::Rectangle<int> targetScreenArea);
 
     int selectedBand() const { return getSelectedBand ? getSelectedBand() : -1; }
     StrataEngine* displayEngine() const;

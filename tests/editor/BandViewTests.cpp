@@ -243,7 +243,9 @@ TEST_F (Strip, FreqKnobMovesTheBandAndNeverBouncesOverAReservedBand)
     c.freqKnob.setValue (41.0, juce::sendNotificationSync);
     EXPECT_EQ (c.bandIndex, 42);
     EXPECT_DOUBLE_EQ (c.freqKnob.getValue(), 42.0);
-    EXPECT_EQ (c.gainParam, processor.parameters.getParameter (HalcyonProcessor::getBandParamID (42)));
+    // The column's edits now go to the band it carries.
+    c.setGain (5.0f);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (HalcyonProcessor::getBandParamID (42))->load(), 5.0f);
 
     // The drag keeps pointing at 41 (JUCE derives the value from the mouse):
     // the band stays where it landed.

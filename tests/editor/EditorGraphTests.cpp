@@ -461,7 +461,7 @@ TEST_F (ControlPanel, ValueLabelTexts)
     setPlain (HalcyonProcessor::getBandQParamID (67), 2.0f);
     setPlain ("mix", 0.25f);
     e.timerCallback();
-    EXPECT_EQ (e.selectKnob().value.getText(), "990 Hz"); // 987.8 Hz
+    EXPECT_EQ (e.selectKnob().value.getText(), juce::String (juce::CharPointer_UTF8 ("B5 \xc2\xb7 990 Hz"))); // 987.8 Hz
     EXPECT_EQ (e.gainKnob().value.getText(), "-4.5 dB");
     EXPECT_EQ (e.slopeKnob().value.getText(), "54 dB/o");
     EXPECT_EQ (e.qKnob().value.getText(), "2.0");

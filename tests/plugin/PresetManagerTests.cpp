@@ -411,8 +411,7 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackIncludingRouting)
     setPlain (processor, "eqMode", 4.0f);
     setBand (processor, 12, -3.5f, 2.0f, LowShelf, 0.25f);
     setPlain (processor, "bandQ40", 7.0f); // changes only Q
-    processor.getDisplayEngine().setBandChannel (90, 1);
-    processor.getAudioEngine().setBandChannel (90, 1);
+    processor.setBandRouting (90, 1, false);
     ASSERT_TRUE (library.saveUserPreset ("Mine"));
 
     auto document = juce::parseXML (userFolder().getChildFile ("Mine.kitepreset"));

@@ -15,7 +15,7 @@ juce::dsp::ProcessSpec stereo (double sampleRate) { return { sampleRate, 512, 2 
 
 double toDb (double magnitude) { return 20.0 * std::log10 (std::max (magnitude, 2.2250738585072014e-308)); }
 
-struct BandSettings
+struct DesignCase
 {
     int type;
     int band;
@@ -26,7 +26,7 @@ struct BandSettings
 
 // The order the editor and the processor use: type first, because turning a
 // band into a cut resets its Q.
-void apply (StrataEngine& engine, const BandSettings& s)
+void apply (StrataEngine& engine, const DesignCase& s)
 {
     engine.eqMode = s.eqMode;
     engine.shelfDip = s.shelfDip;
@@ -65,7 +65,7 @@ double largestDifferenceDb (const Snapshot& snapshot, const std::vector<float>& 
 //==============================================================================
 TEST (BandResponseSnapshot, DisplayMagnitudeMatchesTheAudioEnginesImpulseResponse)
 {
-    const BandSettings cases[] {
+    const DesignCase cases[] {
         { Bell, 40, 9.0f, 4.318f, 0.0f },                    // 196 Hz, first order
         { Bell, 57, -11.0f, 1.2f, 0.55f },                   // 554 Hz, order 6
         { Bell, 80, 6.0f, 8.0f, 1.0f },                      // 2.5 kHz, order 10, narrow
@@ -174,7 +174,7 @@ TEST (BandResponseSnapshot, BandsThatDoNotShapeAreFlat)
     struct Case
     {
         const char* what;
-        std::vector<BandSettings> steps;
+        std::vector<DesignCase> steps;
     };
     const Case cases[] {
         { "bell at 0 dB", { { Bell, 60, 0.0f, 4.318f, 0.0f } } },
@@ -279,7 +279,7 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
     const double sampleRate = 48000.0;
     const int band = 62;
     // The gain identifies the design, so a reader can tell which one a record claims to be.
-    std::vector<BandSettings> designs;
+    std::vector<DesignCase> designs;
     for (int i = 0; i < 8; ++i)
     {
         designs.push_back ({ Bell, band, 1.0f + (float) i, 0.5f + (float) i, (float) i / 7.0f });
@@ -323,7 +323,7 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
             if (s->seq <= 1)
                 continue; // the record prepare published
 
-            const auto match = std::find_if (designs.begin(), designs.end(), [&] (const BandSettings& d)
+            const auto match = std::find_if (designs.begin(), designs.end(), [&] (const DesignCase& d)
                                              { return d.gainDb == s->gainDb; });
             if (match == designs.end() || match->type != s->type)
             {

@@ -1,0 +1,132 @@
+#include "core/BandModel.h"
+
+#include "core/HalcyonProcessor.h"
+
+#include <cmath>
+
+BandModel::BandModel (HalcyonProcessor& p) : processor (p) {}
+
+juce::RangedAudioParameter* BandModel::parameter (const juce::String& id) const
+{
+    return processor.parameters.getParameter (id);
+}
+
+double BandModel::writeParameter (const juce::String& id, double plain)
+{
+    auto* p = parameter (id);
+    if (p == nullptr)
+        return plain;
+    const auto& range = p->getNormalisableRange();
+    const double clamped = juce::jlimit ((double) range.start, (double) range.end, plain);
+    processor.getEditHistory().setPlainValue (*p, range.snapToLegalValue ((float) clamped));
+    return clamped;
+}
+
+BandSettings BandModel::get (int band) const
+{
+    auto s = readParameters (band);
+    if (isValidBand (band))
+    {
+        s.channel = processor.getBandChannel (band);
+        s.bypassed = processor.isBandBypassed (band);
+    }
+    return s;
+}
+
+BandSettings BandModel::readParameters (int band) const
+{
+    BandSettings s;
+    if (! isValidBand (band))
+        return s;
+
+    auto raw = [this] (const juce::String& id, float fallback)
+    {
+        const auto* v = processor.parameters.getRawParameterValue (id);
+        return v != nullptr ? v->load() : fallback;
+    };
+    s.gainDb = raw (HalcyonProcessor::getBandParamID (band), s.gainDb);
+    s.q = raw (HalcyonProcessor::getBandQParamID (band), (float) s.q);
+    s.type = juce::jlimit ((int) Bell, (int) AllPass, (int) raw (HalcyonProcessor::getBandTypeParamID (band), (float) s.type));
+    s.slope = raw (HalcyonProcessor::getBandSlopeParamID (band), s.slope);
+    return s;
+}
+
+void BandModel::setGain (int band, float gainDb)
+{
+    if (isValidBand (band))
+        processor.getDisplayEngine().setBandGain (band, (float) writeParameter (HalcyonProcessor::getBandParamID (band), gainDb));
+}
+
+void BandModel::setQ (int band, double q)
+{
+    if (isValidBand (band))
+        processor.getDisplayEngine().setBandQ (band, writeParameter (HalcyonProcessor::getBandQParamID (band), q));
+}
+
+void BandModel::setType (int band, int type)
+{
+    if (! isValidBand (band))
+        return;
+    const int written = (int) writeParameter (HalcyonProcessor::getBandTypeParamID (band), juce::jlimit ((int) Bell, (int) AllPass, type));
+    auto& display = processor.getDisplayEngine();
+    if (display.bandType[(size_t) band] != written)
+        display.setBandFilterType (band, written);
+}
+
+void BandModel::setSlope (int band, float slope)
+{
+    if (isValidBand (band))
+        processor.getDisplayEngine().setBandSlope (band, (float) writeParameter (HalcyonProcessor::getBandSlopeParamID (band), slope));
+}
+
+void BandModel::setRouting (int band, int channel, bool bypassed)
+{
+    processor.setBandRouting (band, channel, bypassed);
+}
+
+void BandModel::setChannel (int band, int channel)
+{
+    setRouting (band, channel, processor.isBandBypassed (band));
+}
+
+void BandModel::setBypassed (int band, bool bypassed)
+{
+    setRouting (band, processor.getBandChannel (band), bypassed);
+}
+
+void BandModel::set (int band, const BandSettings& s)
+{
+    if (! isValidBand (band))
+        return;
+    // The type first: a new type's designs then meet the gain, Q and slope
+    // that go with it rather than the old type's.
+    setType (band, s.type);
+    setGain (band, s.gainDb);
+    setQ (band, s.q);
+    setSlope (band, s.slope);
+    setRouting (band, s.channel, s.bypassed);
+}
+
+void BandModel::resetAll()
+{
+    for (int band = 0; band < kNumBands; ++band)
+        reset (band);
+}
+
+void BandModel::mirrorIntoDisplay (int band)
+{
+    if (! isValidBand (band))
+        return;
+    const auto s = readParameters (band);
+    auto& display = processor.getDisplayEngine();
+    const auto i = (size_t) band;
+
+    if (s.type != display.bandType[i])
+        display.setBandFilterType (band, s.type);
+    if (std::abs (s.gainDb - display.bandGainDb[i]) > kDisplayThreshold)
+        display.setBandGain (band, s.gainDb);
+    if (std::abs (s.q - display.bandQ[i]) > kDisplayThreshold)
+        display.setBandQ (band, s.q);
+    if (std::abs (s.slope - display.bandSlope[i]) > kDisplayThreshold)
+        display.setBandSlope (band, s.slope);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/EngineTypes.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class HalcyonProcessor;
+
+// Everything the user can set on one band.
+struct BandSettings
+{
+    static constexpr double kDefaultQ = 4.318;
+
+    float gainDb = 0.0f;
+    double q = kDefaultQ;
+    int type = Bell;
+    float slope = 0.0f;
+    int channel = 0; // 0 both channels, 1 mid only, 2 side only
+    bool bypassed = false;
+
+    bool operator== (const BandSettings& o) const
+    {
+        return gainDb == o.gainDb && q == o.q && type == o.type && slope == o.slope && channel == o.channel
+            && bypassed == o.bypassed;
+    }
+    bool operator!= (const BandSettings& o) const { return ! (*this == o); }
+};
+
+// The editor's way to change a band, message thread only. Each write goes to
+// the band's parameter through the edit history (so it joins the caller's
+// open edit and its host gesture), into the display engine at once (so the
+// graph and the band views show it before the next tick), and for routing
+// and bypass into the state texts and both engines. The display engine
+// follows the parameters through mirrorIntoDisplay with one set of rules,
+// whoever changed them (the host, a preset, an undo).
+class BandModel
+{
+public:
+    explicit BandModel (HalcyonProcessor&);
+
+    // The band as its parameters and state texts now stand.
+    BandSettings get (int band) const;
+
+    void setGain (int band, float gainDb);
+    void setQ (int band, double q);
+    void setType (int band, int type);
+    void setSlope (int band, float slope);
+    void setRouting (int band, int channel, bool bypassed);
+    void setChannel (int band, int channel);
+    void setBypassed (int band, bool bypassed);
+    void set (int band, const BandSettings&);
+    void reset (int band) { set (band, {}); }
+    void resetAll();
+
+    // Brings the display engine's band to its parameters' values. Changes
+    // below kDisplayThreshold are left alone, so a value read back from a
+    // parameter's float does not redesign the band every tick.
+    void mirrorIntoDisplay (int band);
+    static constexpr double kDisplayThreshold = 0.0005;
+
+private:
+    // Gain, Q, type and slope only: the per-tick mirror needs no routing.
+    BandSettings readParameters (int band) const;
+    static bool isValidBand (int band) noexcept { return band >= 0 && band < kNumBands; }
+    juce::RangedAudioParameter* parameter (const juce::String& id) const;
+    // Writes the parameter (snapped to its steps) through the history and
+    // returns the value clamped to its range, unsnapped: the display engine
+    // shows a drag's exact value, as the mirror's threshold lets it keep.
+    double writeParameter (const juce::String& id, double plain);
+
+    HalcyonProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE (BandModel)
+};

@@ -1,0 +1,259 @@
+// The band menu of the band views (bypass, routing, reset), how a routed or
+// bypassed band shows in them, RESET's reach, and the note names beside the
+// frequencies.
+#include "EditorFixture.h"
+#include "editor/graph/GraphPainter.h"
+#include "editor/panels/BandListView.h"
+#include "editor/panels/BandStripView.h"
+#include "editor/panels/BandValueText.h"
+
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+// What a band's routing looks like everywhere it is kept: the state texts,
+// both engines and the saved state block.
+struct Routing
+{
+    int channel = 0;
+    bool bypassed = false;
+};
+
+void expectRoutingEverywhere (HalcyonProcessor& processor, int band, Routing expected)
+{
+    EXPECT_EQ (processor.getBandChannel (band), expected.channel);
+    EXPECT_EQ (processor.isBandBypassed (band), expected.bypassed);
+    for (auto* engine : { &processor.getAudioEngine(), &processor.getDisplayEngine() })
+    {
+        EXPECT_EQ (engine->bandChannel[(size_t) band].load(), expected.channel);
+        EXPECT_EQ (engine->bandBypass[(size_t) band].load(), expected.bypassed);
+    }
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    HalcyonProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (restored.getBandChannel (band), expected.channel);
+    EXPECT_EQ (restored.isBandBypassed (band), expected.bypassed);
+}
+
+class BandMenu : public ::testing::Test
+{
+protected:
+    float plain (const juce::String& id)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    void shapeBand (int band, float gainDb, int type = Bell, float q = 2.0f, float slope = 0.3f)
+    {
+        auto& model = processor.getBandModel();
+        model.setType (band, type);
+        model.setGain (band, gainDb);
+        model.setQ (band, q);
+        model.setSlope (band, slope);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    HalcyonProcessor processor;
+    BandListView view { &processor, nullptr };
+};
+
+struct MenuEntry
+{
+    juce::String text;
+    bool ticked;
+    bool separator;
+};
+
+std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuEntry> entries;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        entries.push_back ({ item.text, item.isTicked, item.isSeparator });
+    }
+    return entries;
+}
+} // namespace
+
+TEST_F (BandMenu, ListsItsItemsInOrderWithTheBandsStateTicked)
+{
+    processor.setBandRouting (30, 2, true);
+    const auto entries = entriesOf (view.createBandMenu (30));
+
+    const MenuEntry expected[] { { "Bypass band", true, false }, { "", false, true },       { "Stereo", false, false },
+                                 { "Mid only", false, false },  { "Side only", true, false }, { "", false, true },
+                                 { "Reset band", false, false } };
+    ASSERT_EQ (entries.size(), std::size (expected));
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (entries[i].separator, expected[i].separator);
+        if (! expected[i].separator)
+        {
+            EXPECT_EQ (entries[i].text, expected[i].text);
+            EXPECT_EQ (entries[i].ticked, expected[i].ticked);
+        }
+    }
+
+    processor.setBandRouting (30, 0, false);
+    const auto plainEntries = entriesOf (view.createBandMenu (30));
+    EXPECT_FALSE (plainEntries[0].ticked);
+    EXPECT_TRUE (plainEntries[2].ticked);
+    EXPECT_FALSE (plainEntries[4].ticked);
+}
+
+TEST_F (BandMenu, EachChoiceIsOneEditThatEveryCopyOfTheBandAgreesOn)
+{
+    struct Case
+    {
+        const char* name;
+        Routing before;
+        int item;
+        Routing after;
+        bool resetsValues;
+    };
+    const Case cases[] {
+        { "bypass", { 0, false }, RefreshingBandView::bypassItem, { 0, true }, false },
+        { "bring back", { 1, true }, RefreshingBandView::bypassItem, { 1, false }, false },
+        { "mid only", { 0, false }, RefreshingBandView::midItem, { 1, false }, false },
+        { "side only keeps the bypass", { 1, true }, RefreshingBandView::sideItem, { 2, true }, false },
+        { "stereo", { 2, false }, RefreshingBandView::stereoItem, { 0, false }, false },
+        { "reset band", { 2, true }, RefreshingBandView::resetItem, { 0, false }, true },
+    };
+
+    constexpr int band = 44;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.getEditHistory().clear();
+        shapeBand (band, 6.0f, LowShelf);
+        processor.setBandRouting (band, c.before.channel, c.before.bypassed);
+
+        int edited = -1;
+        view.onBandEdited = [&] (int b) { edited = b; };
+        view.applyBandMenuChoice (band, c.item);
+
+        EXPECT_EQ (edited, band);
+        expectRoutingEverywhere (processor, band, c.after);
+        const auto& display = processor.getDisplayEngine();
+        EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (band)), c.resetsValues ? 0.0f : 6.0f);
+        EXPECT_FLOAT_EQ (display.bandGainDb[band], c.resetsValues ? 0.0f : 6.0f);
+        EXPECT_EQ (display.bandType[band], c.resetsValues ? Bell : LowShelf);
+        EXPECT_NEAR (plain (HalcyonProcessor::getBandQParamID (band)), c.resetsValues ? 4.318f : 2.0f, 1e-3f);
+        EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandSlopeParamID (band)), c.resetsValues ? 0.0f : 0.3f);
+
+        ASSERT_EQ (processor.getEditHistory().getNumUndoSteps(), 1u);
+        ASSERT_TRUE (processor.getEditHistory().undo());
+        expectRoutingEverywhere (processor, band, c.before);
+        EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (band)), 6.0f);
+    }
+}
+
+TEST_F (BandMenu, AChoiceForABandOutsideTheTableChangesNothing)
+{
+    for (const int band : { -1, kNumBands })
+        view.applyBandMenuChoice (band, RefreshingBandView::bypassItem);
+    view.applyBandMenuChoice (3, 0);
+    view.applyBandMenuChoice (3, RefreshingBandView::resetItem + 1);
+    EXPECT_EQ (processor.getEditHistory().getNumUndoSteps(), 0u);
+    EXPECT_EQ (view.createBandMenu (kNumBands).getNumItems(), 0);
+}
+
+TEST_F (BandMenu, ARoutedOrBypassedBandShowsSoInTheViews)
+{
+    shapeBand (20, 4.0f);
+    shapeBand (70, -4.0f);
+    processor.setBandRouting (20, 1, true);
+    processor.setBandRouting (70, 2, false);
+    view.setBounds (0, 0, 504, 185);
+    view.refreshNow();
+
+    ASSERT_EQ (view.numRows(), 2u);
+    EXPECT_NEAR (view.row (0).getAlpha(), StrataLookAndFeel::bypassedBandAlpha, 1.0f / 255.0f); // kept in 8 bits
+    EXPECT_FLOAT_EQ (view.row (1).getAlpha(), 1.0f);
+
+    // Brought back, the row is lit again on the next refresh.
+    processor.setBandRouting (20, 1, false);
+    view.refreshNow();
+    EXPECT_FLOAT_EQ (view.row (0).getAlpha(), 1.0f);
+
+    EXPECT_EQ (RefreshingBandView::Item::routingBadgeText (0), "");
+    EXPECT_EQ (RefreshingBandView::Item::routingBadgeText (1), "M");
+    EXPECT_EQ (RefreshingBandView::Item::routingBadgeText (2), "S");
+}
+
+TEST_F (BandMenu, ARightClickNeverTurnsAStripKnob)
+{
+    BandStripView strip { &processor, nullptr };
+    strip.setBounds (0, 0, 504, 185);
+    shapeBand (50, 3.0f);
+    strip.refreshNow();
+    ASSERT_EQ (strip.numColumns(), 1u);
+    auto& knob = strip.column (0).gainKnob;
+    const auto before = knob.getValue();
+
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+    knob.mouseDown (mouseEventOn (knob, centre, centre, right));
+    knob.mouseDrag (mouseEventOn (knob, centre.translated (0.0f, -40.0f), centre, right));
+    knob.mouseUp (mouseEventOn (knob, centre.translated (0.0f, -40.0f), centre, right));
+
+    EXPECT_EQ (knob.getValue(), before);
+    EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (50)), 3.0f);
+    EXPECT_EQ (processor.getEditHistory().getNumUndoSteps(), 0u);
+}
+
+//==============================================================================
+class BandMenuInEditor : public EditorFixture
+{
+};
+
+TEST_F (BandMenuInEditor, ResetClearsEveryBypassAndRouting)
+{
+    auto& e = openPrepared();
+    setBand (10, 5.0f);
+    processor.setBandRouting (10, 1, true);
+    processor.setBandRouting (99, 2, false);
+
+    click (e.resetButton);
+
+    expectRoutingEverywhere (processor, 10, {});
+    expectRoutingEverywhere (processor, 99, {});
+    EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (10)), 0.0f);
+    EXPECT_EQ (processor.getDisplayEngine().numRoutedBands.load(), 0);
+
+    // One step takes it all back.
+    ASSERT_TRUE (processor.getEditHistory().undo());
+    expectRoutingEverywhere (processor, 10, { 1, true });
+    expectRoutingEverywhere (processor, 99, { 2, false });
+}
+
+TEST (NoteNames, StandBeforeTheFrequencyInEveryBandText)
+{
+    struct Case
+    {
+        int band;
+        const char* valueText; // strip and list
+        const char* knobText;  // SELECT knob
+    };
+    const Case cases[] {
+        { 0, "E0 \xc2\xb7 21 Hz", "E0 \xc2\xb7 21 Hz" },
+        { 53, "A4 \xc2\xb7 440 Hz", "A4 \xc2\xb7 440 Hz" },
+        { 66, "A#5 \xc2\xb7 932 Hz", "A#5 \xc2\xb7 930 Hz" },
+        { 120, "E10 \xc2\xb7 21.1 kHz", "E10 \xc2\xb7 21k Hz" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.band);
+        EXPECT_EQ (BandValueText::withNote (c.band, BandValueText::frequency (bandFrequency (c.band))), utf8 (c.valueText));
+        EXPECT_EQ (BandValueText::withNote (c.band, HalcyonEditor::roundedFreqString (bandFrequency (c.band)) + " Hz"),
+                   utf8 (c.knobText));
+    }
+
+    EXPECT_EQ (GraphPainter::bandReadoutText (53, Bell, 3.0f), utf8 ("A4 \xc2\xb7 440 Hz  3.0 dB"));
+    EXPECT_EQ (BandValueText::withNote (kNumBands, "1 Hz"), "1 Hz");
+}
