@@ -67,12 +67,17 @@ public:
         float cacheWidth = 0.0f;       // graph width the points were made for
         int cacheGeneration = 0;       // display engine prepareGeneration they were made for
         float pointStep = 0.5f;        // pixels per point
-        std::vector<double> frequencies, totalDb;
+        // While any band is routed to mid or side only, one sum cannot show
+        // both channels: totalDb then holds the mid channel's sum and sideDb
+        // the side channel's; otherwise sideDb is empty.
+        std::vector<double> frequencies, totalDb, sideDb;
+        std::array<int, kNumBands> bandChannel {};
+        bool routed = false;
         std::array<std::vector<float>, kNumBands> bandDb;
         std::array<int, kNumBands> bandSeq {};
         std::bitset<kNumBands> hasCurve, suppressed;
         bool valid = false;
-        int version = 0;               // bumped whenever totalDb changes
+        int version = 0;               // bumped whenever totalDb or sideDb changes
 
         void invalidate() noexcept { valid = false; ++version; }
     };
@@ -271,6 +276,7 @@ public:
     // Graph drawing and its response cache (editor/graph/).
     void paintEQGraph (juce::Graphics&, juce::Rectangle<int> area);
     int refreshResponseCache (float width);
+    static void sumChannels (BandResponseCache&);
     bool analyserChanged = false;   // the last display frame moved the spectrum
     bool auditionPreview = false;   // the audition region is previewed (not lit)
     std::vector<float> curveY, curveTargetY, easedY; // drawn sum curve, one value per 2-px column

@@ -63,6 +63,8 @@ public:
     const juce::Colour faintTextColour { 0xFF484850 };
     const juce::Colour graphShadeColour { 0xFF0A070C };
     const juce::Colour gridColour { 0xFF404048 };
+    // The side channel's curve, beside the mid channel's in the accent colour.
+    const juce::Colour sideCurveColour { 0xFF3CC8FF };
     // How strongly a band above Nyquist (silent at this sample rate) still shows:
     // its graph marker, strip column and list row all fade to this opacity.
     static constexpr float unavailableBandAlpha = 0.3f;

@@ -596,6 +596,7 @@ void GraphPainter::renderCurveLayer (juce::Graphics& g, bool valueDrag) const
     for (int band : bandFillOrder())
         paintBandFill (g, band);
     paintCurveStrokes (g, curve, valueDrag);
+    paintSideCurve (g);
 }
 
 // What renderCurveLayer draws, with the fills beneath and over the live band
@@ -631,6 +632,54 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
     paintBandFill (g, liveBand);
     drawFills (fillsAbove, above);
     paintCurveStrokes (g, curve, valueDrag);
+    paintSideCurve (g);
+}
+
+float GraphPainter::sideCurveYAt (float x) const
+{
+    const auto& cache = editor.responseCache;
+    if (cache.sideDb.empty())
+        return editor.gainToY (0.0f);
+    const auto gb = editor.graphBounds;
+    const int p = juce::jlimit (0, (int) cache.sideDb.size() - 1, juce::roundToInt ((x - gb.getX()) / cache.pointStep));
+    return juce::jlimit (gb.getY(), gb.getBottom(), editor.gainToY ((float) cache.sideDb[(size_t) p]));
+}
+
+// While bands are routed, the main curve is the mid channel's sum: the side
+// channel's sum runs beside it in its own colour, and a legend names both.
+void GraphPainter::paintSideCurve (juce::Graphics& g) const
+{
+    const auto& cache = editor.responseCache;
+    if (! cache.routed || cache.sideDb.empty())
+        return;
+
+    const auto gb = editor.graphBounds;
+    std::vector<juce::Point<float>> points;
+    for (float x = gb.getX(); x <= gb.getRight(); x += 2.0f)
+        points.push_back ({ x, sideCurveYAt (x) });
+    if (points.size() < 2)
+        return;
+
+    const auto side = editor.lookAndFeel.sideCurveColour;
+    const auto curve = pathThrough (points);
+    g.setColour (side.withAlpha (0.25f));
+    g.strokePath (curve, roundStroke (2.5f));
+    g.setColour (side.withAlpha (0.9f));
+    g.strokePath (curve, roundStroke (1.0f));
+
+    const auto font = editor.lookAndFeel.getValueFont (9.0f);
+    g.setFont (font);
+    float x = gb.getX() + 36.0f;
+    const float y = gb.getY() + 8.0f;
+    for (const auto& [text, colour] : { std::pair { "MID", editor.lookAndFeel.accentColour }, std::pair { "SIDE", side } })
+    {
+        g.setColour (colour);
+        g.fillRoundedRectangle (x, y + 3.5f, 10.0f, 2.0f, 1.0f);
+        g.setColour (editor.lookAndFeel.textColour.withAlpha (0.75f));
+        const float w = font.getStringWidthFloat (text) + 2.0f;
+        g.drawText (text, juce::Rectangle<float> (x + 13.0f, y, w, 9.0f), juce::Justification::centredLeft, false);
+        x += 13.0f + w + 10.0f;
+    }
 }
 
 const juce::Image& GraphPainter::fillLayer (FillLayer& layer, juce::Rectangle<int> area, float scale, const std::vector<int>& bands)
@@ -901,14 +950,18 @@ void GraphPainter::updateMarkers()
         markersSettled = markersSettled && radius == target;
         m.radius = radius;
 
+        m.bypassed = engine.bandBypass[i].load (std::memory_order_relaxed);
+        m.channel = engine.bandChannel[i].load (std::memory_order_relaxed);
         m.x = editor.freqToX (table[i].frequency);
-        m.y = editor.curveY.empty() ? editor.gainToY (engine.bandGainDb[i]) : curveYAt (m.x);
+        m.y = editor.curveY.empty() ? editor.gainToY (engine.bandGainDb[i])
+            : m.channel == 2 && editor.responseCache.routed ? sideCurveYAt (m.x)
+                                                             : curveYAt (m.x);
         m.visibility = (m.selected || ! audition) ? 1.0f : 0.2f;
         m.glowVisibility = (m.selected || ! audition) ? 1.0f : 0.05f;
-        if (! engine.isBandAvailable (b))
+        if (! engine.isBandAvailable (b) || m.bypassed)
         {
-            // Above Nyquist the band is silent: a faded marker without glow.
-            m.visibility *= StrataLookAndFeel::unavailableBandAlpha;
+            // A silent band (above Nyquist, or bypassed) gets a faded marker without glow.
+            m.visibility *= m.bypassed ? StrataLookAndFeel::bypassedBandAlpha : StrataLookAndFeel::unavailableBandAlpha;
             m.glowVisibility = 0.0f;
         }
     }
@@ -940,26 +993,24 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
             drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale, m.glowVisibility);
         }
 
-        if (radius > 2.5f)
+        if (radius > 2.5f && ! m.bypassed)
         {
             g.setColour (juce::Colours::black.withAlpha (0.2f * visibility));
             g.fillEllipse (x - radius, y - radius + 1.0f, 2.0f * radius, 2.0f * radius);
         }
 
-        const bool plainDisc = radius <= 2.5f;
-        if (plainDisc)
-            g.setColour (colour.withAlpha (0.85f * visibility));
-        else
-            g.setGradientFill (juce::ColourGradient (colour.brighter (0.4f).withAlpha (0.7f * visibility), x - radius * 0.4f, y - radius * 0.4f,
-                                                     colour.darker (0.3f).withAlpha (0.7f * visibility), x + radius, y + radius, true));
-        g.fillEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
-
-        if (radius > 3.0f)
+        if (m.bypassed)
         {
-            g.setColour (juce::Colours::white.withAlpha (0.45f * visibility));
-            g.fillEllipse (x - radius * 0.45f, y - radius * 0.6f, radius * 0.5f, radius * 0.4f);
+            // Hollow: the band keeps its settings but is not heard.
+            g.setColour (colour.withAlpha (0.9f * visibility));
+            g.drawEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius, 1.2f);
+        }
+        else
+        {
+            paintMarkerDisc (g, colour, x, y, radius, visibility);
         }
 
+        paintRoutingLetter (g, m);
         if (m.selected)
         {
             g.setColour (juce::Colours::white);
@@ -970,6 +1021,35 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
             HalcyonEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::white, 1.0f);
         }
     }
+}
+
+void GraphPainter::paintMarkerDisc (juce::Graphics& g, juce::Colour colour, float x, float y, float radius, float visibility)
+{
+    const bool plainDisc = radius <= 2.5f;
+    if (plainDisc)
+        g.setColour (colour.withAlpha (0.85f * visibility));
+    else
+        g.setGradientFill (juce::ColourGradient (colour.brighter (0.4f).withAlpha (0.7f * visibility), x - radius * 0.4f, y - radius * 0.4f,
+                                                 colour.darker (0.3f).withAlpha (0.7f * visibility), x + radius, y + radius, true));
+    g.fillEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
+
+    if (radius > 3.0f)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.45f * visibility));
+        g.fillEllipse (x - radius * 0.45f, y - radius * 0.6f, radius * 0.5f, radius * 0.4f);
+    }
+}
+
+// "M" or "S" beside the marker of a band routed to one channel.
+void GraphPainter::paintRoutingLetter (juce::Graphics& g, const Marker& m) const
+{
+    if (m.channel == 0)
+        return;
+    const auto colour = m.channel == 2 ? editor.lookAndFeel.sideCurveColour : editor.lookAndFeel.accentColour;
+    g.setColour (colour.brighter (0.4f).withAlpha (juce::jmax (0.5f, m.visibility)));
+    g.setFont (editor.lookAndFeel.getValueFont (8.5f));
+    g.drawText (m.channel == 2 ? "S" : "M", juce::Rectangle<float> (m.x + m.radius + 1.0f, m.y - m.radius - 8.0f, 9.0f, 9.0f),
+                juce::Justification::centredLeft, false);
 }
 
 //==============================================================================

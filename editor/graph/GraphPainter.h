@@ -81,8 +81,12 @@ private:
         float x = 0, y = 0, radius = 0, visibility = 1, glowVisibility = 1;
         juce::uint32 colour = 0;
         int type = 0;
-        bool selected = false, hovered = false, shaped = false;
-        auto tied() const { return std::tie (x, y, radius, visibility, glowVisibility, colour, type, selected, hovered, shaped); }
+        int channel = 0;
+        bool selected = false, hovered = false, shaped = false, bypassed = false;
+        auto tied() const
+        {
+            return std::tie (x, y, radius, visibility, glowVisibility, colour, type, channel, selected, hovered, shaped, bypassed);
+        }
         bool operator== (const Marker& o) const { return tied() == o.tied(); }
     };
 
@@ -136,6 +140,10 @@ private:
     void paintDbScale (juce::Graphics&) const;
     void updateMarkers();
     void paintMarkers (juce::Graphics&, float scale);
+    void paintRoutingLetter (juce::Graphics&, const Marker&) const;
+    static void paintMarkerDisc (juce::Graphics&, juce::Colour, float x, float y, float radius, float visibility);
+    void paintSideCurve (juce::Graphics&) const;
+    float sideCurveYAt (float x) const;
     void paintReadout (juce::Graphics&) const;
     void paintEdgeFades (juce::Graphics&) const;
     const juce::Image& glowSprite (juce::Colour, float radius, float scale);

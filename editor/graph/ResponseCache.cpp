@@ -10,6 +10,33 @@ constexpr double kLog20 = 1.3010299956639813;
 constexpr double kLogSpan = 3.0413926851582254; // log10 (22000 / 20)
 }
 
+// Without routing, totalDb sums every drawn band. With it, a band on both
+// channels counts in both sums, a mid-only band in totalDb (the mid sum) and
+// a side-only band in sideDb.
+void HalcyonEditor::sumChannels (BandResponseCache& cache)
+{
+    cache.routed = false;
+    for (int b = 0; b < kNumBands; ++b)
+        cache.routed = cache.routed || (cache.hasCurve[(size_t) b] && cache.bandChannel[(size_t) b] != 0);
+
+    std::fill (cache.totalDb.begin(), cache.totalDb.end(), 0.0);
+    cache.sideDb.assign (cache.routed ? cache.totalDb.size() : 0, 0.0);
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto i = (size_t) b;
+        if (! cache.hasCurve[i])
+            continue;
+        const int channel = cache.routed ? cache.bandChannel[i] : 0;
+        for (size_t p = 0; p < cache.totalDb.size(); ++p)
+        {
+            if (channel != 2)
+                cache.totalDb[p] += cache.bandDb[i][p];
+            if (cache.routed && channel != 1)
+                cache.sideDb[p] += cache.bandDb[i][p];
+        }
+    }
+}
+
 int HalcyonEditor::refreshResponseCache (float width)
 {
     auto& cache = responseCache;
@@ -64,6 +91,13 @@ int HalcyonEditor::refreshResponseCache (float width)
             continue;
         }
 
+        const int channel = engine.bandChannel[i].load (std::memory_order_relaxed);
+        if (channel != cache.bandChannel[i])
+        {
+            cache.bandChannel[i] = channel;
+            changed = true;
+        }
+
         const bool wasSuppressed = cache.suppressed[i];
         cache.suppressed[i] = false;
         if (! rebuild && ! wasSuppressed && seq == cache.bandSeq[i])
@@ -90,11 +124,7 @@ int HalcyonEditor::refreshResponseCache (float width)
 
     if (changed)
     {
-        std::fill (cache.totalDb.begin(), cache.totalDb.end(), 0.0);
-        for (int b = 0; b < kNumBands; ++b)
-            if (cache.hasCurve[(size_t) b])
-                for (int p = 0; p < numPoints; ++p)
-                    cache.totalDb[(size_t) p] += cache.bandDb[(size_t) b][(size_t) p];
+        sumChannels (cache);
         ++cache.version;
     }
 

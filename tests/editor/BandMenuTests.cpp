@@ -257,3 +257,153 @@ TEST (NoteNames, StandBeforeTheFrequencyInEveryBandText)
     EXPECT_EQ (GraphPainter::bandReadoutText (53, Bell, 3.0f), utf8 ("A4 \xc2\xb7 440 Hz  3.0 dB"));
     EXPECT_EQ (BandValueText::withNote (kNumBands, "1 Hz"), "1 Hz");
 }
+
+//==============================================================================
+namespace
+{
+class RoutedGraph : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        openPrepared();
+    }
+
+    // A settled picture: the curve eases towards its target over the frames
+    // of some 100 ms, and the markers grow or shrink to their sizes.
+    juce::Image settledPicture()
+    {
+        juce::Image image = paintEditor();
+        for (int i = 0; i < 400 && (editor->curveEasing || i < 60); ++i)
+        {
+            pump (2);
+            image = paintEditor();
+        }
+        EXPECT_FALSE (editor->curveEasing);
+        return image;
+    }
+
+    // A settled frame may come from the cached overlay or be drawn afresh:
+    // the two agree within a few levels of antialiasing.
+    static bool differ (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) > 12 || std::abs (a.getGreen() - b.getGreen()) > 12
+            || std::abs (a.getBlue() - b.getBlue()) > 12;
+    }
+
+    // Pixels of the graph that differ between two pictures, inside or outside
+    // the columns within `radius` of a band's marker.
+    int differingPixels (const juce::Image& a, const juce::Image& b, int band, bool nearBand, int radius = 14)
+    {
+        const auto gb = editor->graphBounds.toNearestInt();
+        const int cx = juce::roundToInt (editor->freqToX (bandFrequency (band)));
+        int count = 0;
+        for (int y = gb.getY(); y < gb.getBottom(); ++y)
+            for (int x = gb.getX(); x < gb.getRight(); ++x)
+                if ((std::abs (x - cx) <= radius) == nearBand && differ (a.getPixelAt (x, y), b.getPixelAt (x, y)))
+                    ++count;
+        return count;
+    }
+
+    int pointNearest (double hz) const
+    {
+        const auto& f = editor->responseCache.frequencies;
+        int best = 0;
+        for (int i = 1; i < (int) f.size(); ++i)
+            if (std::abs (std::log (f[(size_t) i] / hz)) < std::abs (std::log (f[(size_t) best] / hz)))
+                best = i;
+        return best;
+    }
+};
+} // namespace
+
+TEST_F (RoutedGraph, ABypassedBandKeepsOnlyItsHollowMarker)
+{
+    constexpr int band = 76; // 1.6 kHz: neither selected nor a strip slot
+    setBand (band, 0.0f);
+    const auto flat = settledPicture();
+
+    setBand (band, 8.0f);
+    const auto heard = settledPicture();
+    processor.setBandRouting (band, 0, true);
+    const auto bypassed = settledPicture();
+
+    // Away from the marker the bypassed band draws nothing: no fill, no bump.
+    EXPECT_GT (differingPixels (flat, heard, band, false), 1000);
+    EXPECT_EQ (differingPixels (flat, bypassed, band, false), 0);
+    // Its marker stays, and differs from the one of a heard band.
+    EXPECT_GT (differingPixels (flat, bypassed, band, true), 0);
+    EXPECT_GT (differingPixels (heard, bypassed, band, true), 0);
+}
+
+TEST_F (RoutedGraph, RoutedBandsSplitTheSumIntoMidAndSideCurves)
+{
+    setBand (40, 6.0f);
+    setBand (90, 5.0f);
+    const auto stereo = settledPicture();
+    EXPECT_FALSE (editor->responseCache.routed);
+    EXPECT_TRUE (editor->responseCache.sideDb.empty());
+
+    processor.setBandRouting (40, 2, false);
+    const auto routed = settledPicture();
+    const auto& cache = editor->responseCache;
+    ASSERT_TRUE (cache.routed);
+    const auto p40 = (size_t) pointNearest (bandFrequency (40));
+    const auto p90 = (size_t) pointNearest (bandFrequency (90));
+    EXPECT_NEAR (cache.totalDb[p40], 0.0, 0.1);  // mid: without the side-only band
+    EXPECT_NEAR (cache.sideDb[p40], 6.0, 0.15);
+    EXPECT_NEAR (cache.totalDb[p90], cache.sideDb[p90], 0.01); // a stereo band is in both
+    EXPECT_NEAR (cache.totalDb[p90], 5.0, 0.15);
+
+    // The side curve is drawn in its own colour over the side band, and only
+    // while bands are routed.
+    auto sideColouredPixels = [this] (const juce::Image& image)
+    {
+        const int x = juce::roundToInt (editor->freqToX (bandFrequency (40)));
+        int count = 0;
+        for (int py = juce::roundToInt (editor->gainToY (8.0f)); py < juce::roundToInt (editor->gainToY (0.0f)); ++py)
+            for (int px = x - 30; px <= x + 30; ++px)
+            {
+                const auto pixel = image.getPixelAt (px, py);
+                count += pixel.getBlue() > pixel.getRed() + 40 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ (sideColouredPixels (stereo), 0);
+    EXPECT_GT (sideColouredPixels (routed), 20);
+    // The legend sits in the graph's top-left corner.
+    const auto gb = editor->graphBounds.toNearestInt();
+    int legend = 0;
+    for (int py = gb.getY(); py < gb.getY() + 20; ++py)
+        for (int px = gb.getX() + 30; px < gb.getX() + 120; ++px)
+            legend += routed.getPixelAt (px, py) != stereo.getPixelAt (px, py) ? 1 : 0;
+    EXPECT_GT (legend, 20);
+
+    // Unrouted again, one curve: the picture with every band on both channels.
+    processor.setBandRouting (40, 0, false);
+    const auto back = settledPicture();
+    EXPECT_FALSE (editor->responseCache.routed);
+    EXPECT_EQ (differingPixels (stereo, back, 40, false) + differingPixels (stereo, back, 40, true), 0);
+}
+
+TEST_F (RoutedGraph, ARoutedBandsMarkerCarriesItsLetter)
+{
+    constexpr int band = 76;
+    setBand (band, 6.0f);
+    const auto stereo = settledPicture();
+    for (const int channel : { 1, 2 })
+    {
+        SCOPED_TRACE (channel);
+        processor.setBandRouting (band, channel, false);
+        const auto routed = settledPicture();
+        // The letter sits just right of and above the marker.
+        const int x = juce::roundToInt (editor->freqToX (bandFrequency (band)));
+        const int y = juce::roundToInt (editor->gainToY (6.0f));
+        int letter = 0;
+        for (int py = y - 14; py < y - 2; ++py)
+            for (int px = x + 4; px < x + 14; ++px)
+                letter += differ (routed.getPixelAt (px, py), stereo.getPixelAt (px, py)) ? 1 : 0;
+        EXPECT_GT (letter, 5);
+    }
+}

@@ -412,18 +412,36 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackIncludingRouting)
     setBand (processor, 12, -3.5f, 2.0f, LowShelf, 0.25f);
     setPlain (processor, "bandQ40", 7.0f); // changes only Q
     processor.setBandRouting (90, 1, false);
+    processor.setBandRouting (12, 0, true);
+    processor.setBandRouting (100, 2, true); // bypassed and routed, its values at their defaults
     ASSERT_TRUE (library.saveUserPreset ("Mine"));
 
     auto document = juce::parseXML (userFolder().getChildFile ("Mine.kitepreset"));
     ASSERT_NE (document, nullptr);
     juce::StringArray bands;
     for (auto* band : document->getChildWithTagNameIterator ("Band"))
-        bands.add (band->getStringAttribute ("idx") + (band->hasAttribute ("ch") ? ":" + band->getStringAttribute ("ch") : ""));
-    EXPECT_EQ (bands.joinIntoString (" "), "12 40 90:1");
+        bands.add (band->getStringAttribute ("idx") + (band->hasAttribute ("ch") ? ":" + band->getStringAttribute ("ch") : "")
+                   + (band->hasAttribute ("bypass") ? "/bypass=" + band->getStringAttribute ("bypass") : ""));
+    EXPECT_EQ (bands.joinIntoString (" "), "12/bypass=1 40 90:1 100:2/bypass=1");
 
+    // A preset describes the whole sound: loading one brings every band back.
     ASSERT_TRUE (load ("Init"));
     EXPECT_EQ (processor.getAudioEngine().bandChannel[90].load(), 0);
+    for (const int band : { 12, 100 })
+    {
+        EXPECT_FALSE (processor.isBandBypassed (band));
+        EXPECT_FALSE (processor.getAudioEngine().bandBypass[(size_t) band].load());
+        EXPECT_FALSE (processor.getDisplayEngine().bandBypass[(size_t) band].load());
+    }
+
     ASSERT_TRUE (load ("Mine"));
+    for (const int band : { 12, 100 })
+    {
+        EXPECT_TRUE (processor.isBandBypassed (band));
+        EXPECT_TRUE (processor.getAudioEngine().bandBypass[(size_t) band].load());
+        EXPECT_TRUE (processor.getDisplayEngine().bandBypass[(size_t) band].load());
+    }
+    EXPECT_EQ (processor.getBandChannel (100), 2);
     EXPECT_NEAR (plain (processor, "band12"), -3.5f, 1e-5f);
     EXPECT_EQ (plain (processor, "bandType12"), (float) LowShelf);
     EXPECT_NEAR (plain (processor, "bandSlope12"), 0.25f, 1e-6f);
