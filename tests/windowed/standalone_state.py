@@ -7,6 +7,7 @@ the plug-in's state block (magic "VC2!", text length, XML text, zero byte).
 usage:
   standalone_state.py write <settings-file> <state-xml>   seed a settings file
   standalone_state.py param <settings-file> <param-id>    print a saved parameter's value
+  standalone_state.py attribute <settings-file> <name>    print an attribute of the saved state
 """
 import struct
 import sys
@@ -48,15 +49,23 @@ def write(settings, xml_text):
     ET.ElementTree(root).write(settings, encoding="UTF-8", xml_declaration=True)
 
 
-def param(settings, param_id):
+def saved_state(settings):
     for value in ET.parse(settings).getroot().iter("VALUE"):
         if value.get("name") == "filterState":
-            state = ET.fromstring(state_xml(from_juce_base64(value.get("val"))))
-            for p in state.iter("PARAM"):
-                if p.get("id") == param_id:
-                    return p.get("value")
-            sys.exit("no parameter %s in the saved state" % param_id)
+            return ET.fromstring(state_xml(from_juce_base64(value.get("val"))))
     sys.exit("no filterState in %s" % settings)
+
+
+def param(settings, param_id):
+    for p in saved_state(settings).iter("PARAM"):
+        if p.get("id") == param_id:
+            return p.get("value")
+    sys.exit("no parameter %s in the saved state" % param_id)
+
+
+def attribute(settings, name):
+    """An attribute of the state's root element; empty when absent."""
+    return saved_state(settings).get(name, "")
 
 
 if __name__ == "__main__":
@@ -64,5 +73,7 @@ if __name__ == "__main__":
         write(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "param":
         print(param(sys.argv[2], sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "attribute":
+        print(attribute(sys.argv[2], sys.argv[3]))
     else:
         sys.exit(__doc__)
