@@ -504,6 +504,44 @@ TEST_F (GraphGestures, HoverFollowsThePointerAndLeavesWithIt)
     EXPECT_EQ (e.hoveredBand, -1);
 }
 
+// The floating knob panel lies over the graph in overlay mode. A press in its
+// margins or between its knobs, delivered as the window delivers it (to the
+// front-most component under the point), must not grab the band underneath.
+TEST_F (GraphGestures, APressOnTheFloatingPanelGrabsNoBandUnderIt)
+{
+    auto& e = openPainted();
+    e.setVisible (true); // hit-testing skips hidden components
+    e.setOverlayMode (true);
+    repaintGraph();
+
+    const auto panel = e.bandPanel->getBounds().toFloat();
+    const float betweenKnobs = 0.5f * (float) (e.selectKnob().title.getRight() + e.gainKnob().title.getX());
+    const struct { const char* where; juce::Point<float> p; } presses[] = {
+        { "left margin", { panel.getX() + 2.0f, panel.getCentreY() } },
+        { "below the value labels", { panel.getCentreX() - 60.0f, panel.getBottom() - 3.0f } },
+        { "between two knob columns", { betweenKnobs, panel.getCentreY() } },
+    };
+    const int selectedBefore = selected();
+    for (const auto& press : presses)
+    {
+        ASSERT_TRUE (panel.contains (press.p)) << press.where;
+        const int band = e.bandAtPoint (press.p);
+        ASSERT_GE (band, 0) << press.where << ": a band lies under the point";
+        ASSERT_NE (band, selectedBefore) << press.where;
+
+        auto* target = e.getComponentAt (press.p);
+        ASSERT_NE (target, nullptr) << press.where;
+        const auto local = target->getLocalPoint (&e, press.p);
+        target->mouseDown (mouseEventOn (*target, local, local));
+        EXPECT_LT (e.dragBand, 0) << press.where;
+        target->mouseDrag (mouseEventOn (*target, local.translated (0.0f, -60.0f), local));
+        target->mouseUp (mouseEventOn (*target, local.translated (0.0f, -60.0f), local, {}));
+
+        EXPECT_EQ (selected(), selectedBefore) << press.where;
+        EXPECT_EQ (gainOf (band), 0.0f) << press.where;
+    }
+}
+
 TEST_F (GraphGestures, CarryDragVisualsMovesTheMarkerAndHighlight)
 {
     auto& e = open();
