@@ -3,6 +3,7 @@
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/OverlayShield.h"
 #include "editor/panels/PresetBar.h"
+#include "editor/panels/TutorialOverlay.h"
 #include "presets/PresetManager.h"
 
 namespace
@@ -152,6 +153,11 @@ bool HalcyonEditor::handleOverlayPress (juce::Point<float> editorPos)
     updateOverlayShield();
     repaint();
     return true;
+}
+
+bool HalcyonEditor::isCoveredByOverlay() const
+{
+    return saveOverlayVisible || aboutVisible || quickStartVisible || (tutorial != nullptr && tutorial->isVisible());
 }
 
 void HalcyonEditor::showAboutCard()

@@ -342,6 +342,9 @@ public:
     // The overlays' share of a mouse press (editor coordinates): a press while
     // the save overlay or a card shows only closes it. True when consumed.
     bool handleOverlayPress (juce::Point<float> editorPos);
+    // A card, the save overlay or the tour is in front of the controls; the
+    // window's own keys then do nothing.
+    bool isCoveredByOverlay() const;
     void showAboutCard();
     void showQuickStartCard();
     void setUpPresetControls();

@@ -3,9 +3,12 @@
 // gestures, double-click, keys and the header zone.
 #include "EditorFixture.h"
 #include "editor/graph/GraphPainter.h"
+#include "editor/panels/TutorialOverlay.h"
 #include "editor/panels/VelaBandPanel.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -482,6 +485,61 @@ TEST_F (GraphGestures, TabTogglesTheListAndSHeldTogglesAuditionOnce)
         EXPECT_EQ (e.handleIsolateKeyState (s.down, s.mods), s.consumed);
         EXPECT_EQ (e.isolateActive, s.isolate);
         EXPECT_EQ (processor.isolateRequested.load(), s.isolate);
+    }
+}
+
+// While a card, the save overlay or the tour shows, the window's keys reach
+// nothing behind it: no band list, no audition, no undo. Each key goes to the
+// component that has the focus and up its parents, as the window sends it.
+// The first row proves the same keys act when nothing covers the window.
+TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
+{
+    struct Case
+    {
+        const char* cover;
+        std::function<juce::Component& (HalcyonEditor&)> show; // returns the component with the focus
+        std::function<bool (HalcyonEditor&)> shows;
+    };
+    const Case cases[] = {
+        { "nothing", [] (HalcyonEditor& e) -> juce::Component& { return e; }, [] (HalcyonEditor&) { return false; } },
+        { "about card", [] (HalcyonEditor& e) -> juce::Component& { e.showAboutCard(); return e; },
+          [] (HalcyonEditor& e) { return e.aboutVisible; } },
+        { "quick-start card", [] (HalcyonEditor& e) -> juce::Component& { e.showQuickStartCard(); return e; },
+          [] (HalcyonEditor& e) { return e.quickStartVisible; } },
+        { "save overlay", [] (HalcyonEditor& e) -> juce::Component& { e.showSavePresetDialog(); return e.presetNameEditor; },
+          [] (HalcyonEditor& e) { return e.saveOverlayVisible; } },
+        { "tour", [] (HalcyonEditor& e) -> juce::Component& { e.startTutorial(); return *e.tutorial; },
+          [] (HalcyonEditor& e) { return e.tutorial->isVisible(); } },
+    };
+    auto type = [] (juce::Component& focused, const juce::KeyPress& key)
+    {
+        for (auto* c = &focused; c != nullptr; c = c->getParentComponent())
+            if (c->keyPressed (key))
+                return;
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& e = open();
+        {
+            const ScopedEdit edit (e.editHistory(), "boost");
+            e.setPlainNotifyingHost (HalcyonProcessor::getBandParamID (40), 5.0f);
+        }
+        auto& focused = c.show (e);
+        const auto typedName = e.presetNameEditor.getText();
+
+        type (focused, juce::KeyPress (juce::KeyPress::tabKey));
+        type (focused, juce::KeyPress ('s', {}, 's'));
+        e.handleIsolateKeyState (true, {});
+        e.handleIsolateKeyState (false, {});
+        type (focused, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+
+        const bool reached = std::string (c.cover) == "nothing";
+        EXPECT_EQ (e.bandListVisible, reached) << c.cover << ": Tab";
+        EXPECT_EQ (e.isolateActive, reached) << c.cover << ": S";
+        EXPECT_EQ (gainOf (40), reached ? 0.0f : 5.0f) << c.cover << ": Ctrl+Z";
+        EXPECT_EQ (c.shows (e), ! reached) << c.cover << ": still shown";
+        EXPECT_EQ (e.presetNameEditor.getText(), typedName) << c.cover;
     }
 }
 
