@@ -106,6 +106,7 @@ void HalcyonEditor::showSavePresetDialog()
     saveButton.setBounds (at (x0 + 236.0f), at (y0 + 100.0f), 86, 24);
     cancelButton.setBounds (at (x0 + 140.0f), at (y0 + 100.0f), 86, 24);
     presetNameEditor.setText (presetManager->currentName, false);
+    saveError.clear();
 
     saveOverlayVisible = true;
     updateOverlayShield();
@@ -118,11 +119,19 @@ void HalcyonEditor::dismissSavePresetOverlay (bool save)
     if (save && presetManager != nullptr)
     {
         // A blank name or a save the file system refused leaves the card open,
-        // so the typed name is not lost and the user can change it.
+        // so the typed name is not lost and the user can change it; a refusal
+        // also says why on the card.
         const auto name = presetNameEditor.getText().trim();
-        if (name.isEmpty() || ! presetManager->saveUserPreset (name))
+        if (name.isEmpty())
         {
             presetNameEditor.grabKeyboardFocus();
+            return;
+        }
+        if (const auto saved = presetManager->saveUserPreset (name); saved.failed())
+        {
+            saveError = "Could not save: " + saved.getErrorMessage();
+            presetNameEditor.grabKeyboardFocus();
+            repaint (saveOverlayBounds.getSmallestIntegerContainer());
             return;
         }
         if (presetBar != nullptr)
@@ -130,6 +139,7 @@ void HalcyonEditor::dismissSavePresetOverlay (bool save)
     }
 
     saveOverlayVisible = false;
+    saveError.clear();
     updateOverlayShield();
     repaint();
 }
@@ -451,6 +461,16 @@ void HalcyonEditor::paintSaveOverlay (juce::Graphics& g)
     g.drawText ("SAVE PRESET", titleArea.translated (0.0f, 1.0f), juce::Justification::centredLeft, true);
     g.setColour (lookAndFeel.accentColour.withAlpha (0.92f));
     g.drawText ("SAVE PRESET", titleArea, juce::Justification::centredLeft, true);
+
+    if (saveError.isNotEmpty())
+    {
+        g.setColour (lookAndFeel.accentLightColour);
+        g.setFont (regularFont (10.5f));
+        g.drawFittedText (saveError, juce::Rectangle<float> (saveOverlayBounds.getX() + 18.0f, saveOverlayBounds.getY() + 77.0f,
+                                                             juce::jmax (0.0f, saveOverlayBounds.getWidth() - 36.0f), 20.0f)
+                                         .toNearestInt(),
+                          juce::Justification::centredLeft, 1, 0.8f);
+    }
 
     // The veil also covered the card's own controls; draw them again on top.
     for (auto* c : std::initializer_list<juce::Component*> { &presetNameEditor, &saveButton, &cancelButton })

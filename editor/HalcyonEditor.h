@@ -359,6 +359,7 @@ public:
 
     bool saveOverlayVisible = false;
     juce::Rectangle<float> saveOverlayBounds;
+    juce::String saveError; // why the last save from the open card failed, shown on it
     bool aboutVisible = false, quickStartVisible = false;
     juce::TextEditor presetNameEditor;
     juce::TextButton saveButton { "SAVE" }, cancelButton { "CANCEL" };
