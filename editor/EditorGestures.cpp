@@ -428,8 +428,19 @@ void HalcyonEditor::clearHover()
     repaint (graphBounds.expanded (24.0f).getSmallestIntegerContainer());
 }
 
+// The editor listens to the ISO button: while the pointer is over it, the
+// graph previews the region a press would audition.
+void HalcyonEditor::previewAudition (bool on)
+{
+    if (auditionPreview == on)
+        return;
+    auditionPreview = on;
+    graphRepaintRequested = true;
+}
+
 void HalcyonEditor::mouseMove (const juce::MouseEvent& e)
 {
+    previewAudition (e.eventComponent == &isoButton);
     const auto pos = e.getEventRelativeTo (this).position;
     if (e.eventComponent != this || (overlayMode && bandPanel->getBounds().toFloat().contains (pos)))
     {
@@ -442,6 +453,8 @@ void HalcyonEditor::mouseMove (const juce::MouseEvent& e)
 
 void HalcyonEditor::mouseExit (const juce::MouseEvent& e)
 {
+    if (e.eventComponent == &isoButton)
+        previewAudition (false);
     if (e.eventComponent == this && dragBand < 0)
         clearHover();
 }

@@ -272,7 +272,7 @@ public:
     void paintEQGraph (juce::Graphics&, juce::Rectangle<int> area);
     int refreshResponseCache (float width);
     bool analyserChanged = false;   // the last display frame moved the spectrum
-    bool auditionPreview = false;   // the audition region is previewed (not lit)
+    bool auditionPreview = false;   // the pointer is over ISO: the audition region is previewed (not lit)
     std::vector<float> curveY, curveTargetY, easedY; // drawn sum curve, one value per 2-px column
     float curveFirstX = 0.0f, curveStep = 2.0f;
     bool curveEasing = false;
@@ -320,6 +320,7 @@ public:
     void showHeaderMenu (juce::Point<int> screenPos);
     void handleHeaderMenuResult (int id);
     void toggleIsolate();
+    void previewAudition (bool on);
     bool handleIsolateKeyState (bool sKeyDown, juce::ModifierKeys);
     void startGraphDrag (int band, float py);
     void convertDroppedInBand (float y);

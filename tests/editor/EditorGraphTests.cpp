@@ -31,6 +31,27 @@ protected:
         return best;
     }
 
+    // The pointer moving onto the ISO button, or leaving it, as the editor
+    // hears it through its listener on the button.
+    void pointAtIso (bool onto)
+    {
+        auto& iso = editor->isoButton;
+        const auto centre = iso.getLocalBounds().getCentre().toFloat();
+        const auto event = mouseEventOn (iso, centre, centre, {});
+        if (onto)
+            editor->mouseMove (event);
+        else
+            editor->mouseExit (event);
+    }
+
+    // Paints until every animation has settled.
+    juce::Image settledPaint()
+    {
+        juce::Image image;
+        for (int i = 0; i < 40; ++i)
+            image = paintEditor();
+        return image;
+    }
 };
 
 //==============================================================================
@@ -278,13 +299,6 @@ TEST_F (EditorGraph, SettledFramesShowHoverAuditionAndSelectionChanges)
 {
     auto& e = openPrepared();
     shapeBand (30, 4.0f);
-    auto settle = [&]
-    {
-        juce::Image image;
-        for (int i = 0; i < 40; ++i)
-            image = paintEditor();
-        return image;
-    };
     auto differsNear = [&] (const juce::Image& a, const juce::Image& b, int band)
     {
         const int cx = juce::roundToInt (e.freqToX (bandFrequency (band)));
@@ -298,16 +312,48 @@ TEST_F (EditorGraph, SettledFramesShowHoverAuditionAndSelectionChanges)
     struct Case { const char* what; std::function<void()> change; int band; };
     const Case cases[] = {
         { "hover", [&] { e.hoveredBand = 90; }, 90 },
-        { "audition preview", [&] { e.auditionPreview = true; }, (int) e.processor.parameters.getRawParameterValue ("selectedBand")->load() },
+        { "audition preview", [&] { pointAtIso (true); }, (int) e.processor.parameters.getRawParameterValue ("selectedBand")->load() },
         { "selection", [&] { setPlain ("selectedBand", 100.0f); }, 100 },
     };
     for (const auto& c : cases)
     {
-        const auto before = settle();
+        const auto before = settledPaint();
         ASSERT_FALSE (e.curveEasing) << c.what;
         c.change();
-        EXPECT_TRUE (differsNear (before, settle(), c.band)) << c.what;
+        EXPECT_TRUE (differsNear (before, settledPaint(), c.band)) << c.what;
     }
+}
+
+// Pointing at ISO shows, faintly, the span it would audition: the selected
+// band's audition region, from one edge to the other. It goes with the pointer.
+TEST_F (EditorGraph, PointingAtIsoPreviewsTheAuditionRegion)
+{
+    auto& e = openPrepared();
+    setPlain ("selectedBand", 70.0f);
+    const auto band = bandFrequency (70);
+    const auto span = GraphPainter::auditionRange (band, processor.getDisplayEngine().bandQ[70]);
+    const int lo = juce::roundToInt (e.freqToX (span.getStart())), hi = juce::roundToInt (e.freqToX (span.getEnd()));
+    ASSERT_GT (hi - lo, 10);
+
+    // One row below the curve and the marker, so only the region can change it.
+    const int row = juce::roundToInt (e.graphBounds.getBottom()) - 6;
+    auto tinted = [row] (const juce::Image& before, const juce::Image& after, int x)
+    {
+        return before.getPixelAt (x, row) != after.getPixelAt (x, row);
+    };
+
+    const auto plain = settledPaint();
+    pointAtIso (true);
+    EXPECT_TRUE (e.graphRepaintRequested);
+    const auto previewed = settledPaint();
+    for (int x : { lo + 2, (lo + hi) / 2, hi - 2 })
+        EXPECT_TRUE (tinted (plain, previewed, x)) << "inside the span at x " << x;
+    for (int x : { lo - 4, hi + 4 })
+        EXPECT_FALSE (tinted (plain, previewed, x)) << "outside the span at x " << x;
+
+    pointAtIso (false);
+    const auto left = settledPaint();
+    EXPECT_FALSE (tinted (plain, left, (lo + hi) / 2)) << "the preview leaves with the pointer";
 }
 
 //==============================================================================
