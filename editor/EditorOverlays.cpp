@@ -232,7 +232,7 @@ void HalcyonEditor::applyHelpTooltips()
     slopeKnob().slider.setTooltip (utf8 ("SLOPE \xe2\x80\x94 Bell shape: gentle bell to steep mesa"));
     qKnob().slider.setTooltip (utf8 ("Q \xe2\x80\x94 Bandwidth of the selected band (narrow to wide)"));
     mixKnob.slider.setTooltip (utf8 ("MIX \xe2\x80\x94 Dry/wet blend of the whole EQ"));
-    activeSwitch.setTooltip (utf8 ("ACTIVE \xe2\x80\x94 Toggle the selected band on or off"));
+    activeSwitch.setTooltip (utf8 ("ACTIVE \xe2\x80\x94 Switch the whole EQ on or off; off passes the signal through unprocessed"));
     listButton.setTooltip (utf8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
 }
 

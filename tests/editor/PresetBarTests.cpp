@@ -628,4 +628,26 @@ TEST_F (PresetEditor, TooltipsNameTheirControlBeforeAnEmDash)
 
     EXPECT_TRUE (e.scaleButton.getTooltip().endsWith ("(75" + juce::String::charToString ((juce::juce_wchar) 0x2013) + "200%)"));
 }
+
+// ACTIVE switches the whole equalizer whichever band is selected, and leaves
+// that band's settings alone; its tooltip says so instead of promising a
+// switch for the selected band.
+TEST_F (PresetEditor, TheActiveSwitchAndItsTooltipConcernTheWholeEq)
+{
+    auto& e = open();
+    const auto tip = e.activeSwitch.getTooltip();
+    EXPECT_FALSE (tip.containsIgnoreCase ("selected band")) << tip;
+    EXPECT_TRUE (tip.containsIgnoreCase ("whole EQ")) << tip;
+
+    for (const int band : { 10, 90 })
+    {
+        setPlain (processor, "selectedBand", (float) band);
+        setPlain (processor, "active", 1.0f);
+        setPlain (processor, HalcyonProcessor::getBandParamID (band), 4.0f);
+        e.activeSwitch.triggerClick();
+        pump();
+        EXPECT_EQ (plain ("active"), 0.0f) << "band " << band << " selected";
+        EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (band)), 4.0f) << "band " << band << " selected";
+    }
+}
 } // namespace
