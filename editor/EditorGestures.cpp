@@ -546,7 +546,7 @@ juce::PopupMenu HalcyonEditor::createHeaderMenu()
     menu.addItem (6, history.canUndo() ? "Undo " + history.getUndoDescription() : juce::String ("Undo"), history.canUndo());
     menu.addItem (7, history.canRedo() ? "Redo " + history.getRedoDescription() : juce::String ("Redo"), history.canRedo());
     menu.addSeparator();
-    menu.addItem (2, "About VELA EQ Iris");
+    menu.addItem (2, "About " + processor.getName());
     menu.addSubMenu ("Help", help);
     menu.addSubMenu ("UI Scale", scale);
     return menu;

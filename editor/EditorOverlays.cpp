@@ -321,7 +321,7 @@ void HalcyonEditor::paintAboutCard (juce::Graphics& g)
     const auto accent = lookAndFeel.accentColour;
     juce::GlyphArrangement title;
     title.addFittedText (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 22.0f).withExtraKerningFactor (0.12f),
-                         "VELA EQ Iris", x, y + 24.0f, 340.0f, 28.0f, juce::Justification::centred, 1);
+                         processor.getName(), x, y + 24.0f, 340.0f, 28.0f, juce::Justification::centred, 1);
     juce::Path outline;
     title.createPath (outline);
     g.setColour (accent.withAlpha (0.1f));
@@ -337,7 +337,8 @@ void HalcyonEditor::paintAboutCard (juce::Graphics& g)
 
     g.setColour (lookAndFeel.dimTextColour);
     g.setFont (regularFont (10.0f));
-    g.drawText ("v1.0.12", juce::Rectangle<float> (x, y + 58.0f, 340.0f, 14.0f), juce::Justification::centred, false);
+    // The build's own version, the one vela-render --version prints.
+    g.drawText ("v" VELA_VERSION, juce::Rectangle<float> (x, y + 58.0f, 340.0f, 14.0f), juce::Justification::centred, false);
 
     g.setColour (lookAndFeel.dimTextColour.withAlpha (0.7f));
     g.setFont (regularFont (10.5f));

@@ -620,6 +620,60 @@ TEST_F (ControlPanel, HeaderHardwareAndSectionBoxesAtScaleOneAndTwo)
     }
 }
 
+// One name and one version, both from the build: the header and the about
+// card name the product as the plug-in reports it to the host, and the card's
+// version is the build's, the one vela-render --version prints. Each text is
+// checked by the width of its ink against the width of the expected text.
+TEST_F (ControlPanel, HeaderAndAboutCardShowTheBuildsNameAndVersion)
+{
+    EXPECT_STREQ (VELA_VERSION, JucePlugin_VersionString);
+    auto& e = openPrepared();
+    EXPECT_EQ (processor.getName(), JucePlugin_Name);
+
+    // Light text on a dark ground: the span from the leftmost to the
+    // rightmost column of an area holding a bright pixel.
+    auto inkWidth = [] (const juce::Image& image, Rect area)
+    {
+        int left = area.getRight(), right = area.getX() - 1;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.3f)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+        return (float) juce::jmax (0, right - left + 1);
+    };
+    auto textWidth = [] (const juce::Font& font, const juce::String& text)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        return outline.getBounds().getWidth();
+    };
+
+    // The title sits at the left of the header, well clear of the caption and
+    // the preset bar on its right.
+    const auto window = paintEditor();
+    const auto titleFont = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 26.0f).withExtraKerningFactor (0.12f);
+    EXPECT_NEAR (inkWidth (window, Rect (60, 2, 500, 49)), textWidth (titleFont, processor.getName()), 3.0f);
+
+    // The version line is small: the card is painted four times larger, so
+    // that one digit more or less is well beyond the rounding of the ink.
+    e.showAboutCard();
+    constexpr int zoom = 4;
+    const int x = e.getWidth() / 2 - 170, y = e.getHeight() / 2 - 148;
+    juce::Image card (juce::Image::ARGB, 340 * zoom, 296 * zoom, true);
+    {
+        juce::Graphics g (card);
+        g.addTransform (juce::AffineTransform::translation ((float) -x, (float) -y).scaled ((float) zoom));
+        e.paintOverChildren (g);
+    }
+    const auto versionFont = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 10.0f * zoom);
+    EXPECT_NEAR (inkWidth (card, Rect (10, 58, 320, 14) * zoom), textWidth (versionFont, "v" VELA_VERSION), 4.0f);
+}
+
 TEST_F (ControlPanel, OverlayPlateBehindTheFloatingKnobs)
 {
     auto& e = openPrepared();
