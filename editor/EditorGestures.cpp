@@ -19,6 +19,29 @@ bool isQDragType (int type)
 {
     return type == HighCut || type == LowCut || type == Notch || type == AllPass;
 }
+
+// The keys the window itself answers. S is claimed here, but audition follows
+// the key going down (keyStateChanged), so that holding it toggles once.
+enum class WindowKey { none, undo, redo, bandList, audition };
+
+WindowKey windowKeyFor (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (mods.isCommandDown() && ! mods.isAltDown())
+    {
+        const auto letter = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+        if (letter == 'z')
+            return mods.isShiftDown() ? WindowKey::redo : WindowKey::undo;
+        if (letter == 'y' && ! mods.isShiftDown())
+            return WindowKey::redo;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+        return mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() ? WindowKey::none : WindowKey::bandList;
+
+    const auto c = key.getTextCharacter();
+    return (c == 's' || c == 'S') && ! mods.isAnyModifierKeyDown() ? WindowKey::audition : WindowKey::none;
+}
 }
 
 //==============================================================================
@@ -405,8 +428,19 @@ void HalcyonEditor::clearHover()
     repaint (graphBounds.expanded (24.0f).getSmallestIntegerContainer());
 }
 
+// The editor listens to the ISO button: while the pointer is over it, the
+// graph previews the region a press would audition.
+void HalcyonEditor::previewAudition (bool on)
+{
+    if (auditionPreview == on)
+        return;
+    auditionPreview = on;
+    graphRepaintRequested = true;
+}
+
 void HalcyonEditor::mouseMove (const juce::MouseEvent& e)
 {
+    previewAudition (e.eventComponent == &isoButton);
     const auto pos = e.getEventRelativeTo (this).position;
     if (e.eventComponent != this || (overlayMode && bandPanel->getBounds().toFloat().contains (pos)))
     {
@@ -419,6 +453,8 @@ void HalcyonEditor::mouseMove (const juce::MouseEvent& e)
 
 void HalcyonEditor::mouseExit (const juce::MouseEvent& e)
 {
+    if (e.eventComponent == &isoButton)
+        previewAudition (false);
     if (e.eventComponent == this && dragBand < 0)
         clearHover();
 }
@@ -440,34 +476,27 @@ void HalcyonEditor::mouseDoubleClick (const juce::MouseEvent& e)
 //==============================================================================
 bool HalcyonEditor::keyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    if (mods.isCommandDown() && ! mods.isAltDown())
-    {
-        // Handled even when there is nothing to undo, so the host does not
-        // take the keys for its own undo of something else.
-        const auto letter = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
-        const bool undo = letter == 'z' && ! mods.isShiftDown();
-        const bool redo = (letter == 'z' && mods.isShiftDown()) || (letter == 'y' && ! mods.isShiftDown());
-        if (undo)
-            undoEdit();
-        else if (redo)
-            redoEdit();
-        if (undo || redo)
-            return true;
-    }
+    // The window's keys are claimed even when they have nothing to do (no
+    // undo step, a card in front), so the host does not act on them instead.
+    const auto action = windowKeyFor (key);
+    if (action == WindowKey::none)
+        return false;
+    // Behind a card, the save overlay or the tour they would change what the
+    // user cannot see; only the overlay's own keys act.
+    if (isCoveredByOverlay())
+        return true;
 
-    if (key.getKeyCode() == juce::KeyPress::tabKey)
+    if (action == WindowKey::undo)
+        undoEdit();
+    else if (action == WindowKey::redo)
+        redoEdit();
+    else if (action == WindowKey::bandList)
     {
-        if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
-            return false;
         // Exactly what a LIST click does, which also leaves overlay mode: the
         // list never opens under the floating knob panel.
         setBandListVisible (! bandListVisible);
-        return true;
     }
-
-    const auto c = key.getTextCharacter();
-    return (c == 's' || c == 'S') && ! mods.isAnyModifierKeyDown();
+    return true;
 }
 
 bool HalcyonEditor::keyStateChanged (bool)
@@ -487,6 +516,13 @@ bool HalcyonEditor::handleIsolateKeyState (bool sDown, juce::ModifierKeys mods)
     // toggles audition once.
     if (isolateKeyLatch || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return false;
+    // Pressed behind a card, the save overlay or the tour, the key is spent:
+    // still held when the overlay closes, it does not audition either.
+    if (isCoveredByOverlay())
+    {
+        isolateKeyLatch = true;
+        return false;
+    }
 
     toggleIsolate();
     isolateKeyLatch = true;
@@ -510,7 +546,7 @@ juce::PopupMenu HalcyonEditor::createHeaderMenu()
     menu.addItem (6, history.canUndo() ? "Undo " + history.getUndoDescription() : juce::String ("Undo"), history.canUndo());
     menu.addItem (7, history.canRedo() ? "Redo " + history.getRedoDescription() : juce::String ("Redo"), history.canRedo());
     menu.addSeparator();
-    menu.addItem (2, "About VELA EQ Iris");
+    menu.addItem (2, "About " + processor.getName());
     menu.addSubMenu ("Help", help);
     menu.addSubMenu ("UI Scale", scale);
     return menu;

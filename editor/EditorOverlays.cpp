@@ -3,6 +3,7 @@
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/OverlayShield.h"
 #include "editor/panels/PresetBar.h"
+#include "editor/panels/TutorialOverlay.h"
 #include "presets/PresetManager.h"
 
 namespace
@@ -105,6 +106,7 @@ void HalcyonEditor::showSavePresetDialog()
     saveButton.setBounds (at (x0 + 236.0f), at (y0 + 100.0f), 86, 24);
     cancelButton.setBounds (at (x0 + 140.0f), at (y0 + 100.0f), 86, 24);
     presetNameEditor.setText (presetManager->currentName, false);
+    saveError.clear();
 
     saveOverlayVisible = true;
     updateOverlayShield();
@@ -117,11 +119,19 @@ void HalcyonEditor::dismissSavePresetOverlay (bool save)
     if (save && presetManager != nullptr)
     {
         // A blank name or a save the file system refused leaves the card open,
-        // so the typed name is not lost and the user can change it.
+        // so the typed name is not lost and the user can change it; a refusal
+        // also says why on the card.
         const auto name = presetNameEditor.getText().trim();
-        if (name.isEmpty() || ! presetManager->saveUserPreset (name))
+        if (name.isEmpty())
         {
             presetNameEditor.grabKeyboardFocus();
+            return;
+        }
+        if (const auto saved = presetManager->saveUserPreset (name); saved.failed())
+        {
+            saveError = "Could not save: " + saved.getErrorMessage();
+            presetNameEditor.grabKeyboardFocus();
+            repaint (saveOverlayBounds.getSmallestIntegerContainer());
             return;
         }
         if (presetBar != nullptr)
@@ -129,6 +139,7 @@ void HalcyonEditor::dismissSavePresetOverlay (bool save)
     }
 
     saveOverlayVisible = false;
+    saveError.clear();
     updateOverlayShield();
     repaint();
 }
@@ -152,6 +163,11 @@ bool HalcyonEditor::handleOverlayPress (juce::Point<float> editorPos)
     updateOverlayShield();
     repaint();
     return true;
+}
+
+bool HalcyonEditor::isCoveredByOverlay() const
+{
+    return saveOverlayVisible || aboutVisible || quickStartVisible || (tutorial != nullptr && tutorial->isVisible());
 }
 
 void HalcyonEditor::showAboutCard()
@@ -216,7 +232,7 @@ void HalcyonEditor::applyHelpTooltips()
     slopeKnob().slider.setTooltip (utf8 ("SLOPE \xe2\x80\x94 Bell shape: gentle bell to steep mesa"));
     qKnob().slider.setTooltip (utf8 ("Q \xe2\x80\x94 Bandwidth of the selected band (narrow to wide)"));
     mixKnob.slider.setTooltip (utf8 ("MIX \xe2\x80\x94 Dry/wet blend of the whole EQ"));
-    activeSwitch.setTooltip (utf8 ("ACTIVE \xe2\x80\x94 Toggle the selected band on or off"));
+    activeSwitch.setTooltip (utf8 ("ACTIVE \xe2\x80\x94 Switch the whole EQ on or off; off passes the signal through unprocessed"));
     listButton.setTooltip (utf8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
 }
 
@@ -305,7 +321,7 @@ void HalcyonEditor::paintAboutCard (juce::Graphics& g)
     const auto accent = lookAndFeel.accentColour;
     juce::GlyphArrangement title;
     title.addFittedText (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 22.0f).withExtraKerningFactor (0.12f),
-                         "VELA EQ Iris", x, y + 24.0f, 340.0f, 28.0f, juce::Justification::centred, 1);
+                         processor.getName(), x, y + 24.0f, 340.0f, 28.0f, juce::Justification::centred, 1);
     juce::Path outline;
     title.createPath (outline);
     g.setColour (accent.withAlpha (0.1f));
@@ -321,7 +337,8 @@ void HalcyonEditor::paintAboutCard (juce::Graphics& g)
 
     g.setColour (lookAndFeel.dimTextColour);
     g.setFont (regularFont (10.0f));
-    g.drawText ("v1.0.12", juce::Rectangle<float> (x, y + 58.0f, 340.0f, 14.0f), juce::Justification::centred, false);
+    // The build's own version, the one vela-render --version prints.
+    g.drawText ("v" VELA_VERSION, juce::Rectangle<float> (x, y + 58.0f, 340.0f, 14.0f), juce::Justification::centred, false);
 
     g.setColour (lookAndFeel.dimTextColour.withAlpha (0.7f));
     g.setFont (regularFont (10.5f));
@@ -445,6 +462,16 @@ void HalcyonEditor::paintSaveOverlay (juce::Graphics& g)
     g.drawText ("SAVE PRESET", titleArea.translated (0.0f, 1.0f), juce::Justification::centredLeft, true);
     g.setColour (lookAndFeel.accentColour.withAlpha (0.92f));
     g.drawText ("SAVE PRESET", titleArea, juce::Justification::centredLeft, true);
+
+    if (saveError.isNotEmpty())
+    {
+        g.setColour (lookAndFeel.accentLightColour);
+        g.setFont (regularFont (10.5f));
+        g.drawFittedText (saveError, juce::Rectangle<float> (saveOverlayBounds.getX() + 18.0f, saveOverlayBounds.getY() + 77.0f,
+                                                             juce::jmax (0.0f, saveOverlayBounds.getWidth() - 36.0f), 20.0f)
+                                         .toNearestInt(),
+                          juce::Justification::centredLeft, 1, 0.8f);
+    }
 
     // The veil also covered the card's own controls; draw them again on top.
     for (auto* c : std::initializer_list<juce::Component*> { &presetNameEditor, &saveButton, &cancelButton })

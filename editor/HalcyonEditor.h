@@ -278,7 +278,7 @@ public:
     int refreshResponseCache (float width);
     static void sumChannels (BandResponseCache&);
     bool analyserChanged = false;   // the last display frame moved the spectrum
-    bool auditionPreview = false;   // the audition region is previewed (not lit)
+    bool auditionPreview = false;   // the pointer is over ISO: the audition region is previewed (not lit)
     std::vector<float> curveY, curveTargetY, easedY; // drawn sum curve, one value per 2-px column
     float curveFirstX = 0.0f, curveStep = 2.0f;
     bool curveEasing = false;
@@ -326,6 +326,7 @@ public:
     void showHeaderMenu (juce::Point<int> screenPos);
     void handleHeaderMenuResult (int id);
     void toggleIsolate();
+    void previewAudition (bool on);
     bool handleIsolateKeyState (bool sKeyDown, juce::ModifierKeys);
     void startGraphDrag (int band, float py);
     void convertDroppedInBand (float y);
@@ -348,6 +349,9 @@ public:
     // The overlays' share of a mouse press (editor coordinates): a press while
     // the save overlay or a card shows only closes it. True when consumed.
     bool handleOverlayPress (juce::Point<float> editorPos);
+    // A card, the save overlay or the tour is in front of the controls; the
+    // window's own keys then do nothing.
+    bool isCoveredByOverlay() const;
     void showAboutCard();
     void showQuickStartCard();
     void setUpPresetControls();
@@ -362,6 +366,7 @@ public:
 
     bool saveOverlayVisible = false;
     juce::Rectangle<float> saveOverlayBounds;
+    juce::String saveError; // why the last save from the open card failed, shown on it
     bool aboutVisible = false, quickStartVisible = false;
     juce::TextEditor presetNameEditor;
     juce::TextButton saveButton { "SAVE" }, cancelButton { "CANCEL" };

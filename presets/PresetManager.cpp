@@ -7,6 +7,7 @@
 #include "KiteEQData.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -379,47 +380,59 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::St
     return document;
 }
 
-bool PresetManager::saveUserPreset (const juce::String& name)
+juce::Result PresetManager::saveUserPreset (const juce::String& name)
 {
+    // Each refusal names the step that failed and, in parentheses, the
+    // system's own reason, short enough for the save card to show.
+    auto refused = [] (const juce::String& step, const juce::String& reason)
+    {
+        return juce::Result::fail (reason.isEmpty() ? step : step + " (" + reason + ")");
+    };
+
     if (name.trim().isEmpty())
-        return false;
+        return juce::Result::fail ("the name is empty");
 
     auto document = createPresetXml (name);
 
     const auto folder = getUserPresetFolder();
-    if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
-        return false;
+    if (const auto made = folder.createDirectory(); made.failed() || ! folder.isDirectory())
+        return refused ("cannot create the preset folder", made.getErrorMessage());
 
     // The legal-file-name rule strips '/' and '\\', so the file always lands
     // directly inside the folder whatever the user typed.
     const auto target = fileForName (folder, name);
     if (target.getParentDirectory() != folder)
-        return false;
+        return juce::Result::fail ("the name makes no file name");
 
     // Write next to the target under a short hidden name that the library
     // never lists, then rename over the target: rename(2) replaces atomically,
     // so a failed write or a full disk never destroys the preset being replaced.
     const auto temp = folder.getChildFile (".kitepreset-save-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
-    bool written = false;
+    auto written = juce::Result::ok();
     {
         juce::FileOutputStream out (temp);
         if (out.openedOk())
         {
             document->writeTo (out);
             out.flush();
-            written = out.getStatus().wasOk();
         }
+        written = out.getStatus();
     }
-
-    if (! written || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (written.failed())
     {
         temp.deleteFile();
-        return false;
+        return refused ("cannot write the preset file", written.getErrorMessage());
+    }
+    if (std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        const juce::String reason (std::strerror (errno));
+        temp.deleteFile();
+        return refused ("cannot write the preset file", reason);
     }
 
     rescan();
     currentName = name;
     processor.parameters.state.setProperty ("kitePresetName", name, nullptr);
     captureSnapshotFromXml (*document);
-    return true;
+    return juce::Result::ok();
 }

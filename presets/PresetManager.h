@@ -48,10 +48,11 @@ public:
     // the preset named in the state without touching any parameter.
     void restoreSnapshotFromState();
 
-    // Writes the current settings as a user preset. False when the folder or
-    // the file could not be written; the library, the current name, the
-    // snapshot and any existing preset file are then left as they were.
-    bool saveUserPreset (const juce::String& name);
+    // Writes the current settings as a user preset. Fails, saying why, when
+    // the name is blank or the folder or the file could not be written; the
+    // library, the current name, the snapshot and any existing preset file are
+    // then left as they were.
+    juce::Result saveUserPreset (const juce::String& name);
 
     // The document saveUserPreset would write for the current settings.
     std::unique_ptr<juce::XmlElement> createPresetXml (const juce::String& name) const;

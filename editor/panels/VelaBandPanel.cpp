@@ -1,8 +1,11 @@
 #include "editor/panels/VelaBandPanel.h"
 
+// The plate takes every press in its area that no knob takes: its margins and
+// the gaps between the knobs lie over the graph, and a press there must not
+// fall through to the band underneath.
 VelaBandPanel::VelaBandPanel()
 {
-    setInterceptsMouseClicks (false, false);
+    setInterceptsMouseClicks (true, false);
 }
 
 void VelaBandPanel::paint (juce::Graphics& g)

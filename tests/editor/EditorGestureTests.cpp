@@ -3,9 +3,12 @@
 // gestures, double-click, keys and the header zone.
 #include "EditorFixture.h"
 #include "editor/graph/GraphPainter.h"
+#include "editor/panels/TutorialOverlay.h"
 #include "editor/panels/VelaBandPanel.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -485,6 +488,61 @@ TEST_F (GraphGestures, TabTogglesTheListAndSHeldTogglesAuditionOnce)
     }
 }
 
+// While a card, the save overlay or the tour shows, the window's keys reach
+// nothing behind it: no band list, no audition, no undo. Each key goes to the
+// component that has the focus and up its parents, as the window sends it.
+// The first row proves the same keys act when nothing covers the window.
+TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
+{
+    struct Case
+    {
+        const char* cover;
+        std::function<juce::Component& (HalcyonEditor&)> show; // returns the component with the focus
+        std::function<bool (HalcyonEditor&)> shows;
+    };
+    const Case cases[] = {
+        { "nothing", [] (HalcyonEditor& e) -> juce::Component& { return e; }, [] (HalcyonEditor&) { return false; } },
+        { "about card", [] (HalcyonEditor& e) -> juce::Component& { e.showAboutCard(); return e; },
+          [] (HalcyonEditor& e) { return e.aboutVisible; } },
+        { "quick-start card", [] (HalcyonEditor& e) -> juce::Component& { e.showQuickStartCard(); return e; },
+          [] (HalcyonEditor& e) { return e.quickStartVisible; } },
+        { "save overlay", [] (HalcyonEditor& e) -> juce::Component& { e.showSavePresetDialog(); return e.presetNameEditor; },
+          [] (HalcyonEditor& e) { return e.saveOverlayVisible; } },
+        { "tour", [] (HalcyonEditor& e) -> juce::Component& { e.startTutorial(); return *e.tutorial; },
+          [] (HalcyonEditor& e) { return e.tutorial->isVisible(); } },
+    };
+    auto type = [] (juce::Component& focused, const juce::KeyPress& key)
+    {
+        for (auto* c = &focused; c != nullptr; c = c->getParentComponent())
+            if (c->keyPressed (key))
+                return;
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& e = open();
+        {
+            const ScopedEdit edit (e.editHistory(), "boost");
+            e.setPlainNotifyingHost (HalcyonProcessor::getBandParamID (40), 5.0f);
+        }
+        auto& focused = c.show (e);
+        const auto typedName = e.presetNameEditor.getText();
+
+        type (focused, juce::KeyPress (juce::KeyPress::tabKey));
+        type (focused, juce::KeyPress ('s', {}, 's'));
+        e.handleIsolateKeyState (true, {});
+        e.handleIsolateKeyState (false, {});
+        type (focused, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+
+        const bool reached = std::string (c.cover) == "nothing";
+        EXPECT_EQ (e.bandListVisible, reached) << c.cover << ": Tab";
+        EXPECT_EQ (e.isolateActive, reached) << c.cover << ": S";
+        EXPECT_EQ (gainOf (40), reached ? 0.0f : 5.0f) << c.cover << ": Ctrl+Z";
+        EXPECT_EQ (c.shows (e), ! reached) << c.cover << ": still shown";
+        EXPECT_EQ (e.presetNameEditor.getText(), typedName) << c.cover;
+    }
+}
+
 TEST_F (GraphGestures, HoverFollowsThePointerAndLeavesWithIt)
 {
     auto& e = openPainted();
@@ -502,6 +560,44 @@ TEST_F (GraphGestures, HoverFollowsThePointerAndLeavesWithIt)
     const auto panel = e.bandPanel->getBounds().toFloat();
     e.mouseMove (mouse ({ panel.getCentreX(), panel.getCentreY() }, {}));
     EXPECT_EQ (e.hoveredBand, -1);
+}
+
+// The floating knob panel lies over the graph in overlay mode. A press in its
+// margins or between its knobs, delivered as the window delivers it (to the
+// front-most component under the point), must not grab the band underneath.
+TEST_F (GraphGestures, APressOnTheFloatingPanelGrabsNoBandUnderIt)
+{
+    auto& e = openPainted();
+    e.setVisible (true); // hit-testing skips hidden components
+    e.setOverlayMode (true);
+    repaintGraph();
+
+    const auto panel = e.bandPanel->getBounds().toFloat();
+    const float betweenKnobs = 0.5f * (float) (e.selectKnob().title.getRight() + e.gainKnob().title.getX());
+    const struct { const char* where; juce::Point<float> p; } presses[] = {
+        { "left margin", { panel.getX() + 2.0f, panel.getCentreY() } },
+        { "below the value labels", { panel.getCentreX() - 60.0f, panel.getBottom() - 3.0f } },
+        { "between two knob columns", { betweenKnobs, panel.getCentreY() } },
+    };
+    const int selectedBefore = selected();
+    for (const auto& press : presses)
+    {
+        ASSERT_TRUE (panel.contains (press.p)) << press.where;
+        const int band = e.bandAtPoint (press.p);
+        ASSERT_GE (band, 0) << press.where << ": a band lies under the point";
+        ASSERT_NE (band, selectedBefore) << press.where;
+
+        auto* target = e.getComponentAt (press.p);
+        ASSERT_NE (target, nullptr) << press.where;
+        const auto local = target->getLocalPoint (&e, press.p);
+        target->mouseDown (mouseEventOn (*target, local, local));
+        EXPECT_LT (e.dragBand, 0) << press.where;
+        target->mouseDrag (mouseEventOn (*target, local.translated (0.0f, -60.0f), local));
+        target->mouseUp (mouseEventOn (*target, local.translated (0.0f, -60.0f), local, {}));
+
+        EXPECT_EQ (selected(), selectedBefore) << press.where;
+        EXPECT_EQ (gainOf (band), 0.0f) << press.where;
+    }
 }
 
 TEST_F (GraphGestures, CarryDragVisualsMovesTheMarkerAndHighlight)

@@ -31,6 +31,27 @@ protected:
         return best;
     }
 
+    // The pointer moving onto the ISO button, or leaving it, as the editor
+    // hears it through its listener on the button.
+    void pointAtIso (bool onto)
+    {
+        auto& iso = editor->isoButton;
+        const auto centre = iso.getLocalBounds().getCentre().toFloat();
+        const auto event = mouseEventOn (iso, centre, centre, {});
+        if (onto)
+            editor->mouseMove (event);
+        else
+            editor->mouseExit (event);
+    }
+
+    // Paints until every animation has settled.
+    juce::Image settledPaint()
+    {
+        juce::Image image;
+        for (int i = 0; i < 40; ++i)
+            image = paintEditor();
+        return image;
+    }
 };
 
 //==============================================================================
@@ -278,13 +299,6 @@ TEST_F (EditorGraph, SettledFramesShowHoverAuditionAndSelectionChanges)
 {
     auto& e = openPrepared();
     shapeBand (30, 4.0f);
-    auto settle = [&]
-    {
-        juce::Image image;
-        for (int i = 0; i < 40; ++i)
-            image = paintEditor();
-        return image;
-    };
     auto differsNear = [&] (const juce::Image& a, const juce::Image& b, int band)
     {
         const int cx = juce::roundToInt (e.freqToX (bandFrequency (band)));
@@ -298,16 +312,48 @@ TEST_F (EditorGraph, SettledFramesShowHoverAuditionAndSelectionChanges)
     struct Case { const char* what; std::function<void()> change; int band; };
     const Case cases[] = {
         { "hover", [&] { e.hoveredBand = 90; }, 90 },
-        { "audition preview", [&] { e.auditionPreview = true; }, (int) e.processor.parameters.getRawParameterValue ("selectedBand")->load() },
+        { "audition preview", [&] { pointAtIso (true); }, (int) e.processor.parameters.getRawParameterValue ("selectedBand")->load() },
         { "selection", [&] { setPlain ("selectedBand", 100.0f); }, 100 },
     };
     for (const auto& c : cases)
     {
-        const auto before = settle();
+        const auto before = settledPaint();
         ASSERT_FALSE (e.curveEasing) << c.what;
         c.change();
-        EXPECT_TRUE (differsNear (before, settle(), c.band)) << c.what;
+        EXPECT_TRUE (differsNear (before, settledPaint(), c.band)) << c.what;
     }
+}
+
+// Pointing at ISO shows, faintly, the span it would audition: the selected
+// band's audition region, from one edge to the other. It goes with the pointer.
+TEST_F (EditorGraph, PointingAtIsoPreviewsTheAuditionRegion)
+{
+    auto& e = openPrepared();
+    setPlain ("selectedBand", 70.0f);
+    const auto band = bandFrequency (70);
+    const auto span = GraphPainter::auditionRange (band, processor.getDisplayEngine().bandQ[70]);
+    const int lo = juce::roundToInt (e.freqToX (span.getStart())), hi = juce::roundToInt (e.freqToX (span.getEnd()));
+    ASSERT_GT (hi - lo, 10);
+
+    // One row below the curve and the marker, so only the region can change it.
+    const int row = juce::roundToInt (e.graphBounds.getBottom()) - 6;
+    auto tinted = [row] (const juce::Image& before, const juce::Image& after, int x)
+    {
+        return before.getPixelAt (x, row) != after.getPixelAt (x, row);
+    };
+
+    const auto plain = settledPaint();
+    pointAtIso (true);
+    EXPECT_TRUE (e.graphRepaintRequested);
+    const auto previewed = settledPaint();
+    for (int x : { lo + 2, (lo + hi) / 2, hi - 2 })
+        EXPECT_TRUE (tinted (plain, previewed, x)) << "inside the span at x " << x;
+    for (int x : { lo - 4, hi + 4 })
+        EXPECT_FALSE (tinted (plain, previewed, x)) << "outside the span at x " << x;
+
+    pointAtIso (false);
+    const auto left = settledPaint();
+    EXPECT_FALSE (tinted (plain, left, (lo + hi) / 2)) << "the preview leaves with the pointer";
 }
 
 //==============================================================================
@@ -572,6 +618,60 @@ TEST_F (ControlPanel, HeaderHardwareAndSectionBoxesAtScaleOneAndTwo)
         EXPECT_EQ (e.hardwareRenders, hardware + 1);
         EXPECT_EQ (e.titleRenders, title + 1);
     }
+}
+
+// One name and one version, both from the build: the header and the about
+// card name the product as the plug-in reports it to the host, and the card's
+// version is the build's, the one vela-render --version prints. Each text is
+// checked by the width of its ink against the width of the expected text.
+TEST_F (ControlPanel, HeaderAndAboutCardShowTheBuildsNameAndVersion)
+{
+    EXPECT_STREQ (VELA_VERSION, JucePlugin_VersionString);
+    auto& e = openPrepared();
+    EXPECT_EQ (processor.getName(), JucePlugin_Name);
+
+    // Light text on a dark ground: the span from the leftmost to the
+    // rightmost column of an area holding a bright pixel.
+    auto inkWidth = [] (const juce::Image& image, Rect area)
+    {
+        int left = area.getRight(), right = area.getX() - 1;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.3f)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+        return (float) juce::jmax (0, right - left + 1);
+    };
+    auto textWidth = [] (const juce::Font& font, const juce::String& text)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        return outline.getBounds().getWidth();
+    };
+
+    // The title sits at the left of the header, well clear of the caption and
+    // the preset bar on its right.
+    const auto window = paintEditor();
+    const auto titleFont = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 26.0f).withExtraKerningFactor (0.12f);
+    EXPECT_NEAR (inkWidth (window, Rect (60, 2, 500, 49)), textWidth (titleFont, processor.getName()), 3.0f);
+
+    // The version line is small: the card is painted four times larger, so
+    // that one digit more or less is well beyond the rounding of the ink.
+    e.showAboutCard();
+    constexpr int zoom = 4;
+    const int x = e.getWidth() / 2 - 170, y = e.getHeight() / 2 - 148;
+    juce::Image card (juce::Image::ARGB, 340 * zoom, 296 * zoom, true);
+    {
+        juce::Graphics g (card);
+        g.addTransform (juce::AffineTransform::translation ((float) -x, (float) -y).scaled ((float) zoom));
+        e.paintOverChildren (g);
+    }
+    const auto versionFont = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 10.0f * zoom);
+    EXPECT_NEAR (inkWidth (card, Rect (10, 58, 320, 14) * zoom), textWidth (versionFont, "v" VELA_VERSION), 4.0f);
 }
 
 TEST_F (ControlPanel, OverlayPlateBehindTheFloatingKnobs)

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 using namespace testing_helpers;
 
@@ -445,21 +447,45 @@ TEST_F (PresetEditor, SaveOverlayClosesAsEachWayOfLeavingIt)
     }
 }
 
-TEST_F (PresetEditor, AFailedSaveKeepsTheOverlayOpenAndTheLibraryAsItWas)
+// A save the file system refuses keeps the card open with the typed name and
+// says why on the card, between the field and the buttons.
+TEST_F (PresetEditor, AFailedSaveKeepsTheOverlayOpenSaysWhyAndLeavesTheLibraryAsItWas)
 {
     struct Case
     {
         const char* what;
         juce::String name;
         bool documentsFolderIsAFile;
+        juce::String reason;
     };
     const Case cases[] = {
-        { "over-long name", juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x80\x94"), 120), false },
-        { "unwritable folder", "Fine name", true },
+        { "over-long name", juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x80\x94"), 120), false,
+          "(" + juce::String (std::strerror (ENAMETOOLONG)) + ")" },
+        { "unwritable folder", "Fine name", true, "(" + juce::String (std::strerror (EEXIST)) + ")" },
     };
 
     auto& e = open();
     load ("Utility - Mud Cut");
+    auto paintedMessageArea = [&e]
+    {
+        juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            e.paintOverChildren (g);
+        }
+        const auto field = e.presetNameEditor.getBounds();
+        return image.getClippedImage ({ field.getX(), field.getBottom() + 1, field.getWidth(), e.saveButton.getY() - field.getBottom() - 2 })
+            .createCopy();
+    };
+    auto sameImages = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
     for (const auto& c : cases)
     {
         if (c.documentsFolderIsAFile)
@@ -471,12 +497,20 @@ TEST_F (PresetEditor, AFailedSaveKeepsTheOverlayOpenAndTheLibraryAsItWas)
 
         e.showSavePresetDialog();
         e.presetNameEditor.setText (c.name, false);
+        const auto beforeSave = paintedMessageArea();
         press (juce::KeyPress::returnKey);
 
         EXPECT_TRUE (e.saveOverlayVisible) << c.what;
         EXPECT_EQ (e.presetNameEditor.getText(), c.name) << c.what;
+        EXPECT_TRUE (e.saveError.startsWith ("Could not save: ")) << c.what << ": " << e.saveError;
+        EXPECT_TRUE (e.saveError.endsWith (c.reason)) << c.what << ": " << e.saveError;
+        EXPECT_FALSE (sameImages (beforeSave, paintedMessageArea())) << c.what << ": the card shows the reason";
         EXPECT_EQ (library().presets.size(), 19u) << c.what;
         EXPECT_EQ (library().currentName, "Utility - Mud Cut") << c.what;
+
+        e.dismissSavePresetOverlay (false);
+        e.showSavePresetDialog();
+        EXPECT_TRUE (e.saveError.isEmpty()) << c.what << ": a new card starts without the old reason";
         e.dismissSavePresetOverlay (false);
     }
 }
@@ -593,5 +627,27 @@ TEST_F (PresetEditor, TooltipsNameTheirControlBeforeAnEmDash)
         EXPECT_TRUE (control->getTooltip().startsWith (juce::String (label) + " " + dash + " ")) << control->getTooltip();
 
     EXPECT_TRUE (e.scaleButton.getTooltip().endsWith ("(75" + juce::String::charToString ((juce::juce_wchar) 0x2013) + "200%)"));
+}
+
+// ACTIVE switches the whole equalizer whichever band is selected, and leaves
+// that band's settings alone; its tooltip says so instead of promising a
+// switch for the selected band.
+TEST_F (PresetEditor, TheActiveSwitchAndItsTooltipConcernTheWholeEq)
+{
+    auto& e = open();
+    const auto tip = e.activeSwitch.getTooltip();
+    EXPECT_FALSE (tip.containsIgnoreCase ("selected band")) << tip;
+    EXPECT_TRUE (tip.containsIgnoreCase ("whole EQ")) << tip;
+
+    for (const int band : { 10, 90 })
+    {
+        setPlain (processor, "selectedBand", (float) band);
+        setPlain (processor, "active", 1.0f);
+        setPlain (processor, HalcyonProcessor::getBandParamID (band), 4.0f);
+        e.activeSwitch.triggerClick();
+        pump();
+        EXPECT_EQ (plain ("active"), 0.0f) << "band " << band << " selected";
+        EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (band)), 4.0f) << "band " << band << " selected";
+    }
 }
 } // namespace
