@@ -21,12 +21,15 @@ constexpr int kBlockSize = 512;
 const char* const kShowcasePreset = "Vocal - Female Lead";
 constexpr int kShowcaseBand = 95; // its presence boost, selected so the knobs show it
 
-// A window on screen shows a settled picture: the curve has eased onto its
-// target, the highlight has faded in and the spectrum has risen on the music.
-// Each frame here is one real display frame (about 60 per second), with the
-// audio of that frame fed through the processor first.
-constexpr int kMinFrames = 24;
-constexpr int kMaxFrames = 90;
+// A window on screen shows a settled picture: the spectrum has risen on the
+// music, the curve has eased onto its target, the markers have grown and the
+// highlight has faded in. Each frame here is one real display frame (about 60
+// per second). The music plays for a fixed number of frames, so the spectrum
+// is the same in every run; then the window animates on, without new audio,
+// until nothing moves any more.
+constexpr int kMusicFrames = 24;
+constexpr int kMinStillFrames = 12;
+constexpr int kMaxStillFrames = 90;
 constexpr int kFrameMs = 16;
 constexpr int kBlocksPerFrame = 2;
 
@@ -155,14 +158,21 @@ std::vector<State> states()
     };
 }
 
-void runFrames (HalcyonProcessor& processor, HalcyonEditor& editor)
+// The whole window painted into a scratch image: the graph eases its curve
+// and markers one step with every paint, as on screen.
+void paintFrame (HalcyonEditor& editor, juce::Image& scratch)
+{
+    juce::Graphics g (scratch);
+    editor.paintEntireComponent (g, true);
+}
+
+void playMusic (HalcyonProcessor& processor, HalcyonEditor& editor, juce::Image& scratch)
 {
     PinkNoise noise;
     juce::AudioBuffer<float> block (2, kBlockSize);
     juce::MidiBuffer midi;
-    juce::Image scratch (juce::Image::RGB, editor.getWidth(), editor.getHeight(), false);
 
-    for (int frame = 0; frame < kMaxFrames; ++frame)
+    for (int frame = 0; frame < kMusicFrames; ++frame)
     {
         for (int b = 0; b < kBlocksPerFrame; ++b)
         {
@@ -176,12 +186,21 @@ void runFrames (HalcyonProcessor& processor, HalcyonEditor& editor)
         }
         editor.timerCallback();
         editor.driveDisplayFrame();
-        {
-            // The graph eases its curve and markers while it paints.
-            juce::Graphics g (scratch);
-            editor.paintEntireComponent (g, true);
-        }
-        if (frame + 1 >= kMinFrames && ! editor.curveEasing && ! editor.highlightAnimating)
+        paintFrame (editor, scratch);
+        juce::Thread::sleep (kFrameMs);
+    }
+}
+
+// Without new audio the display frame would let the spectrum fall, so only
+// the window's own animations run on.
+void settle (HalcyonEditor& editor, juce::Image& scratch)
+{
+    for (int frame = 0; frame < kMaxStillFrames; ++frame)
+    {
+        editor.timerCallback();
+        editor.animateBandHighlight (juce::Time::getMillisecondCounterHiRes());
+        paintFrame (editor, scratch);
+        if (frame + 1 >= kMinStillFrames && ! editor.curveEasing && ! editor.highlightAnimating)
             return;
         juce::Thread::sleep (kFrameMs);
     }
@@ -215,7 +234,9 @@ juce::Image paintState (const State& state, const RenderOptions& options, juce::
     editor->timerCallback();
     if (state.arrange)
         state.arrange (*editor);
-    runFrames (*processor, *editor);
+    juce::Image scratch (juce::Image::RGB, editor->getWidth(), editor->getHeight(), false);
+    playMusic (*processor, *editor, scratch);
+    settle (*editor, scratch);
 
     auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     if (state.callouts)
