@@ -35,6 +35,18 @@ juce::StringArray outputLines (const RunResult& result)
     return lines;
 }
 
+// The names of the pictures a Markdown file shows from `folder`
+// ("![text](images/preset.png)" gives "preset.png").
+juce::StringArray picturesShownBy (const juce::File& markdown, const juce::String& folder)
+{
+    juce::StringArray names;
+    const auto text = markdown.loadFileAsString();
+    const auto marker = "](" + folder;
+    for (int at = text.indexOf (marker); at >= 0; at = text.indexOf (at + 1, marker))
+        names.add (text.substring (at + marker.length()).upToFirstOccurrenceOf (")", false, false));
+    return names;
+}
+
 // The graph above its 0 dB line around band 60 (659 Hz), at the window's
 // design size: a boost there is drawn in it, the spectrum of the pictures'
 // music stays below it.
@@ -68,6 +80,15 @@ TEST (Snapshot, WritesEveryStateAtTheWindowSizeAndShowsTheSettings)
         EXPECT_EQ (image.getHeight(), 720) << name;
         EXPECT_GT (countColours (image), 256) << name << " is blank or nearly so";
     }
+
+    // The one documented command redraws every picture the manual and the
+    // README show.
+    const juce::File source (VELA_SOURCE_DIR);
+    auto shown = picturesShownBy (source.getChildFile ("docs/manual.md"), "images/");
+    shown.addArray (picturesShownBy (source.getChildFile ("README.md"), "docs/images/"));
+    EXPECT_GE (shown.size(), 2);
+    for (const auto& picture : shown)
+        EXPECT_TRUE (flat.getChildFile (picture).existsAsFile()) << picture << " is shown but not painted by --snapshot";
 
     // The settings reach the picture: the boost is drawn at its band.
     const auto flatDefault = juce::ImageFileFormat::loadFrom (flat.getChildFile ("default.png"));
