@@ -106,7 +106,7 @@ std::vector<juce::KeyPress> everyKey()
                                            | ((m & 4) != 0 ? juce::ModifierKeys::altModifier : 0));
             const bool printable = code >= 32 && code < 127;
             const auto character = (juce::juce_wchar) code;
-            const auto text = printable ? (shift ? juce::CharacterFunctions::toUpperCase (character) : character) : 0;
+            const juce::juce_wchar text = printable ? (shift ? juce::CharacterFunctions::toUpperCase (character) : character) : 0;
             keys.emplace_back (code, mods, text);
         }
     return keys;
