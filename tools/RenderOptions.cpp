@@ -27,6 +27,7 @@ juce::String RenderOptions::usage()
            "       vela-render --list-parameters\n"
            "       vela-render --list-presets\n"
            "       vela-render --gallery DIR\n"
+           "       vela-render --snapshot DIR [--state-in FILE] [--preset NAME_OR_FILE] [--set ID=VALUE]...\n"
            "       vela-render --help | --version\n"
            "\n"
            "Runs VELA EQ Iris over a WAV or AIFF file (mono or stereo) and writes a 32-bit float WAV\n"
@@ -47,6 +48,9 @@ juce::String RenderOptions::usage()
            "  --list-presets        print name, category and factory/user of every preset in menu order\n"
            "  --gallery DIR         paint every control of the look and feel into PNG sheets in DIR\n"
            "                        (NAME@1x.png and NAME@2x.png; no display needed)\n"
+           "  --snapshot DIR        paint the editor window in the states the manual shows into\n"
+           "                        NAME.png files in DIR at 1280 x 720, starting from the given\n"
+           "                        settings (no display needed)\n"
            "  --version             print the version\n";
 }
 
@@ -62,11 +66,25 @@ std::optional<int> parseWholeNumber (const juce::String& text, int low, int high
 }
 } // namespace
 
+// The pictures start from the settings options; what only a render of audio
+// files uses is refused rather than silently ignored.
+std::optional<juce::String> RenderOptions::snapshotError (const juce::StringArray& positional) const
+{
+    if (! positional.isEmpty())
+        return juce::String ("--snapshot takes only its directory and settings, not '" + positional[0] + "'");
+    if (isBatch() || jobs != 0 || overwrite)
+        return juce::String ("--out-dir, -j and --overwrite do not apply to --snapshot");
+    if (stateOut.isNotEmpty())
+        return juce::String ("--state-out does not apply to --snapshot");
+    return std::nullopt;
+}
+
 std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
 {
     struct TextOption { const char* name; juce::String* target; const char* needs; };
     const TextOption textOptions[] {
         { "--gallery", &galleryDir, "a directory" },
+        { "--snapshot", &snapshotDir, "a directory" },
         { "--preset", &preset, "a preset name or a .kitepreset file" },
         { "--state-in", &stateIn, "a file" },
         { "--state-out", &stateOut, "a file" },
@@ -118,6 +136,8 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
             *textOption->target = *text;
             if (name == "--gallery")
                 action = Action::gallery;
+            else if (name == "--snapshot")
+                action = Action::snapshot;
         }
         else if (numberOption != std::end (numberOptions))
         {
@@ -160,8 +180,12 @@ std::optional<juce::String> RenderOptions::parse (const juce::StringArray& args)
     if (action == Action::listPresets)
         return positional.isEmpty() ? std::nullopt : std::optional<juce::String> ("--list-presets takes no files");
 
+    if (galleryDir.isNotEmpty() && snapshotDir.isNotEmpty())
+        return juce::String ("--gallery and --snapshot are separate commands");
     if (action == Action::gallery)
         return positional.isEmpty() ? std::nullopt : std::optional<juce::String> ("--gallery takes only its directory");
+    if (action == Action::snapshot)
+        return snapshotError (positional);
 
     if (isBatch())
     {

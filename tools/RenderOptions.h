@@ -14,7 +14,7 @@ struct RenderOptions
         double value = 0.0;
     };
 
-    enum class Action { render, listParameters, listPresets, gallery, help, version };
+    enum class Action { render, listParameters, listPresets, gallery, snapshot, help, version };
 
     Action action = Action::render;
     juce::String input, output; // a single render
@@ -27,6 +27,7 @@ struct RenderOptions
     juce::String stateIn;  // saved plug-in state to load before anything else; empty: none
     juce::String stateOut; // where to write the state once every setting is applied; empty: none
     juce::String galleryDir; // where --gallery writes the look-and-feel sheets
+    juce::String snapshotDir; // where --snapshot writes the pictures of the editor
     int blockSize = 512;
     bool compensateLatency = false;
     bool quiet = false;
@@ -40,6 +41,9 @@ struct RenderOptions
     std::optional<juce::String> parse (const juce::StringArray& args);
 
     static juce::String usage();
+
+private:
+    std::optional<juce::String> snapshotError (const juce::StringArray& positional) const;
 };
 
 // Reads a whole decimal number (leading and trailing spaces allowed); nothing otherwise.

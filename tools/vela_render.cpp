@@ -5,6 +5,7 @@
 #include "presets/PresetManager.h"
 #include "style/StyleGallery.h"
 #include "tools/BatchRender.h"
+#include "tools/EditorSnapshots.h"
 #include "tools/InterruptCleanup.h"
 #include "tools/ProgressLine.h"
 #include "tools/RenderJob.h"
@@ -44,6 +45,29 @@ void printParameters (HalcyonProcessor& processor)
                   << juce::String (param->convertFrom0to1 (defaultValue)) << '\t'
                   << param->getText (defaultValue, 256) << '\n';
     }
+}
+
+void printFiles (const juce::Array<juce::File>& files)
+{
+    for (const auto& file : files)
+        std::cout << file.getFullPathName() << "\n";
+}
+
+// The settings are checked once, on a processor of their own, so that a bad
+// preset name or state file fails before any picture is painted.
+int writeSnapshots (const RenderOptions& options)
+{
+    HalcyonProcessor probe;
+    if (auto failure = render_job::configure (probe, options, ! options.quiet))
+        return fail (*failure);
+
+    juce::String error;
+    const auto files = EditorSnapshots::write (juce::File::getCurrentWorkingDirectory().getChildFile (options.snapshotDir), options, error);
+    if (error.isNotEmpty())
+        return fail (error);
+    if (! options.quiet)
+        printFiles (files);
+    return 0;
 }
 
 void printPresets (HalcyonProcessor& processor)
@@ -164,10 +188,12 @@ int main (int argc, char* argv[])
         if (error.isNotEmpty())
             return fail (error);
         if (! options.quiet)
-            for (const auto& file : files)
-                std::cout << file.getFullPathName() << "\n";
+            printFiles (files);
         return 0;
     }
+
+    if (options.action == RenderOptions::Action::snapshot)
+        return writeSnapshots (options);
 
     if (options.action == RenderOptions::Action::listParameters || options.action == RenderOptions::Action::listPresets)
     {

@@ -54,6 +54,15 @@ TEST (RenderOptionsParsing, AcceptsAndRefuses)
         { { "a.wav", "b.wav", "-j", "2" }, false },
         { { "a.wav", "b.wav", "--overwrite" }, false },
         { { "--version" }, true },
+        { { "--snapshot", "pics" }, true },
+        { { "--snapshot", "pics", "--state-in", "s.state", "--preset", "Init", "--set", "band60=6" }, true },
+        { { "--snapshot" }, false },
+        { { "--snapshot", "pics", "a.wav" }, false },
+        { { "--snapshot", "pics", "--state-out", "s.state" }, false },
+        { { "--snapshot", "pics", "--out-dir", "out" }, false },
+        { { "--snapshot", "pics", "-j", "2" }, false },
+        { { "--snapshot", "pics", "--gallery", "sheets" }, false },
+        { { "--gallery", "sheets", "--snapshot", "pics" }, false },
     };
     for (const auto& c : cases)
     {
