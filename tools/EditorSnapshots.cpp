@@ -20,6 +20,7 @@ constexpr int kBlockSize = 512;
 // presence boost and an air shelf, so most of the graph's drawing appears.
 const char* const kShowcasePreset = "Vocal - Female Lead";
 constexpr int kShowcaseBand = 95; // its presence boost, selected so the knobs show it
+constexpr int kRoutingBypassedBand = 70; // its cut at 1.2 kHz
 
 // A window on screen shows a settled picture: the spectrum has risen on the
 // music, the curve has eased onto its target, the markers have grown and the
@@ -143,6 +144,15 @@ std::vector<State> states()
         { "window-labelled", withPreset (nullptr), true },
         { "band-list", withPreset ([] (HalcyonEditor& e) { e.setBandViewStyle (false); }) },
         { "band-strip", withPreset ([] (HalcyonEditor& e) { e.setBandViewStyle (true); }) },
+        { "routing", withPreset ([] (HalcyonEditor& e)
+          {
+              // The presence boost on the side channel only, a cut bypassed:
+              // the graph's mid and side curves, the hollow marker, the badges.
+              e.setBandViewStyle (false);
+              e.processor.getBandModel().setChannel (kShowcaseBand, 2);
+              e.processor.getBandModel().setBypassed (kRoutingBypassedBand, true);
+              e.refreshVisibleBandView();
+          }) },
         { "filter-menu", withPreset ([] (HalcyonEditor& e) { e.showFilterTypeMenu (kShowcaseBand); }) },
         { "overlay", withPreset ([] (HalcyonEditor& e) { e.setOverlayMode (true); }) },
         { "save-preset", withPreset ([] (HalcyonEditor& e) { e.showSavePresetDialog(); }) },

@@ -11,6 +11,7 @@
 #include "tools/RenderJob.h"
 #include "tools/RenderOptions.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
@@ -178,6 +179,12 @@ int main (int argc, char* argv[])
         std::cout << "vela-render " << VELA_VERSION << " (VELA EQ Iris)\n";
         return 0;
     }
+
+    // Pictures are painted offscreen and must not depend on the desktop they
+    // are made on (its scale, or an X server that comes and goes meanwhile):
+    // a display name that cannot be opened keeps JUCE off any X server.
+    if (options.action == RenderOptions::Action::gallery || options.action == RenderOptions::Action::snapshot)
+        setenv ("DISPLAY", ":-1", 1);
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 

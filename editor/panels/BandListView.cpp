@@ -289,7 +289,7 @@ void BandListView::Row::paint (juce::Graphics& g)
     }
     g.setColour (selected ? accent : accent.withAlpha (0.35f));
     g.fillEllipse (juce::Rectangle<float> (3.6f, 3.6f).withCentre (dot));
-    paintRoutingBadge (g, dot.translated (8.0f, 0.0f));
+    paintRoutingBadge (g, dot.translated (10.0f, 0.0f));
 
     paintValue (g, Field::freq, columns[freqColumn],
                 BandValueText::withNote (bandIndex, BandValueText::frequency (StrataEngine::getBandTable()[band].frequency)),

@@ -66,7 +66,7 @@ TEST (Snapshot, WritesEveryStateAtTheWindowSizeAndShowsTheSettings)
 
     // The command names each file it wrote, one per line, and nothing else.
     const auto listed = outputLines (first);
-    const char* const expected[] { "default", "preset", "window-labelled", "band-list", "band-strip", "filter-menu",
+    const char* const expected[] { "default", "preset", "window-labelled", "band-list", "band-strip", "routing", "filter-menu",
                                    "overlay", "save-preset", "quick-start", "about", "tour" };
     ASSERT_EQ (listed.size(), (int) std::size (expected)) << first.output;
     for (const auto* name : expected)
