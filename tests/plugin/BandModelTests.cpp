@@ -1,0 +1,158 @@
+// The band model: the one way the editor changes a band. Its writes reach the
+// parameter (inside the caller's edit, as one host gesture per parameter), the
+// display engine and the routing texts with one set of clamps, and the
+// display engine follows parameters changed elsewhere with one threshold.
+#include "TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+float plain (HalcyonProcessor& processor, const juce::String& id)
+{
+    auto* p = processor.parameters.getParameter (id);
+    return p->convertFrom0to1 (p->getValue());
+}
+
+// Counts the host gestures each parameter sees.
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
+    std::map<int, int> begun, ended;
+};
+
+int parameterIndex (HalcyonProcessor& processor, const juce::String& id)
+{
+    return processor.parameters.getParameter (id)->getParameterIndex();
+}
+} // namespace
+
+TEST (BandModel, WritesClampToTheParameterRangesAndReachTheDisplayEngine)
+{
+    HalcyonProcessor processor;
+    auto& model = processor.getBandModel();
+    const auto& display = processor.getDisplayEngine();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+        const char* parameter;
+        float expected;
+        std::function<double()> shown;
+    };
+    const Case cases[] {
+        { "gain above the range", [&] { model.setGain (10, 30.0f); }, "band10", 12.0f, [&] { return (double) display.bandGainDb[10]; } },
+        { "gain below the range", [&] { model.setGain (10, -40.0f); }, "band10", -12.0f, [&] { return (double) display.bandGainDb[10]; } },
+        { "Q below the range", [&] { model.setQ (10, 0.01); }, "bandQ10", 0.5f, [&] { return display.bandQ[10]; } },
+        { "Q above the range", [&] { model.setQ (10, 100.0); }, "bandQ10", 20.0f, [&] { return display.bandQ[10]; } },
+        { "slope above the range", [&] { model.setSlope (10, 3.0f); }, "bandSlope10", 1.0f, [&] { return (double) display.bandSlope[10]; } },
+        { "type past the last", [&] { model.setType (10, 42); }, "bandType10", (float) AllPass, [&] { return (double) display.bandType[10]; } },
+        { "type before the first", [&] { model.setType (10, -3); }, "bandType10", (float) Bell, [&] { return (double) display.bandType[10]; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.write();
+        EXPECT_NEAR (plain (processor, c.parameter), c.expected, 1e-4f);
+        EXPECT_NEAR (c.shown(), c.expected, 1e-4);
+    }
+
+    // A drag's exact value stays on the graph; the parameter keeps its steps.
+    model.setQ (10, 1.99446);
+    EXPECT_NEAR (plain (processor, "bandQ10"), 1.994f, 1e-4f);
+    EXPECT_DOUBLE_EQ (display.bandQ[10], 1.99446);
+
+    // Bands outside the table are ignored, whatever the write.
+    model.set (-1, { 6.0f, 2.0, LowShelf, 0.5f, 1, true });
+    model.set (kNumBands, { 6.0f, 2.0, LowShelf, 0.5f, 1, true });
+    EXPECT_EQ (model.get (kNumBands), BandSettings {});
+    EXPECT_EQ (plain (processor, "band10"), -12.0f); // the last in-range write
+}
+
+TEST (BandModel, SetAndGetRoundTripEverySettingAndResetReturnsTheDefaults)
+{
+    HalcyonProcessor processor;
+    auto& model = processor.getBandModel();
+    const BandSettings shaped { -7.5f, 2.5, HighCut, 0.4f, 2, true };
+
+    model.set (33, shaped);
+    const auto read = model.get (33);
+    EXPECT_NEAR (read.gainDb, shaped.gainDb, 1e-4f);
+    EXPECT_NEAR (read.q, shaped.q, 1e-3);
+    EXPECT_EQ (read.type, shaped.type);
+    EXPECT_NEAR (read.slope, shaped.slope, 1e-4f);
+    EXPECT_EQ (read.channel, 2);
+    EXPECT_TRUE (read.bypassed);
+    for (auto* engine : { &processor.getAudioEngine(), &processor.getDisplayEngine() })
+    {
+        EXPECT_EQ (engine->bandChannel[33].load(), 2);
+        EXPECT_TRUE (engine->bandBypass[33].load());
+    }
+
+    model.reset (33);
+    const auto reset = model.get (33);
+    EXPECT_EQ (reset.type, Bell);
+    EXPECT_EQ (reset.gainDb, 0.0f);
+    EXPECT_NEAR (reset.q, BandSettings::kDefaultQ, 1e-3);
+    EXPECT_EQ (reset.slope, 0.0f);
+    EXPECT_EQ (reset.channel, 0);
+    EXPECT_FALSE (reset.bypassed);
+    EXPECT_EQ (processor.getDisplayEngine().numRoutedBands.load(), 0);
+}
+
+TEST (BandModel, WritesInsideAnEditGiveEachParameterOneGestureAndOneUndoStep)
+{
+    HalcyonProcessor processor;
+    GestureCounter gestures;
+    processor.addListener (&gestures);
+    auto& model = processor.getBandModel();
+    {
+        const ScopedEdit edit (processor.getEditHistory(), "test");
+        for (float gain : { 1.0f, 2.0f, 3.0f })
+            model.setGain (50, gain);
+        model.setRouting (50, 1, true);
+    }
+    processor.removeListener (&gestures);
+
+    const int gain = parameterIndex (processor, "band50");
+    EXPECT_EQ (gestures.begun[gain], 1);
+    EXPECT_EQ (gestures.ended[gain], 1);
+    EXPECT_EQ (gestures.begun.size(), 1u); // nothing else moved
+    ASSERT_EQ (processor.getEditHistory().getNumUndoSteps(), 1u);
+
+    ASSERT_TRUE (processor.getEditHistory().undo());
+    const auto undone = model.get (50);
+    EXPECT_EQ (undone.gainDb, 0.0f);
+    EXPECT_EQ (undone.channel, 0);
+    EXPECT_FALSE (undone.bypassed);
+}
+
+TEST (BandModel, TheDisplayEngineFollowsParametersPastOneThreshold)
+{
+    HalcyonProcessor processor;
+    auto& model = processor.getBandModel();
+    auto& display = processor.getDisplayEngine();
+
+    testing_helpers::setBand (processor, 70, 4.0f, 3.0f, LowShelf, 0.25f);
+    for (int band = 0; band < kNumBands; ++band)
+        model.mirrorIntoDisplay (band);
+    EXPECT_EQ (display.bandType[70], LowShelf);
+    EXPECT_FLOAT_EQ (display.bandGainDb[70], 4.0f);
+    EXPECT_NEAR (display.bandQ[70], 3.0, 1e-6);
+    EXPECT_FLOAT_EQ (display.bandSlope[70], 0.25f);
+
+    // A value the display already shows within the threshold is left alone,
+    // so the graph keeps a drag's exact value instead of the parameter's step.
+    display.setBandGain (70, 4.0f + 0.0004f);
+    model.mirrorIntoDisplay (70);
+    EXPECT_FLOAT_EQ (display.bandGainDb[70], 4.0004f);
+    display.setBandGain (70, 4.0f + 0.002f);
+    model.mirrorIntoDisplay (70);
+    EXPECT_FLOAT_EQ (display.bandGainDb[70], 4.0f);
+}
