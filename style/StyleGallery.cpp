@@ -356,35 +356,42 @@ juce::Array<juce::File> StyleGallery::write (const juce::File& directory, juce::
 {
     juce::Array<juce::File> written;
 
-    if (! directory.isDirectory())
-    {
-        const auto result = directory.createDirectory();
-        if (result.failed())
-        {
-            error = "cannot create '" + directory.getFullPathName() + "': " + result.getErrorMessage();
-            return written;
-        }
-    }
+    if (! makeFolder (directory, error))
+        return written;
 
     StrataLookAndFeel lnf;
-    juce::PNGImageFormat png;
-
     for (const auto& sheet : makeSheets (lnf))
     {
         for (int scale : { 1, 2 })
         {
             const auto image = renderSheet (sheet, (float) scale, lnf.windowColour);
             const auto file = directory.getChildFile (sheet.name + "@" + juce::String (scale) + "x.png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            if (! out.openedOk() || ! png.writeImageToStream (image, out))
-            {
-                error = "cannot write '" + file.getFullPathName() + "'";
+            if (! writePng (image, file, error))
                 return written;
-            }
             written.add (file);
         }
     }
 
     return written;
+}
+
+bool StyleGallery::writePng (const juce::Image& image, const juce::File& file, juce::String& error)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
+        return true;
+    error = "cannot write '" + file.getFullPathName() + "'";
+    return false;
+}
+
+bool StyleGallery::makeFolder (const juce::File& directory, juce::String& error)
+{
+    if (directory.isDirectory())
+        return true;
+    const auto result = directory.createDirectory();
+    if (result.wasOk())
+        return true;
+    error = "cannot create '" + directory.getFullPathName() + "': " + result.getErrorMessage();
+    return false;
 }

@@ -11,4 +11,12 @@ namespace StyleGallery
 // Writes the sheets into directory (created when missing). Returns the files
 // written; on failure returns what was written so far and sets error.
 juce::Array<juce::File> write (const juce::File& directory, juce::String& error);
+
+// Makes the folder pictures go to, unless it is there. False, with error set,
+// when it cannot be made.
+bool makeFolder (const juce::File& directory, juce::String& error);
+
+// Writes an image as a PNG file, replacing any file there. False, with error
+// set, when the file cannot be written.
+bool writePng (const juce::Image&, const juce::File&, juce::String& error);
 } // namespace StyleGallery

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 // Every editor here runs without OpenGL and with its own configuration
@@ -95,6 +96,16 @@ using Rect = juce::Rectangle<int>;
 inline double bandFrequency (int band)
 {
     return StrataEngine::getBandTable()[(size_t) band].frequency;
+}
+
+// The index of the grid frequency nearest hz, on a logarithmic scale.
+inline int pointNearest (const std::vector<double>& frequencies, double hz)
+{
+    int best = 0;
+    for (int i = 1; i < (int) frequencies.size(); ++i)
+        if (std::abs (std::log (frequencies[(size_t) i] / hz)) < std::abs (std::log (frequencies[(size_t) best] / hz)))
+            best = i;
+    return best;
 }
 
 // A mouse event on a component as JUCE would deliver it, in the component's

@@ -6,6 +6,7 @@
 #include "editor/panels/PresetBar.h"
 #include "editor/panels/TutorialOverlay.h"
 #include "presets/PresetManager.h"
+#include "style/StyleGallery.h"
 #include "tools/RenderJob.h"
 
 #include <cstdlib>
@@ -261,21 +262,13 @@ juce::Array<juce::File> EditorSnapshots::write (const juce::File& directory, con
 {
     juce::Array<juce::File> written;
 
-    if (! directory.isDirectory())
-    {
-        const auto result = directory.createDirectory();
-        if (result.failed())
-        {
-            error = "cannot create '" + directory.getFullPathName() + "': " + result.getErrorMessage();
-            return written;
-        }
-    }
+    if (! StyleGallery::makeFolder (directory, error))
+        return written;
 
     // Offscreen there is no window to attach OpenGL to: the editor paints
     // through the software renderer, as it does when a user switches GL off.
     setenv ("KITEEQ_NO_GL", "1", 1);
 
-    juce::PNGImageFormat png;
     for (const auto& state : states())
     {
         const auto image = paintState (state, options, error);
@@ -283,13 +276,8 @@ juce::Array<juce::File> EditorSnapshots::write (const juce::File& directory, con
             return written;
 
         const auto file = directory.getChildFile (juce::String (state.name) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        if (! out.openedOk() || ! png.writeImageToStream (image, out))
-        {
-            error = "cannot write '" + file.getFullPathName() + "'";
+        if (! StyleGallery::writePng (image, file, error))
             return written;
-        }
         written.add (file);
     }
     return written;

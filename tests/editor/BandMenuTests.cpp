@@ -306,15 +306,7 @@ protected:
         return count;
     }
 
-    int pointNearest (double hz) const
-    {
-        const auto& f = editor->responseCache.frequencies;
-        int best = 0;
-        for (int i = 1; i < (int) f.size(); ++i)
-            if (std::abs (std::log (f[(size_t) i] / hz)) < std::abs (std::log (f[(size_t) best] / hz)))
-                best = i;
-        return best;
-    }
+    int pointNearest (double hz) const { return ::pointNearest (editor->responseCache.frequencies, hz); }
 };
 } // namespace
 

@@ -21,15 +21,7 @@ protected:
         editor->mirrorParametersIntoDisplayEngine();
     }
 
-    int pointNearest (double hz) const
-    {
-        const auto& f = editor->responseCache.frequencies;
-        int best = 0;
-        for (int i = 1; i < (int) f.size(); ++i)
-            if (std::abs (std::log (f[(size_t) i] / hz)) < std::abs (std::log (f[(size_t) best] / hz)))
-                best = i;
-        return best;
-    }
+    int pointNearest (double hz) const { return ::pointNearest (editor->responseCache.frequencies, hz); }
 
     // The pointer moving onto the ISO button, or leaving it, as the editor
     // hears it through its listener on the button.

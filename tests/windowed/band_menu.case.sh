@@ -6,12 +6,7 @@
 close_with_button=1
 
 prepare() {
-    local settings
-    settings=$(standalone_settings)
-    mkdir -p "$(dirname "$settings")"
-    python3 "$here/standalone_state.py" write "$settings" \
-        '<PARAMETERS bandViewStyle="0"><PARAM id="band60" value="3.0"/></PARAMETERS>' ||
-        fail "cannot seed $settings"
+    seed_saved_state '<PARAMETERS bandViewStyle="0"><PARAM id="band60" value="3.0"/></PARAMETERS>'
 }
 
 # Right-clicks the first list row, then picks the menu's nth item.

@@ -175,6 +175,13 @@ mouse_drag() { # x0 y0 x1 y1
 # The standalone host's settings file, and a parameter's plain value in the
 # state it saved there ("filterState").
 standalone_settings() { echo "$HOME/.config/VELA EQ Iris.settings"; }
+# Seeds the state the standalone host restores at start.
+seed_saved_state() { # state-xml
+    local settings
+    settings=$(standalone_settings)
+    mkdir -p "$(dirname "$settings")"
+    python3 "$(dirname "${BASH_SOURCE[0]}")/standalone_state.py" write "$settings" "$1" || fail "cannot seed $settings"
+}
 saved_parameter() { # id
     python3 "$(dirname "${BASH_SOURCE[0]}")/standalone_state.py" param "$(standalone_settings)" "$1"
 }
