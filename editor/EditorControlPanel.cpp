@@ -11,12 +11,6 @@ std::optional<double> plainValue (const juce::RangedAudioParameter* p)
         return std::nullopt;
     return (double) p->convertFrom0to1 (p->getValue());
 }
-
-float rawValue (HalcyonProcessor& processor, const juce::String& id, float fallback)
-{
-    auto* v = processor.parameters.getRawParameterValue (id);
-    return v != nullptr ? v->load() : fallback;
-}
 }
 
 //==============================================================================
@@ -146,17 +140,14 @@ void HalcyonEditor::updateKnobValueLabels()
 void HalcyonEditor::bandKnobValueChanged (int knobIndex)
 {
     const int b = selectedBandValue();
-    const juce::String ids[] = { {}, HalcyonProcessor::getBandParamID (b), HalcyonProcessor::getBandSlopeParamID (b),
-                                 HalcyonProcessor::getBandQParamID (b) };
-
-    setPlainNotifyingHost (ids[knobIndex], (float) bandKnobs[(size_t) knobIndex].slider.getValue());
-
-    auto& engine = processor.getDisplayEngine();
-    const auto i = (size_t) b;
-    engine.setBandGain (b, rawValue (processor, HalcyonProcessor::getBandParamID (b), engine.bandGainDb[i]));
-    engine.setBandQ (b, rawValue (processor, HalcyonProcessor::getBandQParamID (b), (float) engine.bandQ[i]));
-    engine.setBandFilterType (b, (int) rawValue (processor, HalcyonProcessor::getBandTypeParamID (b), (float) engine.bandType[i]));
-    engine.setBandSlope (b, rawValue (processor, HalcyonProcessor::getBandSlopeParamID (b), engine.bandSlope[i]));
+    const double value = bandKnobs[(size_t) knobIndex].slider.getValue();
+    auto& bands = processor.getBandModel();
+    if (knobIndex == 1)
+        bands.setGain (b, (float) value);
+    else if (knobIndex == 2)
+        bands.setSlope (b, (float) value);
+    else if (knobIndex == 3)
+        bands.setQ (b, value);
     repaint (graphBounds.getSmallestIntegerContainer());
 }
 

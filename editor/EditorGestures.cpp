@@ -213,14 +213,12 @@ void HalcyonEditor::convertDroppedInBand (float y)
     if (type == Bell || engine.bandType[(size_t) i] != Bell || std::abs (dragStartGain) >= 0.05f)
         return;
 
-    setPlainNotifyingHost (HalcyonProcessor::getBandTypeParamID (i), (float) type);
-    setPlainNotifyingHost (HalcyonProcessor::getBandQParamID (i), kConvertedQ);
-    engine.setBandFilterType (i, type);
-    engine.setBandQ (i, kConvertedQ);
+    auto& bands = processor.getBandModel();
+    bands.setType (i, type);
+    bands.setQ (i, kConvertedQ);
     if (type == LowCut)
     {
-        setPlainNotifyingHost (HalcyonProcessor::getBandParamID (i), 0.0f);
-        engine.setBandGain (i, 0.0f);
+        bands.setGain (i, 0.0f);
         qDragMode = true;
         dragStartQ = kConvertedQ;
         dragStartY = y;
@@ -234,8 +232,7 @@ void HalcyonEditor::dragQ (juce::Point<float> pos)
     const float gh = graphBounds.getHeight();
     const float dy = pos.y - dragStartY;
     const float q = juce::jlimit (0.5f, 20.0f, std::pow (2.0f, gh > 0.0f ? 8.0f * dy / gh : 0.0f) * dragStartQ);
-    setPlainNotifyingHost (HalcyonProcessor::getBandQParamID (i), q);
-    processor.getDisplayEngine().setBandQ (i, q);
+    processor.getBandModel().setQ (i, q);
     if (graphBounds.getWidth() > 0.0f)
         graphRepaintRequested = true;
 
