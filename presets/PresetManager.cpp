@@ -210,21 +210,9 @@ void PresetManager::applyXml (const juce::XmlElement& document)
 
     // A preset describes the whole sound: every band it does not route or
     // bypass is heard on both channels.
-    std::array<int, kNumBands> channels {};
-    std::array<bool, kNumBands> bypassed {};
-    for (auto* element : document.getChildIterator())
-    {
-        int band = 0;
-        if (! element->getTagName().equalsIgnoreCase ("Band") || ! isValidBandIndex (*element, band))
-            continue;
-        if (element->hasAttribute ("ch"))
-            channels[(size_t) band] = (int) juce::jlimit<juce::int64> (0, 2, readInteger (element->getStringAttribute ("ch")));
-        bypassed[(size_t) band] = element->hasAttribute ("bypass") && readInteger (element->getStringAttribute ("bypass")) == 1;
-    }
-
     auto& bands = processor.getBandModel();
     for (int band = 0; band < kNumBands; ++band)
-        bands.setRouting (band, channels[(size_t) band], bypassed[(size_t) band]);
+        bands.setRouting (band, snapshotRouting[(size_t) band].channel, snapshotRouting[(size_t) band].bypassed);
 
     // The display engine follows at once, so the graph shows the preset even
     // before the editor's next tick.
@@ -234,6 +222,18 @@ void PresetManager::applyXml (const juce::XmlElement& document)
 
 void PresetManager::captureSnapshotFromXml (const juce::XmlElement& document)
 {
+    snapshotRouting = {};
+    for (auto* element : document.getChildIterator())
+    {
+        int band = 0;
+        if (! element->getTagName().equalsIgnoreCase ("Band") || ! isValidBandIndex (*element, band))
+            continue;
+        auto& routing = snapshotRouting[(size_t) band];
+        if (element->hasAttribute ("ch"))
+            routing.channel = (int) juce::jlimit<juce::int64> (0, 2, readInteger (element->getStringAttribute ("ch")));
+        routing.bypassed = element->hasAttribute ("bypass") && readInteger (element->getStringAttribute ("bypass")) == 1;
+    }
+
     snapshot.clear();
     snapshot.reserve (kSnapshotSize);
 
@@ -322,6 +322,11 @@ bool PresetManager::isModified() const
         for (int which = 0; which < 4; ++which)
             if (differs (bandParamId (band, which), snapshot[snapshotHasGlobal.size() + (size_t) (4 * band + which)]))
                 return true;
+
+    for (int band = 0; band < kNumBands; ++band)
+        if (processor.getBandChannel (band) != snapshotRouting[(size_t) band].channel
+            || processor.isBandBypassed (band) != snapshotRouting[(size_t) band].bypassed)
+            return true;
     return false;
 }
 

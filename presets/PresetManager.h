@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineTypes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -91,6 +93,13 @@ public:
     std::vector<float> snapshot;
     // Which of the five globals (snapshot order) the preset's document carried.
     std::array<bool, 5> snapshotHasGlobal {};
+    // Each band's routing and bypass in the preset's document.
+    struct BandRouting
+    {
+        int channel = 0;
+        bool bypassed = false;
+    };
+    std::array<BandRouting, kNumBands> snapshotRouting {};
 
 private:
     JUCE_DECLARE_NON_COPYABLE (PresetManager)

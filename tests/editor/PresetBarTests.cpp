@@ -291,6 +291,15 @@ TEST_F (PresetEditor, ModifiedDotFollowsOnlyWhatThePresetSet)
         { "Q moved a step", [] (HalcyonProcessor& p) { setPlain (p, "bandQ45", 2.2f); }, true },
         { "type of an untouched band", [] (HalcyonProcessor& p) { setPlain (p, "bandType3", 2.0f); }, true },
         { "mix, which the preset does not carry", [] (HalcyonProcessor& p) { setPlain (p, "mix", 0.4f); }, false },
+        { "a band bypassed", [] (HalcyonProcessor& p) { p.setBandRouting (45, 0, true); }, true },
+        { "a band sent to the side only", [] (HalcyonProcessor& p) { p.setBandRouting (45, 2, false); }, true },
+        { "a band bypassed and brought back",
+          [] (HalcyonProcessor& p)
+          {
+              p.setBandRouting (45, 0, true);
+              p.setBandRouting (45, 0, false);
+          },
+          false },
     };
 
     open();
