@@ -290,6 +290,7 @@ void StrataEngine::designBell (int band, double frequency, float gainDb)
     {
         slot.request = { sampleRate, frequency, q, gainDb, order };
         slot.requestSeq.fetch_add (1);
+        matchedWork.post();
     }
 
     auto& instance = filter.regular;

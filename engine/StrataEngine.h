@@ -6,6 +6,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/PathCrossfade.h"
 #include "engine/matched/MatchedBellDesigner.h"
+#include "engine/matched/WorkerWakeUp.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -392,12 +393,16 @@ public:
 
     // Matched bell hand-off.
     std::array<MatchedSlot, kNumBands> matchedSlots;
+    // Posted by every request (on whatever thread designs, the audio thread
+    // included); the worker sleeps on it. Declared before the worker, which
+    // wakes it while stopping.
+    WorkerWakeUp matchedWork;
     std::atomic<int> matchedGeneration { 0 };
     int matchedGenerationSeen = 0;
 
     // True once every band that currently asks for a matched design has its
     // latest request designed (or the engine has no worker), so the next
-    // process() installs them all. Polls for up to timeoutMs. For offline
+    // process() installs them all. Waits for up to timeoutMs. For offline
     // rendering only, called from the thread that drives the engine; the
     // audio path never waits.
     bool waitForMatchedDesigns (int timeoutMs);
