@@ -1,7 +1,7 @@
 // High-order parametric bell: a Butterworth-type HPEQ built from a low-pass
 // prototype whose unit delays are frequency-shifted to the band centre.
 
-#include "engine/StrataEngine.h"
+#include "engine/BandDesigns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,48 +262,20 @@ double StrataEngine::HpeqBand::processSample (int channel, double x) noexcept
 }
 
 //==============================================================================
-void StrataEngine::designBell (int band, double frequency, float gainDb)
+StrataEngine::HpeqInstance designBellSections (double frequency, double q, float gainDb, int order,
+                                               const StrataEngine::DesignContext& context)
 {
-    auto& filter = hpeq[(size_t) band];
-    stageCount[(size_t) band] = 0;
-    stageCoefficientCount[(size_t) band] = 0;
-
-    const bool wasActive = filter.active;
-    filter.active = std::abs (gainDb) > 0.1f;
-    if (! filter.active)
-    {
-        if (wasActive)
-            filter.clear();
-        matchedSlots[(size_t) band].requested = false;
-        return;
-    }
-
-    const int order = juce::jlimit (1, 10, (int) std::round (9.0 * bandSlope[(size_t) band] + 1.0));
-    const double q = applyModeQ (bandQ[(size_t) band], gainDb);
-
-    auto& slot = matchedSlots[(size_t) band];
-    // Only a bell ever installs a matched result, and only a band below Nyquist
-    // runs; anything else would keep the worker busy for nothing.
-    slot.requested = bandType[(size_t) band] == Bell && eqMode != Modern && frequency >= 0.07 * sampleRate
-                     && isBandAvailable (band);
-    if (slot.requested)
-    {
-        slot.request = { sampleRate, frequency, q, gainDb, order };
-        slot.requestSeq.fetch_add (1);
-        matchedWork.post();
-    }
-
-    auto& instance = filter.regular;
+    StrataEngine::HpeqInstance instance;
     const double G = std::pow (10.0, std::abs (gainDb) / 20.0);
     const double GB2 = std::sqrt (G) * std::sqrt (G);
     const double e = std::sqrt ((G * G - GB2) / (GB2 - 1.0));
 
-    double bandwidth = juce::MathConstants<double>::twoPi * frequency / std::max (q, 0.1) / sampleRate;
-    if (eqMode == Modern)
+    double bandwidth = juce::MathConstants<double>::twoPi * frequency / std::max (q, 0.1) / context.sampleRate;
+    if (context.modern)
         bandwidth /= 0.92;
     bandwidth = std::min (bandwidth, kMaxBellBandwidth);
 
-    instance.setCentre (std::cos (juce::MathConstants<double>::twoPi * frequency / sampleRate));
+    instance.setCentre (std::cos (juce::MathConstants<double>::twoPi * frequency / context.sampleRate));
 
     const double N = order;
     const double gN = std::pow (G, 1.0 / N);
@@ -349,6 +321,41 @@ void StrataEngine::designBell (int band, double frequency, float gainDb)
         section.a1 = a1;
         section.a2 = a2;
     }
+    return instance;
+}
+
+void StrataEngine::designBell (int band, double frequency, float gainDb)
+{
+    auto& filter = hpeq[(size_t) band];
+    stageCount[(size_t) band] = 0;
+    stageCoefficientCount[(size_t) band] = 0;
+
+    const bool wasActive = filter.active;
+    filter.active = std::abs (gainDb) > 0.1f;
+    if (! filter.active)
+    {
+        if (wasActive)
+            filter.clear();
+        matchedSlots[(size_t) band].requested = false;
+        return;
+    }
+
+    const int order = juce::jlimit (1, 10, (int) std::round (9.0 * bandSlope[(size_t) band] + 1.0));
+    const double q = applyModeQ (bandQ[(size_t) band], gainDb);
+
+    auto& slot = matchedSlots[(size_t) band];
+    // Only a bell ever installs a matched result, and only a band below Nyquist
+    // runs; anything else would keep the worker busy for nothing.
+    slot.requested = bandType[(size_t) band] == Bell && eqMode != Modern && frequency >= 0.07 * sampleRate
+                     && isBandAvailable (band);
+    if (slot.requested)
+    {
+        slot.request = { sampleRate, frequency, q, gainDb, order };
+        slot.requestSeq.fetch_add (1);
+        matchedWork.post();
+    }
+
+    filter.regular = designBellSections (frequency, q, gainDb, order, designContext());
 
     // A running matched realisation stays until its successor arrives.
     if (wasActive && slot.requested && filter.design.matched)

@@ -35,6 +35,18 @@ void StrataEngine::CutBank::setSection (int index, double w, double k) noexcept
     }
 }
 
+void StrataEngine::CutBank::setDesign (const CutBankDesign& design) noexcept
+{
+    for (int i = 0; i < design.numCutSections; ++i)
+        setSection (i, design.sections[i].w, design.sections[i].k);
+    numCutSections = design.numCutSections;
+    blendIndex = design.blendIndex;
+    blendAmount = design.blendAmount;
+    isHighPass = design.isHighPass;
+    cutOutputGain = design.cutOutputGain;
+    isBandPass = design.isBandPass;
+}
+
 namespace
 {
 // One trapezoidal step for a scalar or a vector of channels; the coefficients

@@ -131,8 +131,23 @@ public:
         void process (juce::dsp::AudioBlock<float>& block) noexcept;
     };
 
+    // The engine-wide settings a band design depends on besides the band's own.
+    struct DesignContext
+    {
+        double sampleRate = 44100.0;
+        bool modern = false;   // Modern mode: wider bells, a dip at a shelf's corner
+        float shelfDip = 0.0f; // the size of that dip, 0 .. 1
+    };
+
+    // A cascade of stages as a design returns it (engine/BandDesigns.h): the
+    // coefficients only, which the engine then installs into a band's stages.
+    struct StageDesign
+    {
+        std::array<StageCoefficients, kMaxStages> stages;
+        int count = 0;
+    };
+
     double applyModeQ (double q, float gainDb) const;
-    StageCoefficients makeCoefficients (int type, double frequency, double q, float gainDb) const;
 
     // Frequency a band is designed at: its table frequency kept inside 20 Hz .. 0.499·fs.
     double effectiveBandFrequency (int band) const;
@@ -235,6 +250,24 @@ public:
         void startSwitch (int maxPreroll) noexcept;
     };
 
+    // A CutBank's coefficients as a design returns them (engine/BandDesigns.h):
+    // per section the prewarped cutoff w and the damping k.
+    struct CutBankDesign
+    {
+        struct Section
+        {
+            double w = 0.0, k = 0.0;
+        };
+
+        Section sections[kMaxCutSections];
+        int numCutSections = 0;
+        int blendIndex = 0;
+        double blendAmount = 0.0;
+        bool isHighPass = false;
+        double cutOutputGain = 1.0;
+        bool isBandPass = false;
+    };
+
     // Butterworth state-variable cascade used by the cut and band-pass types.
     struct CutBank
     {
@@ -259,6 +292,8 @@ public:
         void clearState() noexcept;
         bool hasFiniteState() const noexcept;
         void setSection (int index, double w, double k) noexcept;
+        // Takes a design's coefficients; the integrators keep their state.
+        void setDesign (const CutBankDesign& design) noexcept;
         // One channel's block, in double, each sample rounded to float once.
         void processChannel (int channel, float* data, int numSamples) noexcept;
         // Both channels at once, two doubles per vector: the same operations in
@@ -501,6 +536,10 @@ private:
     void designBandPass (int band, double frequency, double q, float gainDb);
     void designNotch (int band);
     void designAllPass (int band, double frequency, double q);
+    // Puts a design's stages into the band's running stage filters and into the
+    // coefficients its drawn response is taken from.
+    void installStages (int band, const StageDesign& design) noexcept;
+    DesignContext designContext() const noexcept;
 
     void growStageCount (int band, int needed);
     int stagesNeededFor (int band) const;
