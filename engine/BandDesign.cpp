@@ -91,10 +91,9 @@ double StrataEngine::applyModeQ (double q, float gainDb) const
     }
 }
 
-StrataEngine::StageCoefficients makeStageCoefficients (int type, double frequency, double q, float gainDb,
+StageCoefficients makeStageCoefficients (int type, double frequency, double q, float gainDb,
                                                        double sampleRate)
 {
-    using StageCoefficients = StrataEngine::StageCoefficients;
     using Design = juce::dsp::IIR::ArrayCoefficients<double>;
     const double A = gainDb > -100.0f ? std::pow (10.0, 0.05 * (double) gainDb) : 0.0;
 

@@ -10,7 +10,7 @@
 
 // One second-order stage of any type: cookbook shelves, peak and band-pass;
 // the bilinear cuts, notch and all-pass.
-StrataEngine::StageCoefficients makeStageCoefficients (int type, double frequency, double q, float gainDb,
+StageCoefficients makeStageCoefficients (int type, double frequency, double q, float gainDb,
                                                        double sampleRate);
 
 // A shelf as `stages` identical stages sharing its gain, plus in Modern mode a
@@ -24,16 +24,16 @@ StrataEngine::StageDesign designAllPassStage (double frequency, double q, double
 // High Cut (lowCut false) or Low Cut: Butterworth sections whose common cutoff
 // puts the band frequency 3 dB down, with a fractional section for the slope
 // between whole ones and a resonant one blended in for a Q above 0.75.
-StrataEngine::CutBankDesign designCutBank (bool lowCut, double frequency, double q, float gainDb, float slope,
+CutBankDesign designCutBank (bool lowCut, double frequency, double q, float gainDb, float slope,
                                            double sampleRate);
 
 // High-pass and low-pass halves around the band, levelled so that the centre
 // passes at exactly the gain.
-StrataEngine::CutBankDesign designBandPassBank (double frequency, double q, float gainDb, float slope, double sampleRate);
+CutBankDesign designBandPassBank (double frequency, double q, float gainDb, float slope, double sampleRate);
 
 // The plain (not matched) realisation of a bell of the given order: a
 // Butterworth-type HPEQ whose unit delays are shifted to the band centre. The
 // instance comes with a cleared state; only its coefficients and structure are
 // meant to be taken. q is the band's Q after the mode's scaling.
-StrataEngine::HpeqInstance designBellSections (double frequency, double q, float gainDb, int order,
+HpeqInstance designBellSections (double frequency, double q, float gainDb, int order,
                                                const StrataEngine::DesignContext& context);

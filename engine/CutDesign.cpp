@@ -81,10 +81,10 @@ double gainFactor (float gainDb) noexcept
 } // namespace
 
 //==============================================================================
-StrataEngine::CutBankDesign designCutBank (bool lowCut, double frequency, double q, float gainDb, float slope,
+CutBankDesign designCutBank (bool lowCut, double frequency, double q, float gainDb, float slope,
                                            double sampleRate)
 {
-    StrataEngine::CutBankDesign bank;
+    CutBankDesign bank;
     bank.isHighPass = lowCut;
     bank.isBandPass = false;
 
@@ -93,7 +93,7 @@ StrataEngine::CutBankDesign designCutBank (bool lowCut, double frequency, double
     const int nBase = (int) x;
     const double frac = x - nBase;
     const bool hasFrac = frac > 0.001;
-    const int n = juce::jlimit (0, StrataEngine::kMaxCutSections - 1, nBase + (hasFrac ? 1 : 0));
+    const int n = juce::jlimit (0, CutBank::kMaxCutSections - 1, nBase + (hasFrac ? 1 : 0));
 
     if (q > 0.75)
     {
@@ -172,9 +172,9 @@ void StrataEngine::designCut (int band, double frequency, double q, float gainDb
 }
 
 //==============================================================================
-StrataEngine::CutBankDesign designBandPassBank (double frequency, double q, float gainDb, float slope, double sampleRate)
+CutBankDesign designBandPassBank (double frequency, double q, float gainDb, float slope, double sampleRate)
 {
-    StrataEngine::CutBankDesign bank;
+    CutBankDesign bank;
 
     const int index = juce::jlimit (0, 9, roundHalfToEven (9.0f * slope));
     const int n = kBpStagesForSlopeIdx[index];
