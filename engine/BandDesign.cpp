@@ -1,7 +1,7 @@
 // Turns one band's parameters into the coefficients of the structure that
 // process() runs for its filter type.
 
-#include "engine/StrataEngine.h"
+#include "engine/BandDesigns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +91,8 @@ double StrataEngine::applyModeQ (double q, float gainDb) const
     }
 }
 
-StrataEngine::StageCoefficients StrataEngine::makeCoefficients (int type, double frequency, double q, float gainDb) const
+StageCoefficients makeStageCoefficients (int type, double frequency, double q, float gainDb,
+                                                       double sampleRate)
 {
     using Design = juce::dsp::IIR::ArrayCoefficients<double>;
     const double A = gainDb > -100.0f ? std::pow (10.0, 0.05 * (double) gainDb) : 0.0;
@@ -163,57 +164,80 @@ void StrataEngine::updateFilterCoefficients (int band, bool publish)
 }
 
 //==============================================================================
-void StrataEngine::designShelf (int band, double frequency, double q, float gainDb)
+StrataEngine::StageDesign designShelfStages (int type, double frequency, double q, float gainDb, int stages,
+                                             const StrataEngine::DesignContext& context)
 {
-    const int type = bandType[(size_t) band];
-    const int stages = getShelfStagesForSlope ((int) std::round (9.0f * bandSlope[(size_t) band]));
-    auto& count = stageCount[(size_t) band];
-    auto& filters = stageFilters[(size_t) band];
-    auto& coefficients = stageCoefficients[(size_t) band];
-
-    const auto installStage = [&] (int slot, const StageCoefficients& design)
-    {
-        if (filters[(size_t) slot] != nullptr)
-            filters[(size_t) slot]->coefficients = design;
-        coefficients[(size_t) slot] = design;
-    };
-
     // Modern's bell at the corner pushes the same way as the shelf's bump, so the bump
     // gets only what the bell leaves of the limit.
-    const bool modernDip = eqMode == Modern && shelfDip > 0.001f;
-    const float dipGainDb = 0.3f * shelfDip * gainDb;
+    const bool modernDip = context.modern && context.shelfDip > 0.001f;
+    const float dipGainDb = 0.3f * context.shelfDip * gainDb;
     const double headroomDb = kShelfResonanceLimitDb - (modernDip ? std::abs ((double) dipGainDb) : 0.0);
     const auto shelfStage = [&] (float stageGainDb)
-    { return makeCoefficients (type, frequency, shelfStageQ (q, stageGainDb, stages, headroomDb), stageGainDb); };
+    {
+        return makeStageCoefficients (type, frequency, shelfStageQ (q, stageGainDb, stages, headroomDb), stageGainDb,
+                                      context.sampleRate);
+    };
 
-    count = stages;
+    StrataEngine::StageDesign design;
+    design.count = stages;
     const float stageGain = gainDb / (float) stages;
     const auto plainStage = shelfStage (stageGain);
     for (int k = 0; k < stages; ++k)
-        installStage (k, plainStage);
+        design.stages[(size_t) k] = plainStage;
 
-    if (eqMode == Modern)
+    if (context.modern)
     {
         if (modernDip)
         {
-            count = stages + 1;
-            installStage (stages, makeCoefficients (Bell, frequency, 1.8, dipGainDb));
+            design.count = stages + 1;
+            design.stages[(size_t) stages] = makeStageCoefficients (Bell, frequency, 1.8, dipGainDb, context.sampleRate);
         }
 
         if (std::abs (gainDb) > 0.1f)
         {
-            const double reference = type == LowShelf ? 20.0 : 0.499 * sampleRate - 100.0;
+            const double reference = type == LowShelf ? 20.0 : 0.499 * context.sampleRate - 100.0;
             double magnitude = 1.0;
-            for (int k = 0; k < count; ++k)
-                magnitude *= coefficients[(size_t) k].getMagnitudeForFrequency (reference, sampleRate);
+            for (int k = 0; k < design.count; ++k)
+                magnitude *= design.stages[(size_t) k].getMagnitudeForFrequency (reference, context.sampleRate);
             magnitude = std::max (magnitude, 1e-10);
             const double error = gainDb - 20.0 * std::log10 (magnitude);
             if (std::abs (error) > 0.1)
-                installStage (stages - 1, shelfStage (stageGain + (float) error));
+                design.stages[(size_t) stages - 1] = shelfStage (stageGain + (float) error);
         }
     }
+    return design;
+}
 
-    stageCoefficientCount[(size_t) band] = count;
+StrataEngine::StageDesign designAllPassStage (double frequency, double q, double sampleRate)
+{
+    StrataEngine::StageDesign design;
+    design.count = 1;
+    design.stages[0] = makeStageCoefficients (AllPass, frequency, q, 0.0f, sampleRate);
+    return design;
+}
+
+//==============================================================================
+StrataEngine::DesignContext StrataEngine::designContext() const noexcept
+{
+    return { sampleRate, eqMode == Modern, shelfDip };
+}
+
+void StrataEngine::installStages (int band, const StageDesign& design) noexcept
+{
+    for (int k = 0; k < design.count; ++k)
+    {
+        if (auto& filter = stageFilters[(size_t) band][(size_t) k])
+            filter->coefficients = design.stages[(size_t) k];
+        stageCoefficients[(size_t) band][(size_t) k] = design.stages[(size_t) k];
+    }
+    stageCount[(size_t) band] = design.count;
+    stageCoefficientCount[(size_t) band] = design.count;
+}
+
+void StrataEngine::designShelf (int band, double frequency, double q, float gainDb)
+{
+    const int stages = getShelfStagesForSlope ((int) std::round (9.0f * bandSlope[(size_t) band]));
+    installStages (band, designShelfStages (bandType[(size_t) band], frequency, q, gainDb, stages, designContext()));
 }
 
 void StrataEngine::designNotch (int band)
@@ -230,10 +254,5 @@ void StrataEngine::designNotch (int band)
 
 void StrataEngine::designAllPass (int band, double frequency, double q)
 {
-    const auto design = makeCoefficients (AllPass, frequency, q, 0.0f);
-    stageCount[(size_t) band] = 1;
-    if (auto& filter = stageFilters[(size_t) band][0])
-        filter->coefficients = design;
-    stageCoefficients[(size_t) band][0] = design;
-    stageCoefficientCount[(size_t) band] = 1;
+    installStages (band, designAllPassStage (frequency, q, sampleRate));
 }

@@ -242,8 +242,10 @@ bool runMixed (Group& group, const float* const* input, float* const* output, in
     loadLaneMasks<V> (group.biquadLanes, biquad);
     loadLaneMasks<V> (group.roundedLanes, rounded);
 
+    // Captured by default: the first-order masks are read only with second-order
+    // sections, and a named capture of them would go unused in the other kernel.
     return runWavefront<V, C, withSecondOrder ? 6 : 3> (group, input, output, numSamples,
-                                  [&k, &firstOrder, &biquad, &rounded] (int v, typename Simd::Vec x, typename Simd::Vec (*s)[(size_t) V], typename Simd::Vec* next)
+                                  [&] (int v, typename Simd::Vec x, typename Simd::Vec (*s)[(size_t) V], typename Simd::Vec* next)
                                   {
                                       const auto& q = k[v];
                                       const auto sectionDelayed1 = Simd::sub (Simd::add (Simd::mul (q.c0, s[0][v]), Simd::mul (q.c0, s[1][v])), s[2][v]);

@@ -1,17 +1,17 @@
 // Linear trapezoidal state-variable sections, run in double precision per sample.
 
-#include "engine/StrataEngine.h"
+#include "engine/CutBank.h"
 
 #include <cmath>
 
-void StrataEngine::CutBank::clearState() noexcept
+void CutBank::clearState() noexcept
 {
     for (auto& section : sections)
         for (auto& ch : section.channel)
             ch.ic1 = ch.ic2 = 0.0;
 }
 
-bool StrataEngine::CutBank::hasFiniteState() const noexcept
+bool CutBank::hasFiniteState() const noexcept
 {
     for (const auto& section : sections)
         for (const auto& ch : section.channel)
@@ -20,7 +20,7 @@ bool StrataEngine::CutBank::hasFiniteState() const noexcept
     return true;
 }
 
-void StrataEngine::CutBank::setSection (int index, double w, double k) noexcept
+void CutBank::setSection (int index, double w, double k) noexcept
 {
     const double a1 = 1.0 / (1.0 + w * (w + k));
     const double a2 = w * a1;
@@ -35,12 +35,24 @@ void StrataEngine::CutBank::setSection (int index, double w, double k) noexcept
     }
 }
 
+void CutBank::setDesign (const CutBankDesign& design) noexcept
+{
+    for (int i = 0; i < design.numCutSections; ++i)
+        setSection (i, design.sections[i].w, design.sections[i].k);
+    numCutSections = design.numCutSections;
+    blendIndex = design.blendIndex;
+    blendAmount = design.blendAmount;
+    isHighPass = design.isHighPass;
+    cutOutputGain = design.cutOutputGain;
+    isBandPass = design.isBandPass;
+}
+
 namespace
 {
 // One trapezoidal step for a scalar or a vector of channels; the coefficients
 // are the same for every channel.
 template <typename T>
-inline void stepSection (const StrataEngine::CutBank::SectionChannel& c, T& ic1, T& ic2, T x, T& lowPass,
+inline void stepSection (const CutBank::SectionChannel& c, T& ic1, T& ic2, T x, T& lowPass,
                          T& highPass) noexcept
 {
     const T t = x - ic2;
@@ -54,7 +66,7 @@ inline void stepSection (const StrataEngine::CutBank::SectionChannel& c, T& ic1,
 
 // Which output each plain section passes on: a band-pass runs high-passes in
 // its first half and low-passes in the rest.
-inline bool takesHighPass (const StrataEngine::CutBank& bank, int section, int plain) noexcept
+inline bool takesHighPass (const CutBank& bank, int section, int plain) noexcept
 {
     return bank.isBandPass ? section < plain / 2 : bank.isHighPass;
 }
@@ -65,9 +77,9 @@ struct CascadePlan
 {
     int plain = 0;
     bool blended = false;
-    bool highPass[StrataEngine::kMaxCutSections] {};
+    bool highPass[CutBank::kMaxCutSections] {};
 
-    explicit CascadePlan (const StrataEngine::CutBank& bank) noexcept
+    explicit CascadePlan (const CutBank& bank) noexcept
         : blended (bank.blendAmount > 0.001 && bank.blendIndex < bank.numCutSections)
     {
         plain = bank.numCutSections - (blended ? 1 : 0);
@@ -76,13 +88,13 @@ struct CascadePlan
     }
 
     int numRun() const noexcept { return plain + (blended ? 1 : 0); }
-    int sectionOfRun (const StrataEngine::CutBank& bank, int run) const noexcept { return run < plain ? run : bank.blendIndex; }
+    int sectionOfRun (const CutBank& bank, int run) const noexcept { return run < plain ? run : bank.blendIndex; }
 };
 
 // One sample through the whole bank, for one channel (double) or both at once
 // (a vector of two): ic1 and ic2 hold the integrators of each run in order.
 template <typename T>
-inline T runCascade (const StrataEngine::CutBank& bank, const CascadePlan& plan, T* ic1, T* ic2, T x) noexcept
+inline T runCascade (const CutBank& bank, const CascadePlan& plan, T* ic1, T* ic2, T x) noexcept
 {
     T lp, hp;
     for (int i = 0; i < plan.plain; ++i)
@@ -103,7 +115,7 @@ inline T runCascade (const StrataEngine::CutBank& bank, const CascadePlan& plan,
 using Stereo = double __attribute__ ((vector_size (16)));
 } // namespace
 
-void StrataEngine::CutBank::processChannel (int ch, float* data, int numSamples) noexcept
+void CutBank::processChannel (int ch, float* data, int numSamples) noexcept
 {
     const CascadePlan plan (*this);
     double ic1[kMaxCutSections], ic2[kMaxCutSections];
@@ -125,7 +137,7 @@ void StrataEngine::CutBank::processChannel (int ch, float* data, int numSamples)
     }
 }
 
-void StrataEngine::CutBank::processStereo (float* left, float* right, int numSamples) noexcept
+void CutBank::processStereo (float* left, float* right, int numSamples) noexcept
 {
     const CascadePlan plan (*this);
     Stereo ic1[kMaxCutSections], ic2[kMaxCutSections];

@@ -2,7 +2,7 @@
 // with a fractional one for continuous steepness) and Band Pass (high-pass and
 // low-pass halves around the band, normalised so the centre passes at the gain).
 
-#include "engine/StrataEngine.h"
+#include "engine/BandDesigns.h"
 
 #include <cmath>
 #include <complex>
@@ -81,19 +81,19 @@ double gainFactor (float gainDb) noexcept
 } // namespace
 
 //==============================================================================
-void StrataEngine::designCut (int band, double frequency, double q, float gainDb)
+CutBankDesign designCutBank (bool lowCut, double frequency, double q, float gainDb, float slope,
+                                           double sampleRate)
 {
-    auto& bank = cutBanks[(size_t) band];
-    const bool lowCut = bandType[(size_t) band] == LowCut;
+    CutBankDesign bank;
     bank.isHighPass = lowCut;
     bank.isBandPass = false;
 
     // 7.5·slope + 0.5 sections: one at slope 0, eight at slope 1, with a partial one between.
-    const double x = 7.5 * (double) bandSlope[(size_t) band] + 0.5;
+    const double x = 7.5 * (double) slope + 0.5;
     const int nBase = (int) x;
     const double frac = x - nBase;
     const bool hasFrac = frac > 0.001;
-    const int n = juce::jlimit (0, kMaxCutSections - 1, nBase + (hasFrac ? 1 : 0));
+    const int n = juce::jlimit (0, CutBank::kMaxCutSections - 1, nBase + (hasFrac ? 1 : 0));
 
     if (q > 0.75)
     {
@@ -158,19 +158,25 @@ void StrataEngine::designCut (int band, double frequency, double q, float gainDb
     for (int i = 0; i < bank.numCutSections; ++i)
     {
         const double cutoff = (hasFrac && i == nBase) ? fcFrac : fc;
-        bank.setSection (i, runningSectionW (cutoff, sampleRate), kButterworthDamping);
+        bank.sections[i] = { runningSectionW (cutoff, sampleRate), kButterworthDamping };
     }
+    return bank;
+}
 
+void StrataEngine::designCut (int band, double frequency, double q, float gainDb)
+{
+    cutBanks[(size_t) band].setDesign (designCutBank (bandType[(size_t) band] == LowCut, frequency, q, gainDb,
+                                                      bandSlope[(size_t) band], sampleRate));
     stageCount[(size_t) band] = 0;
     stageCoefficientCount[(size_t) band] = 0;
 }
 
 //==============================================================================
-void StrataEngine::designBandPass (int band, double frequency, double q, float gainDb)
+CutBankDesign designBandPassBank (double frequency, double q, float gainDb, float slope, double sampleRate)
 {
-    auto& bank = cutBanks[(size_t) band];
+    CutBankDesign bank;
 
-    const int index = juce::jlimit (0, 9, roundHalfToEven (9.0f * bandSlope[(size_t) band]));
+    const int index = juce::jlimit (0, 9, roundHalfToEven (9.0f * slope));
     const int n = kBpStagesForSlopeIdx[index];
 
     double stageQ = kBpStageQ[n] * std::max (q, 0.35);
@@ -239,8 +245,8 @@ void StrataEngine::designBandPass (int band, double frequency, double q, float g
     const double k = narrow ? resonanceDamping (stageQ, highPassW) : 1.0 / 0.7071;
     for (int i = 0; i < n; ++i)
     {
-        bank.setSection (i, highPassW, k);
-        bank.setSection (n + i, lowPassW, k);
+        bank.sections[i] = { highPassW, k };
+        bank.sections[n + i] = { lowPassW, k };
     }
 
     // Undo whatever the cascade does at the centre so the band passes exactly its gain there.
@@ -255,7 +261,12 @@ void StrataEngine::designBandPass (int band, double frequency, double q, float g
     const double m = std::pow (sectionMagnitude (highPassW, k, theta, true), n)
                    * std::pow (sectionMagnitude (lowPassW, k, theta, false), n);
     bank.cutOutputGain = (m > 1e-10 ? 1.0 / m : 1.0) * gainFactor (gainDb);
+    return bank;
+}
 
+void StrataEngine::designBandPass (int band, double frequency, double q, float gainDb)
+{
+    cutBanks[(size_t) band].setDesign (designBandPassBank (frequency, q, gainDb, bandSlope[(size_t) band], sampleRate));
     stageCount[(size_t) band] = 0;
     stageCoefficientCount[(size_t) band] = 0;
 }

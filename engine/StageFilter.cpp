@@ -1,14 +1,14 @@
 // Double-precision second-order sections for the shelf, all-pass, audition and
 // tone filters.
 
-#include "engine/StrataEngine.h"
+#include "engine/StageFilter.h"
 
 #include <cmath>
 #include <complex>
 
 namespace
 {
-std::complex<double> responseAt (const StrataEngine::StageCoefficients& c, double hz, double sampleRate) noexcept
+std::complex<double> responseAt (const StageCoefficients& c, double hz, double sampleRate) noexcept
 {
     const std::complex<double> zInv = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / sampleRate);
     const std::complex<double> zInv2 = zInv * zInv;
@@ -16,28 +16,28 @@ std::complex<double> responseAt (const StrataEngine::StageCoefficients& c, doubl
 }
 } // namespace
 
-StrataEngine::StageCoefficients StrataEngine::StageCoefficients::fromArray (const std::array<double, 6>& c) noexcept
+StageCoefficients StageCoefficients::fromArray (const std::array<double, 6>& c) noexcept
 {
     const double a0 = c[3] != 0.0 ? c[3] : 1.0;
     return { c[0] / a0, c[1] / a0, c[2] / a0, c[4] / a0, c[5] / a0 };
 }
 
-double StrataEngine::StageCoefficients::getMagnitudeForFrequency (double hz, double rate) const noexcept
+double StageCoefficients::getMagnitudeForFrequency (double hz, double rate) const noexcept
 {
     return std::abs (responseAt (*this, hz, rate));
 }
 
-double StrataEngine::StageCoefficients::getPhaseForFrequency (double hz, double rate) const noexcept
+double StageCoefficients::getPhaseForFrequency (double hz, double rate) const noexcept
 {
     return std::arg (responseAt (*this, hz, rate));
 }
 
-void StrataEngine::StageFilter::reset() noexcept
+void StageFilter::reset() noexcept
 {
     s1[0] = s1[1] = s2[0] = s2[1] = 0.0;
 }
 
-bool StrataEngine::StageFilter::hasFiniteState() const noexcept
+bool StageFilter::hasFiniteState() const noexcept
 {
     for (const double value : { s1[0], s1[1], s2[0], s2[1] })
         if (! std::isfinite (value))
@@ -45,7 +45,7 @@ bool StrataEngine::StageFilter::hasFiniteState() const noexcept
     return true;
 }
 
-void StrataEngine::StageFilter::process (juce::dsp::AudioBlock<float>& block) noexcept
+void StageFilter::process (juce::dsp::AudioBlock<float>& block) noexcept
 {
     const int numSamples = (int) block.getNumSamples();
     for (int ch = 0; ch < std::min ((int) block.getNumChannels(), 2); ++ch)

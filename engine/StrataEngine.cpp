@@ -1,4 +1,5 @@
 #include "engine/StrataEngine.h"
+#include "engine/BandDesigns.h"
 #include "engine/matched/MatchedDesignThread.h"
 #include "engine/ResponseSnapshots.h"
 
@@ -125,8 +126,8 @@ void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     for (int band = 0; band < kNumBands; ++band)
     {
-        const auto coefficients = makeCoefficients (bandType[(size_t) band], effectiveBandFrequency (band),
-                                                    bandQ[(size_t) band], bandGainDb[(size_t) band]);
+        const auto coefficients = makeStageCoefficients (bandType[(size_t) band], effectiveBandFrequency (band),
+                                                         bandQ[(size_t) band], bandGainDb[(size_t) band], sampleRate);
         for (auto& slot : stageFilters[(size_t) band])
         {
             if (slot == nullptr)

@@ -2,10 +2,14 @@
 
 #include "engine/FrequencyTable.h"
 #include "engine/BandKernel.h"
+#include "engine/BellFilter.h"
+#include "engine/CutBank.h"
 #include "engine/DelayLine.h"
 #include "engine/EngineTypes.h"
 #include "engine/PathCrossfade.h"
+#include "engine/StageFilter.h"
 #include "engine/matched/MatchedBellDesigner.h"
+#include "engine/matched/WorkerWakeUp.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -22,6 +26,15 @@
 class StrataEngine
 {
 public:
+    // The filter structures the bands run, each a type of its own.
+    using StageCoefficients = ::StageCoefficients;
+    using StageFilter = ::StageFilter;
+    using ModifiedDelay = ::ModifiedDelay;
+    using HpeqInstance = ::HpeqInstance;
+    using HpeqBand = ::HpeqBand;
+    using CutBank = ::CutBank;
+    using CutBankDesign = ::CutBankDesign;
+
     struct BandInfo
     {
         FrequencyTable::NoteName note;
@@ -33,10 +46,10 @@ public:
     using BandTable = std::array<BandInfo, kNumBands>;
 
     static constexpr int kMaxStages = 12;
-    static constexpr int kMaxCutSections = 18;
-    static constexpr int kMaxHpeqSections = 5;
-    static constexpr int kMaxMatchedBiquads = 6;
-    static constexpr int kCrossfadeLength = 128;
+    static constexpr int kMaxCutSections = CutBank::kMaxCutSections;
+    static constexpr int kMaxHpeqSections = HpeqInstance::kMaxHpeqSections;
+    static constexpr int kMaxMatchedBiquads = HpeqInstance::kMaxMatchedBiquads;
+    static constexpr int kCrossfadeLength = HpeqBand::kCrossfadeLength;
 
     static const BandTable& getBandTable();
     static juce::String getFilterTypeName (int type);
@@ -94,44 +107,23 @@ public:
     static void releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept;
 
     //==============================================================================
-    // One second-order section normalised to a0 = 1, designed in double.
-    struct StageCoefficients
+    // The engine-wide settings a band design depends on besides the band's own.
+    struct DesignContext
     {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-
-        // From JUCE's {b0, b1, b2, a0, a1, a2} layout.
-        static StageCoefficients fromArray (const std::array<double, 6>& c) noexcept;
-        double getMagnitudeForFrequency (double hz, double rate) const noexcept;
-        double getPhaseForFrequency (double hz, double rate) const noexcept;
+        double sampleRate = 44100.0;
+        bool modern = false;   // Modern mode: wider bells, a dip at a shelf's corner
+        float shelfDip = 0.0f; // the size of that dip, 0 .. 1
     };
 
-    // A second-order section for up to two channels, run in double precision
-    // (transposed direct form II). Float state would make a shelf near DC at a
-    // high sample rate depend on the signal level. New coefficients are copied
-    // in place, so a redesign keeps the state and allocates nothing.
-    struct StageFilter
+    // A cascade of stages as a design returns it (engine/BandDesigns.h): the
+    // coefficients only, which the engine then installs into a band's stages.
+    struct StageDesign
     {
-        StageCoefficients coefficients;
-        double s1[2] {}, s2[2] {};
-
-        void reset() noexcept;
-        bool hasFiniteState() const noexcept;
-
-        double processSample (int channel, double x) noexcept
-        {
-            const double y = coefficients.b0 * x + s1[channel];
-            s1[channel] = coefficients.b1 * x - coefficients.a1 * y + s2[channel];
-            s2[channel] = coefficients.b2 * x - coefficients.a2 * y;
-            return y;
-        }
-
-        // Filters the first two channels of the block in place; a state made
-        // non-finite by the block is cleared so the next block starts clean.
-        void process (juce::dsp::AudioBlock<float>& block) noexcept;
+        std::array<StageCoefficients, kMaxStages> stages;
+        int count = 0;
     };
 
     double applyModeQ (double q, float gainDb) const;
-    StageCoefficients makeCoefficients (int type, double frequency, double q, float gainDb) const;
 
     // Frequency a band is designed at: its table frequency kept inside 20 Hz .. 0.499·fs.
     double effectiveBandFrequency (int band) const;
@@ -146,125 +138,6 @@ public:
     void settleColourStage();
 
     //==============================================================================
-    // One unit delay replaced by z^-1·(c0 − z^-1)/(1 − c0·z^-1): shifts a low-pass
-    // prototype section to the band frequency.
-    struct ModifiedDelay
-    {
-        double c0 = 0.0, d = 0.0, u1 = 0.0, u2 = 0.0;
-
-        double output() const noexcept { return c0 * d + c0 * u1 - u2; }
-
-        void advance (double currentOutput, double input) noexcept
-        {
-            d = currentOutput;
-            u2 = u1;
-            u1 = input;
-        }
-
-        void clear() noexcept { d = u1 = u2 = 0.0; }
-    };
-
-    struct HpeqInstance
-    {
-        struct FirstOrder
-        {
-            double b0 = 1.0, b1 = 0.0, a1 = 0.0;
-            ModifiedDelay delay[2];
-        };
-
-        struct Section
-        {
-            double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-            ModifiedDelay delays[2][2]; // [channel][first, second]
-        };
-
-        struct MatchedBiquad
-        {
-            double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-            double s1[2] {}, s2[2] {};
-        };
-
-        FirstOrder first;
-        Section sections[kMaxHpeqSections];
-        bool odd = false;
-        int numSections = 0;
-        bool matched = false;
-        int numBiquads = 0;
-        MatchedBiquad biquads[kMaxMatchedBiquads];
-
-        void reset() noexcept;
-        void setCentre (double c0) noexcept;
-        double processSample (int channel, double x) noexcept;
-        // Same sections or biquads, so new coefficients can run on the old state.
-        bool hasStructureOf (const HpeqInstance& other) const noexcept;
-        // Takes other's coefficients and structure and keeps this instance's state.
-        void takeCoefficientsFrom (const HpeqInstance& other) noexcept;
-        // Samples until the slowest pole has decayed to exp(-1) of its value.
-        double slowestDecaySamples() const noexcept;
-
-    private:
-        double processMatched (int channel, double x) noexcept;
-        double processSections (int channel, double x) noexcept;
-    };
-
-    // A bell's running realisation follows its newest design without a step in
-    // the output: new coefficients of the same structure run on in place; a new
-    // structure (another order, a matched result) starts in the other instance,
-    // runs unheard until it has rung in, and is then crossfaded in. Starting it
-    // from silence right under the crossfade would dip a narrow boost by many dB.
-    struct HpeqBand
-    {
-        HpeqInstance instances[2];
-        HpeqInstance regular; // the newest plain design
-        HpeqInstance design;  // the newest realisation asked for: regular or a matched result
-        int current = 0;
-        int prerollRemaining[2] {};
-        int fadeRemaining[2] {};
-        bool adoptPending = false; // design changed structure while a crossfade ran
-        bool active = false;
-
-        void clear() noexcept;
-        // Lets the running instances follow `design`; a new structure rings in
-        // for at most maxPreroll samples before its crossfade.
-        void adopt (bool fromSilence, int maxPreroll) noexcept;
-        bool isSwitching (int numChannels) const noexcept;
-        double processSample (int channel, double x) noexcept;
-
-    private:
-        void startSwitch (int maxPreroll) noexcept;
-    };
-
-    // Butterworth state-variable cascade used by the cut and band-pass types.
-    struct CutBank
-    {
-        struct SectionChannel
-        {
-            double ic1 = 0.0, ic2 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, g = 0.0, k = 0.0;
-        };
-
-        struct Section
-        {
-            SectionChannel channel[2];
-        };
-
-        Section sections[kMaxCutSections];
-        int numCutSections = 0;
-        int blendIndex = 0;
-        double blendAmount = 0.0;
-        bool isHighPass = false;
-        double cutOutputGain = 1.0;
-        bool isBandPass = false;
-
-        void clearState() noexcept;
-        bool hasFiniteState() const noexcept;
-        void setSection (int index, double w, double k) noexcept;
-        // One channel's block, in double, each sample rounded to float once.
-        void processChannel (int channel, float* data, int numSamples) noexcept;
-        // Both channels at once, two doubles per vector: the same operations in
-        // the same order as processChannel on each channel.
-        void processStereo (float* left, float* right, int numSamples) noexcept;
-    };
-
     struct PunchyEnvelope
     {
         float envelope = 0.0f;
@@ -392,12 +265,16 @@ public:
 
     // Matched bell hand-off.
     std::array<MatchedSlot, kNumBands> matchedSlots;
+    // Posted by every request (on whatever thread designs, the audio thread
+    // included); the worker sleeps on it. Declared before the worker, which
+    // wakes it while stopping.
+    WorkerWakeUp matchedWork;
     std::atomic<int> matchedGeneration { 0 };
     int matchedGenerationSeen = 0;
 
     // True once every band that currently asks for a matched design has its
     // latest request designed (or the engine has no worker), so the next
-    // process() installs them all. Polls for up to timeoutMs. For offline
+    // process() installs them all. Waits for up to timeoutMs. For offline
     // rendering only, called from the thread that drives the engine; the
     // audio path never waits.
     bool waitForMatchedDesigns (int timeoutMs);
@@ -496,6 +373,10 @@ private:
     void designBandPass (int band, double frequency, double q, float gainDb);
     void designNotch (int band);
     void designAllPass (int band, double frequency, double q);
+    // Puts a design's stages into the band's running stage filters and into the
+    // coefficients its drawn response is taken from.
+    void installStages (int band, const StageDesign& design) noexcept;
+    DesignContext designContext() const noexcept;
 
     void growStageCount (int band, int needed);
     int stagesNeededFor (int band) const;

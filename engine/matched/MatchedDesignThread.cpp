@@ -28,6 +28,7 @@ StrataEngine::MatchedRequest StrataEngine::SharedMatchedRequest::load() const no
 StrataEngine::MatchedDesignThread::MatchedDesignThread (StrataEngine& owner)
     : juce::Thread ("KITE MatchedBell"), engine (owner)
 {
+    addListener (this);
 }
 
 StrataEngine::MatchedDesignThread::~MatchedDesignThread()
@@ -35,13 +36,26 @@ StrataEngine::MatchedDesignThread::~MatchedDesignThread()
     // The engine stops the thread before anything it reads is destroyed; this
     // only covers a thread object that is dropped on its own.
     stopThread (2000);
+    removeListener (this);
 }
 
 void StrataEngine::MatchedDesignThread::run()
 {
+    // The first scan picks up whatever was requested before this worker started.
     while (! threadShouldExit())
         if (! designPendingBands())
-            wait (kPollIntervalMs);
+            engine.matchedWork.wait();
+}
+
+void StrataEngine::MatchedDesignThread::exitSignalSent()
+{
+    // stopThread() only notifies the thread's own event; this worker sleeps on the engine's.
+    engine.matchedWork.wakeForExit();
+}
+
+bool StrataEngine::MatchedDesignThread::waitForAnnouncement (int timeoutMs) const
+{
+    return designAnnounced.wait (timeoutMs);
 }
 
 bool StrataEngine::MatchedDesignThread::designPendingBands()
@@ -74,6 +88,7 @@ bool StrataEngine::MatchedDesignThread::designBandIfPending (MatchedSlot& slot)
     slot.doneSeq.store (seq, std::memory_order_release);
     resultAnnounced();
     engine.matchedGeneration.fetch_add (1, std::memory_order_release);
+    designAnnounced.signal();
     return true;
 }
 

@@ -101,10 +101,12 @@ bool StrataEngine::waitForMatchedDesigns (int timeoutMs)
             matchedGenerationSeen = matchedGeneration.load (std::memory_order_acquire) - 1;
             return true;
         }
-        if ((int) (juce::Time::getMillisecondCounter() - start) >= timeoutMs)
+        const int remainingMs = timeoutMs - (int) (juce::Time::getMillisecondCounter() - start);
+        if (remainingMs <= 0)
             return false;
-        matchedDesignThread->notify(); // skip the rest of its 5 ms poll
-        juce::Thread::sleep (1);
+        // An announcement that came before this wait leaves the event set, so
+        // none is missed between the check above and the wait.
+        matchedDesignThread->waitForAnnouncement (remainingMs);
     }
 }
 

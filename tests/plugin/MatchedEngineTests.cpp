@@ -375,6 +375,31 @@ TEST (MatchedEngine, DestructorReturnsWithDesignsPending)
     }
 }
 
+TEST (MatchedEngine, EveryRequestWakesTheSleepingWorker)
+{
+    // Only requests wake the worker (waiting for it does not), so a request
+    // whose wake-up got lost would time the wait out. Waiting for each design
+    // lets the next request find the worker asleep or just finishing its scan.
+    StrataEngine engine (true, false);
+    engine.prepare (stereoSpec (44100.0));
+    engine.setBandQ (kBand8k, 2.0);
+    for (int request = 0; request < 200; ++request)
+    {
+        engine.setBandGain (kBand8k, request % 2 == 0 ? 6.0f : -5.0f);
+        ASSERT_TRUE (engine.waitForMatchedDesigns (20000)) << "request " << request;
+    }
+}
+
+TEST (MatchedEngine, AnIdleWorkerLeavesAsSoonAsItIsStopped)
+{
+    StrataEngine engine (true, false);
+    engine.prepare (stereoSpec (44100.0));
+    engine.setBandGain (kBand8k, 6.0f);
+    ASSERT_TRUE (engine.waitForMatchedDesigns (20000)); // nothing left: the worker goes to sleep
+    // stopThread() is false when the thread had to be killed after the timeout.
+    EXPECT_TRUE (engine.matchedDesignThread->stopThread (20000));
+}
+
 TEST (MatchedEngine, WaitingWithoutAWorkerOrWithoutRequestsReturnsAtOnce)
 {
     StrataEngine display (false, true);
