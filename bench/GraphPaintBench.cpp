@@ -39,7 +39,8 @@ struct GraphBench
         for (auto& s : noise)
             s = random.nextFloat() * 0.5f - 0.25f;
         processor.analyser.pushOutput (noise.data(), nullptr, (int) noise.size());
-        editor->analyserChanged = processor.analyser.runDisplayFrame();
+        if (processor.analyser.runDisplayFrame())
+            editor->graphPainter->followSpectrum();
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;

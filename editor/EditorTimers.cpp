@@ -1,10 +1,12 @@
 #include "editor/HalcyonEditor.h"
 
+#include "editor/graph/GraphPainter.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 // JUCE keeps its X lock in a header that is not part of its public interface;
 // the declaration below matches it exactly.
@@ -72,8 +74,6 @@ void HalcyonEditor::timerCallback()
         mirrorParametersIntoDisplayEngine();
 
     ++timerTicks;
-    if (timerTicks % 2 == 0 && dragBand < 0 && ! isBandViewDragging())
-        repaint (48, 0, juce::jmax (0, getWidth() - 96), 53);
 }
 
 bool HalcyonEditor::isBandViewDragging() const
@@ -82,14 +82,31 @@ bool HalcyonEditor::isBandViewDragging() const
         || (bandStrip != nullptr && bandStrip->isValueDragging());
 }
 
+const HalcyonEditor::MirroredValues& HalcyonEditor::mirroredValues()
+{
+    // Looked up by name once: the tick reads all 484 band values every time.
+    if (mirrored.eqMode == nullptr)
+    {
+        auto& p = processor.parameters;
+        mirrored.eqMode = p.getRawParameterValue ("eqMode");
+        mirrored.vintageConsole = p.getRawParameterValue ("vintageConsole");
+        mirrored.punchySustain = p.getRawParameterValue ("punchySustain");
+        mirrored.shelfDip = p.getRawParameterValue ("shelfDip");
+        mirrored.selectedBand = p.getRawParameterValue ("selectedBand");
+        for (int band = 0; band < kNumBands; ++band)
+            mirrored.bands[(size_t) band] = { p.getRawParameterValue (HalcyonProcessor::getBandTypeParamID (band)),
+                                              p.getRawParameterValue (HalcyonProcessor::getBandParamID (band)),
+                                              p.getRawParameterValue (HalcyonProcessor::getBandQParamID (band)),
+                                              p.getRawParameterValue (HalcyonProcessor::getBandSlopeParamID (band)) };
+    }
+    return mirrored;
+}
+
 void HalcyonEditor::mirrorParametersIntoDisplayEngine()
 {
     auto& engine = processor.getDisplayEngine();
-    auto raw = [this] (const juce::String& id, float fallback)
-    {
-        auto* v = processor.parameters.getRawParameterValue (id);
-        return v != nullptr ? v->load() : fallback;
-    };
+    const auto& values = mirroredValues();
+    auto raw = [] (const std::atomic<float>* v, float fallback) { return v != nullptr ? v->load() : fallback; };
 
     const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 44100.0;
     if (std::abs (rate - displayEngineRate) > 0.5)
@@ -99,31 +116,50 @@ void HalcyonEditor::mirrorParametersIntoDisplayEngine()
         displayEngineRate = rate;
     }
 
-    engine.applyGlobalSettings (juce::jlimit (0, 5, (int) raw ("eqMode", (float) engine.eqMode)),
-                                juce::jlimit (0, 2, (int) raw ("vintageConsole", (float) engine.consoleVoice)),
-                                raw ("punchySustain", engine.punchySustain), raw ("shelfDip", engine.shelfDip));
+    // A change from outside (host automation, a preset) must reach the graph
+    // even when nothing else redraws it.
+    const auto globals = [&engine] { return std::make_tuple (engine.eqMode, engine.consoleVoice, engine.shelfDip); };
+    const auto globalsBefore = globals();
+    engine.applyGlobalSettings (juce::jlimit (0, 5, (int) raw (values.eqMode, (float) engine.eqMode)),
+                                juce::jlimit (0, 2, (int) raw (values.vintageConsole, (float) engine.consoleVoice)),
+                                raw (values.punchySustain, engine.punchySustain), raw (values.shelfDip, engine.shelfDip));
 
-    const int sel = juce::jlimit (0, kNumBands - 1, (int) raw ("selectedBand", 0.0f));
+    bool changed = globals() != globalsBefore;
+
+    const int sel = juce::jlimit (0, kNumBands - 1, (int) raw (values.selectedBand, 0.0f));
     const int skip = dragBand >= 0 ? dragBand : sel;
 
     auto mirrorBand = [&] (int band)
     {
         const auto i = (size_t) band;
-        const int type = (int) raw (HalcyonProcessor::getBandTypeParamID (band), (float) engine.bandType[i]);
+        const auto& v = values.bands[i];
+        const int type = (int) raw (v.type, (float) engine.bandType[i]);
         if (type != engine.bandType[i])
+        {
             engine.setBandFilterType (band, type);
+            changed = true;
+        }
 
-        const float gain = raw (HalcyonProcessor::getBandParamID (band), engine.bandGainDb[i]);
+        const float gain = raw (v.gain, engine.bandGainDb[i]);
         if (std::abs (gain - engine.bandGainDb[i]) > 0.001f)
+        {
             engine.setBandGain (band, juce::jlimit (-12.0f, 12.0f, gain));
+            changed = true;
+        }
 
-        const double q = raw (HalcyonProcessor::getBandQParamID (band), (float) engine.bandQ[i]);
+        const double q = raw (v.q, (float) engine.bandQ[i]);
         if (std::abs (q - engine.bandQ[i]) > 0.001)
+        {
             engine.setBandQ (band, q);
+            changed = true;
+        }
 
-        const float slope = raw (HalcyonProcessor::getBandSlopeParamID (band), engine.bandSlope[i]);
+        const float slope = raw (v.slope, engine.bandSlope[i]);
         if (std::abs (slope - engine.bandSlope[i]) > 0.001f)
+        {
             engine.setBandSlope (band, slope);
+            changed = true;
+        }
     };
 
     // The dragged band is driven by the gesture code, never from the
@@ -133,6 +169,9 @@ void HalcyonEditor::mirrorParametersIntoDisplayEngine()
     for (int band = 0; band < kNumBands; ++band)
         if (band != skip && band != dragBand)
             mirrorBand (band);
+
+    if (changed)
+        graphRepaintRequested = true;
 }
 
 //==============================================================================
@@ -245,9 +284,12 @@ void HalcyonEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
 
     if (interval >= 0.0 && nowMs - lastGraphRepaintTime >= interval)
     {
+        // When only the spectrum moved, only the rows it spans are redrawn.
+        const bool spectrumOnly = ! graphRepaintRequested && ! busy && ! dragging && ! spectrumRepaintArea.isEmpty();
         lastGraphRepaintTime = nowMs;
         graphRepaintRequested = false;
-        repaint (graphBounds.getSmallestIntegerContainer());
+        repaint (spectrumOnly ? spectrumRepaintArea : graphBounds.getSmallestIntegerContainer());
+        spectrumRepaintArea = {};
     }
 }
 
@@ -256,8 +298,11 @@ void HalcyonEditor::driveDisplayFrame()
     ++displayFrames;
     configureVsyncOnce();
 
-    analyserChanged = pullAnalyser();
+    // A spectrum at rest (no input, or silence that has faded out) leaves the
+    // frame with nothing to draw.
+    if (pullAnalyser())
+        spectrumRepaintArea = spectrumRepaintArea.getUnion (graphPainter->followSpectrum());
     const double now = juce::Time::getMillisecondCounterHiRes();
     animateBandHighlight (now);
-    paceGraphRepaint (analyserChanged, now);
+    paceGraphRepaint (! spectrumRepaintArea.isEmpty(), now);
 }

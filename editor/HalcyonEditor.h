@@ -153,6 +153,15 @@ public:
 
     //==============================================================================
     // Timers and display frame (EditorTimers.cpp).
+    // The parameter values the display engine mirrors, as the processor keeps them.
+    struct MirroredValues
+    {
+        struct Band { std::atomic<float>* type, *gain, *q, *slope; };
+        std::atomic<float>* eqMode = nullptr, *vintageConsole = nullptr, *punchySustain = nullptr, *shelfDip = nullptr,
+                          *selectedBand = nullptr;
+        std::array<Band, kNumBands> bands {};
+    };
+    const MirroredValues& mirroredValues();
     void mirrorParametersIntoDisplayEngine();
     void driveDisplayFrame();
     bool pullAnalyser();
@@ -258,6 +267,7 @@ public:
     bool listVisibleBeforeTutorial = false;
     bool backgroundsStale = true;
     int displayFrames = 0; // display frames run since construction
+    MirroredValues mirrored;
 
     std::unique_ptr<juce::OpenGLContext> glContext;
     bool glAttached = false, vsyncConfigured = false;
@@ -271,7 +281,7 @@ public:
     // Graph drawing and its response cache (editor/graph/).
     void paintEQGraph (juce::Graphics&, juce::Rectangle<int> area);
     int refreshResponseCache (float width);
-    bool analyserChanged = false;   // the last display frame moved the spectrum
+    juce::Rectangle<int> spectrumRepaintArea; // where the drawn spectrum moved since the graph's last repaint
     bool auditionPreview = false;   // the audition region is previewed (not lit)
     std::vector<float> curveY, curveTargetY, easedY; // drawn sum curve, one value per 2-px column
     float curveFirstX = 0.0f, curveStep = 2.0f;

@@ -198,8 +198,7 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
         return;
 
     const bool valueDrag = editor.dragBand >= 0 || editor.isBandViewDragging();
-    if (editor.analyserChanged)
-        paintSpectrum (g);
+    paintSpectrum (g);
     updateCurve (valueDrag);
     updateMarkers();
 
@@ -342,9 +341,11 @@ void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> are
 }
 
 //==============================================================================
-void GraphPainter::paintSpectrum (juce::Graphics& g) const
+// The spectrum's height at every second pixel of the graph, from the
+// analyser's levels smoothed over neighbouring bins; levels below -70 dB sit
+// just under the graph, where nothing shows.
+void GraphPainter::traceSpectrum (juce::Rectangle<float> gb, std::vector<float>& ys) const
 {
-    const auto gb = editor.graphBounds;
     const auto& analyser = editor.processor.analyser;
     const auto& levels = analyser.levelsDb;
     const double fs = juce::jmax (1.0, analyser.getSampleRate());
@@ -359,8 +360,7 @@ void GraphPainter::paintSpectrum (juce::Graphics& g) const
         return sum / (float) (hi - lo + 1);
     };
 
-    std::vector<juce::Point<float>> points;
-    points.reserve ((size_t) gb.getWidth() / 2 + 2);
+    ys.clear();
     const float bottom = gb.getBottom();
     for (float x = 0.0f; x < gb.getWidth(); x += 2.0f)
     {
@@ -379,12 +379,52 @@ void GraphPainter::paintSpectrum (juce::Graphics& g) const
             level = meanAround (k, w) * (1.0f - t) + meanAround (k + 1, w) * t;
         }
         const float n = (level + 70.0f) / 80.0f;
-        const float y = n <= 0.0005f ? bottom + 3.0f : bottom - juce::jmin (n, 1.0f) * gb.getHeight();
-        points.push_back ({ gb.getX() + x, y });
+        ys.push_back (n <= 0.0005f ? bottom + 3.0f : bottom - juce::jmin (n, 1.0f) * gb.getHeight());
     }
-    if (points.size() < 2)
+}
+
+juce::Rectangle<int> GraphPainter::followSpectrum()
+{
+    const auto gb = editor.graphBounds;
+    if (gb.getWidth() <= 0.0f || gb.getHeight() <= 0.0f)
+        return {};
+
+    traceSpectrum (gb, nextSpectrumY);
+    const bool sameGrid = gb == spectrumBounds && nextSpectrumY.size() == spectrumY.size();
+    // A tenth of a pixel is below what antialiasing shows: a spectrum creeping
+    // that little (a fading tail under the floor) is not redrawn.
+    const bool moved = ! sameGrid || ! std::equal (spectrumY.begin(), spectrumY.end(), nextSpectrumY.begin(),
+                                                   [] (float a, float b) { return std::abs (a - b) <= 0.1f; });
+    if (! moved)
+        return {};
+
+    const float hidden = gb.getBottom() + 3.0f;
+    const auto highest = [hidden] (const std::vector<float>& ys)
+    { return ys.empty() ? hidden : *std::min_element (ys.begin(), ys.end()); };
+    const float top = sameGrid ? std::min (highest (spectrumY), highest (nextSpectrumY)) : gb.getY();
+
+    std::swap (spectrumY, nextSpectrumY);
+    spectrumBounds = gb;
+    spectrumVisible = std::any_of (spectrumY.begin(), spectrumY.end(), [hidden] (float y) { return y < hidden; });
+
+    // The stroke and its antialiasing reach two pixels past the points.
+    return juce::Rectangle<float>::leftTopRightBottom (gb.getX() - 3.0f, top - 3.0f, gb.getRight() + 3.0f, hidden + 3.0f)
+        .getSmallestIntegerContainer();
+}
+
+void GraphPainter::paintSpectrum (juce::Graphics& g)
+{
+    const auto gb = editor.graphBounds;
+    if (gb != spectrumBounds)
+        followSpectrum(); // the graph moved since the last display frame
+    if (! spectrumVisible || spectrumY.size() < 2)
         return;
 
+    std::vector<juce::Point<float>> points (spectrumY.size());
+    for (size_t c = 0; c < points.size(); ++c)
+        points[c] = { gb.getX() + 2.0f * (float) c, spectrumY[c] };
+
+    const float bottom = gb.getBottom();
     const auto open = pathThrough (points);
     g.setColour (juce::Colour (0x0DCCCCCC));
     g.fillPath (closedTo (open, points.front().x, points.back().x, bottom));

@@ -26,6 +26,11 @@ public:
     explicit GraphPainter (HalcyonEditor&);
 
     void paint (juce::Graphics&, juce::Rectangle<int> area);
+
+    // Takes the analyser's levels into the spectrum as drawn. Returns the part
+    // of the editor the change covers: empty when the drawn spectrum stays
+    // where it was (silence, or a change no pixel would show).
+    juce::Rectangle<int> followSpectrum();
     void markStale() noexcept;
     void release();
 
@@ -111,7 +116,8 @@ private:
 
     void paintBackground (juce::Graphics&, juce::Rectangle<int> area, float scale);
     void renderBackground (juce::Graphics&, juce::Rectangle<int> area) const;
-    void paintSpectrum (juce::Graphics&) const;
+    void traceSpectrum (juce::Rectangle<float> graph, std::vector<float>& ys) const;
+    void paintSpectrum (juce::Graphics&);
     void updateCurve (bool valueDrag);
     CurveLayerKey curveKey (juce::Rectangle<int> area, float scale, bool valueDrag) const;
     void paintCurveLayer (juce::Graphics&, juce::Rectangle<int> area, float scale, bool valueDrag);
@@ -172,6 +178,11 @@ private:
 
     int curveTargetVersion = -1;
     juce::Rectangle<float> curveTargetBounds;
+
+    // The spectrum as drawn: one height per second pixel of spectrumBounds.
+    std::vector<float> spectrumY, nextSpectrumY;
+    juce::Rectangle<float> spectrumBounds;
+    bool spectrumVisible = false;
 
     std::map<std::tuple<juce::uint32, int, int>, juce::Image> glowSprites;
     float flashPhase = 0.0f;
