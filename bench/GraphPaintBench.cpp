@@ -69,20 +69,21 @@ void paintGraphFrame (benchmark::State& state)
         e.paint (g);
     };
 
-    // Warm every cache and let the curve settle before timing.
-    if (frame == FrameState::spectrum)
-        bench.feedSpectrum();
-    for (int i = 0; i < 4; ++i)
-        paintOnce();
-    e.lastCurveTime -= 10000.0;
-    paintOnce();
-
     auto& engine = bench.processor.getDisplayEngine();
     if (frame == FrameState::drag)
     {
         e.dragBand = e.pressedBand = bench.dragBand;
         e.bandHighlight[(size_t) bench.dragBand] = 1.0f; // what the display tick gives the dragged band
     }
+
+    // Warm every cache and let the curve and the markers' sizes settle before
+    // timing: what is timed is a step in the middle of a drag, not its start.
+    if (frame == FrameState::spectrum)
+        bench.feedSpectrum();
+    for (int i = 0; i < 40; ++i)
+        paintOnce();
+    e.lastCurveTime -= 10000.0;
+    paintOnce();
 
     int step = 0;
     for (auto _ : state)

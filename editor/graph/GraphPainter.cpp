@@ -14,6 +14,7 @@ constexpr std::size_t kFewestCachedFills = 8;
 constexpr double kLog20 = 1.3010299956639813;
 constexpr double kLogSpan = 3.0413926851582254;
 constexpr int kMaxGlowSprites = 48;
+constexpr float kGlowRadius = 7.0f; // the selected marker's, the largest drawn
 constexpr double kFlashMs = 200.0;
 const juce::Colour kLabelColour (0xFFAEB2BD);
 
@@ -32,6 +33,61 @@ void drawLayer (juce::Graphics& g, const juce::Image& image, juce::Point<float> 
     const auto x = (float) juce::roundToInt (origin.x * s) / s;
     const auto y = (float) juce::roundToInt (origin.y * s) / s;
     g.drawImage (image, { x, y, (float) image.getWidth() / s, (float) image.getHeight() / s });
+}
+
+// The parts of a layer worth drawing: runs of 32 x 16 pixel tiles, row by
+// row, that hold at least one pixel that is not fully transparent. Blending a
+// transparent pixel leaves the picture as it was, so drawing only these runs
+// gives the same picture for a fraction of the blending.
+// Only the given rows are looked at: nothing is drawn outside them.
+std::vector<juce::Rectangle<int>> occupiedRuns (const juce::Image& image, juce::Range<int> rows)
+{
+    constexpr int kTileW = 32, kTileH = 16;
+    std::vector<juce::Rectangle<int>> runs;
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return runs;
+
+    rows = rows.getIntersectionWith ({ 0, image.getHeight() });
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const int columns = (image.getWidth() + kTileW - 1) / kTileW;
+    std::vector<bool> occupied ((size_t) columns);
+    for (int top = rows.getStart(); top < rows.getEnd(); top += kTileH)
+    {
+        const int h = std::min (kTileH, rows.getEnd() - top);
+        std::fill (occupied.begin(), occupied.end(), false);
+        for (int y = top; y < top + h; ++y)
+        {
+            const auto* row = data.getLinePointer (y);
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (row[x * data.pixelStride + juce::PixelARGB::indexA] != 0)
+                {
+                    occupied[(size_t) (x / kTileW)] = true;
+                    x = (x / kTileW + 1) * kTileW - 1; // the rest of this tile cannot add anything
+                }
+        }
+        for (int c = 0; c < columns;)
+        {
+            if (! occupied[(size_t) c])
+            {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c < columns && occupied[(size_t) c])
+                ++c;
+            const int left = first * kTileW;
+            runs.push_back ({ left, top, std::min (c * kTileW, image.getWidth()) - left, h });
+        }
+    }
+    return runs;
+}
+
+// drawLayer for only the given runs of the image.
+void drawLayerRuns (juce::Graphics& g, const juce::Image& image, const std::vector<juce::Rectangle<int>>& runs,
+                    juce::Point<float> origin, float s)
+{
+    for (const auto& run : runs)
+        drawLayer (g, image.getClippedImage (run), origin + run.getPosition().toFloat() / s, s);
 }
 
 // A new image of ceil(size · s) pixels, or an invalid one when a side would be
@@ -246,10 +302,11 @@ bool GraphPainter::paintSettledOverlay (juce::Graphics& g, juce::Rectangle<int> 
         ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
         renderOverlay (ig, scale);
         overlayValid = true;
+        overlayRuns = occupiedRuns (overlayImage, { 0, overlayImage.getHeight() });
         ++curveLayerBuilds;
     }
 
-    drawLayer (g, overlayImage, area.getPosition().toFloat(), scale);
+    drawLayerRuns (g, overlayImage, overlayRuns, area.getPosition().toFloat(), scale);
     return true;
 }
 
@@ -653,12 +710,8 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
             return;
         }
         const auto& image = fillLayer (layer, area, scale, bands);
-        if (image.isValid() && ! layer.rows.isEmpty())
-        {
-            // Only the rows the fills reach, at their place on the pixel grid.
-            const auto rows = image.getClippedImage ({ 0, layer.rows.getStart(), image.getWidth(), layer.rows.getLength() });
-            drawLayer (g, rows, area.getPosition().toFloat() + juce::Point<float> (0.0f, (float) layer.rows.getStart() / scale), scale);
-        }
+        if (image.isValid())
+            drawLayerRuns (g, image, layer.runs, area.getPosition().toFloat(), scale);
     };
 
     paintSummedFill (g, curve, points);
@@ -685,7 +738,7 @@ const juce::Image& GraphPainter::fillLayer (FillLayer& layer, juce::Rectangle<in
         return layer.image;
 
     layer.key = key;
-    layer.rows = {};
+    layer.runs.clear();
     ++fillLayerBuilds;
     if (clearLayerImage (layer.image, area, scale))
     {
@@ -700,7 +753,7 @@ const juce::Image& GraphPainter::fillLayer (FillLayer& layer, juce::Rectangle<in
         // Antialiased edges reach one pixel past the paths.
         const int first = juce::jmax (0, (int) std::floor ((reach.getStart() - (float) area.getY()) * scale) - 1);
         const int last = juce::jmin (layer.image.getHeight(), (int) std::ceil ((reach.getEnd() - (float) area.getY()) * scale) + 1);
-        layer.rows = { first, juce::jmax (first, last) };
+        layer.runs = occupiedRuns (layer.image, { first, juce::jmax (first, last) });
     }
     return layer.image;
 }
@@ -875,9 +928,12 @@ void GraphPainter::paintDbScale (juce::Graphics& g) const
 }
 
 //==============================================================================
-const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float radius, float scale)
+// One sprite per colour and scale, made for the largest marker: a smaller
+// marker draws it fainter, its glow's strength growing with its radius. So a
+// marker easing from one size to another builds no sprite per step.
+const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float scale)
 {
-    const auto key = std::make_tuple (colour.getARGB(), juce::roundToInt (radius * 100.0f), juce::roundToInt (scale * 100.0f));
+    const auto key = std::make_tuple (colour.getARGB(), juce::roundToInt (scale * 100.0f));
     if (auto it = glowSprites.find (key); it != glowSprites.end())
         return it->second;
 
@@ -889,7 +945,7 @@ const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float radius, 
     {
         juce::Graphics sg (sprite);
         const float c = (float) side * 0.5f;
-        const float strength = radius / 20.0f;
+        const float strength = kGlowRadius / 20.0f;
         const std::pair<float, float> layers[] = { { 1.0f, 0.05f }, { 0.7f, 0.1f }, { 0.4f, 0.22f }, { 0.2f, 0.18f } };
         for (const auto& [extent, alpha] : layers)
         {
@@ -970,9 +1026,10 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
         if (m.shaped || m.selected || m.hovered)
         {
             // Sprites land on whole physical pixels: no resampling of the glow.
-            const auto& sprite = glowSprite (colour, radius, scale);
+            const auto& sprite = glowSprite (colour, scale);
             const float half = (float) sprite.getWidth() * 0.5f;
-            drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale, m.glowVisibility);
+            drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale,
+                       m.glowVisibility * juce::jmin (1.0f, radius / kGlowRadius));
         }
 
         if (radius > 2.5f)

@@ -142,7 +142,7 @@ private:
     void paintMarkers (juce::Graphics&, float scale);
     void paintReadout (juce::Graphics&) const;
     void paintEdgeFades (juce::Graphics&) const;
-    const juce::Image& glowSprite (juce::Colour, float radius, float scale);
+    const juce::Image& glowSprite (juce::Colour, float scale);
     float curveYAt (float x) const;
     bool auditionOn() const;
     int readoutBand() const;
@@ -163,13 +163,14 @@ private:
     {
         juce::Image image;
         std::tuple<juce::uint32, juce::Rectangle<int>, int, std::size_t> key {};
-        juce::Range<int> rows; // image rows the fills reach
+        std::vector<juce::Rectangle<int>> runs; // the parts of the image the fills reach
     };
     FillLayer fillsBelow, fillsAbove;
 
     // A settled frame (no drag, flash or easing) draws curve, audition, dB
     // scale, markers, readout and edge fades as one cached image.
     juce::Image overlayImage;
+    std::vector<juce::Rectangle<int>> overlayRuns; // its parts that hold anything
     OverlayKey overlayKey;
     bool overlayValid = false;
 
@@ -184,6 +185,6 @@ private:
     juce::Rectangle<float> spectrumBounds;
     bool spectrumVisible = false;
 
-    std::map<std::tuple<juce::uint32, int, int>, juce::Image> glowSprites;
+    std::map<std::tuple<juce::uint32, int>, juce::Image> glowSprites;
     float flashPhase = 0.0f;
 };
