@@ -284,12 +284,17 @@ void HalcyonEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
 
     if (interval >= 0.0 && nowMs - lastGraphRepaintTime >= interval)
     {
-        // When only the spectrum moved, only the rows it spans are redrawn.
-        const bool spectrumOnly = ! graphRepaintRequested && ! busy && ! dragging && ! spectrumRepaintArea.isEmpty();
+        // A drag redraws the columns it changed, and when only the spectrum
+        // moved, only the rows it spans are redrawn.
+        const bool spectrumOnly = ! graphRepaintRequested && ! busy && ! spectrumRepaintArea.isEmpty();
+        const auto area = dragging ? graphPainter->dragRepaintArea().getUnion (spectrumRepaintArea)
+                        : spectrumOnly ? spectrumRepaintArea
+                                       : graphBounds.getSmallestIntegerContainer();
         lastGraphRepaintTime = nowMs;
         graphRepaintRequested = false;
-        repaint (spectrumOnly ? spectrumRepaintArea : graphBounds.getSmallestIntegerContainer());
         spectrumRepaintArea = {};
+        if (! area.isEmpty())
+            repaint (area);
     }
 }
 

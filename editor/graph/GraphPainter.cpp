@@ -15,6 +15,9 @@ constexpr double kLog20 = 1.3010299956639813;
 constexpr double kLogSpan = 3.0413926851582254;
 constexpr int kMaxGlowSprites = 48;
 constexpr float kGlowRadius = 7.0f; // the selected marker's, the largest drawn
+// How far from a point on the curve its drawing reaches sideways: half a glow
+// sprite and a stroke's width.
+constexpr float kCurveReach = 46.0f;
 constexpr double kFlashMs = 200.0;
 const juce::Colour kLabelColour (0xFFAEB2BD);
 
@@ -258,6 +261,9 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
     updateCurve (valueDrag);
     updateMarkers();
 
+    if (! valueDrag)
+        shownTotalDb.clear(); // what a drag knew of the screen is stale once it ends
+
     if (paintSettledOverlay (g, area, scale))
         return;
 
@@ -268,6 +274,68 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
     paintMarkers (g, scale);
     paintReadout (g);
     paintEdgeFades (g);
+}
+
+juce::Rectangle<int> GraphPainter::dragRepaintArea()
+{
+    const auto gb = editor.graphBounds;
+    const auto region = gb.expanded (15.0f, 9.0f).getSmallestIntegerContainer();
+    const auto& cache = editor.responseCache;
+    if (gb.getWidth() <= 0.0f || editor.refreshResponseCache (gb.getWidth()) == 0)
+        return region;
+
+    // The readout follows the dragged band's gain and sits on the curve; its
+    // text may be drawn a little wider by the time the paint runs.
+    const auto readoutSpan = readout().box.getHorizontalRange().expanded (12.0f);
+    const int band = readoutBand();
+    const float gain = editor.processor.getDisplayEngine().bandGainDb[(size_t) band];
+
+    // Anything but the curve moving (a marker easing its size, a fading
+    // highlight, a band-move flash, the audition region) redraws everything,
+    // and so does the first step of a drag: from then on what the screen
+    // shows is known.
+    if (gb != shownBounds || shownTotalDb.size() != cache.totalDb.size() || ! markersSettled
+        || editor.highlightAnimating || moveFlashActive() || auditionSpan().visible)
+    {
+        shownTotalDb = cache.totalDb;
+        shownBounds = gb;
+        shownReadout = readoutSpan;
+        shownBand = { band, gain };
+        return region;
+    }
+
+    // A tenth of a pixel (a two-hundredth of a dB on a graph of ordinary
+    // height) is under an antialiasing step; what stays under it adds up
+    // against what the screen shows until it is redrawn.
+    juce::Range<float> moved;
+    const auto include = [&moved] (float x) { moved = moved.isEmpty() ? juce::Range<float> (x, x + 0.5f) : moved.getUnionWith (x); };
+    for (size_t p = 0; p < cache.totalDb.size(); ++p)
+        if (std::abs (editor.gainToY ((float) cache.totalDb[p]) - editor.gainToY ((float) shownTotalDb[p])) > 0.1f)
+            include (gb.getX() + cache.pointStep * (float) p);
+    for (size_t c = 0; c < editor.curveY.size() && c < editor.curveTargetY.size(); ++c)
+        if (editor.curveY[c] != editor.curveTargetY[c])
+            include (editor.curveFirstX + editor.curveStep * (float) c);
+    // Its readout and marker change with any change of the band's gain.
+    if (shownBand != std::make_pair (band, gain))
+        include (editor.freqToX (StrataEngine::getBandTable()[(size_t) band].frequency));
+    if (moved.isEmpty())
+        return {};
+
+    const auto span = moved.expanded (kCurveReach).getUnionWith (shownReadout).getUnionWith (readoutSpan);
+    const auto area = juce::Rectangle<float> (span.getStart(), (float) region.getY(), span.getLength(), (float) region.getHeight())
+                          .getSmallestIntegerContainer()
+                          .getIntersection (region);
+
+    // The paint brings every point whose reach lies inside the area up to date.
+    for (size_t p = 0; p < shownTotalDb.size(); ++p)
+    {
+        const float x = gb.getX() + cache.pointStep * (float) p;
+        if (x - kCurveReach >= (float) area.getX() && x + kCurveReach <= (float) area.getRight())
+            shownTotalDb[p] = cache.totalDb[p];
+    }
+    shownReadout = readoutSpan;
+    shownBand = { band, gain };
+    return area;
 }
 
 // While nothing moves, the whole picture above the spectrum is one blit; it is
@@ -1065,12 +1133,12 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
 }
 
 //==============================================================================
-void GraphPainter::paintReadout (juce::Graphics& g) const
+GraphPainter::Readout GraphPainter::readout() const
 {
     const int band = readoutBand();
     const auto& engine = editor.processor.getDisplayEngine();
     const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
-    const auto text = readoutText (hz, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
+    auto text = readoutText (hz, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
 
     const auto font = editor.lookAndFeel.getValueFont (10.0f);
     const auto gb = editor.graphBounds;
@@ -1079,10 +1147,15 @@ void GraphPainter::paintReadout (juce::Graphics& g) const
     const float w = font.getStringWidthFloat (text) + 8.0f;
     const float left = juce::jlimit (gb.getX() + 2.0f, juce::jmax (gb.getX() + 2.0f, gb.getRight() - 2.0f - w), x - w * 0.5f);
     const float top = markerY - gb.getY() < 20.0f ? markerY + 10.0f : markerY - 16.0f - 12.0f;
+    return { std::move (text), font, { left, top, w, 12.0f } };
+}
 
-    g.setFont (font);
+void GraphPainter::paintReadout (juce::Graphics& g) const
+{
+    const auto r = readout();
+    g.setFont (r.font);
     g.setColour (editor.lookAndFeel.accentColour);
-    g.drawText (text, juce::Rectangle<float> (left, top, w, 12.0f), juce::Justification::centred, false);
+    g.drawText (r.text, r.box, juce::Justification::centred, false);
 }
 
 void GraphPainter::paintEdgeFades (juce::Graphics& g) const

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 class HalcyonEditor;
@@ -31,6 +32,13 @@ public:
     // of the editor the change covers: empty when the drawn spectrum stays
     // where it was (silence, or a change no pixel would show).
     juce::Rectangle<int> followSpectrum();
+
+    // During a drag: the part of the editor the next paint changes, judged
+    // against what the screen shows. The columns where the summed response
+    // moved, widened by what hangs off the curve there (glows, strokes, the
+    // readout); the whole graph when anything else moves; empty when nothing
+    // does.
+    juce::Rectangle<int> dragRepaintArea();
     void markStale() noexcept;
     void release();
 
@@ -140,6 +148,13 @@ private:
     void paintDbScale (juce::Graphics&) const;
     void updateMarkers();
     void paintMarkers (juce::Graphics&, float scale);
+    struct Readout
+    {
+        juce::String text;
+        juce::Font font;
+        juce::Rectangle<float> box;
+    };
+    Readout readout() const;
     void paintReadout (juce::Graphics&) const;
     void paintEdgeFades (juce::Graphics&) const;
     const juce::Image& glowSprite (juce::Colour, float scale);
@@ -179,6 +194,13 @@ private:
 
     int curveTargetVersion = -1;
     juce::Rectangle<float> curveTargetBounds;
+
+    // During a drag: the summed response and the readout's span as the
+    // screen shows them (empty outside a drag).
+    std::vector<double> shownTotalDb;
+    juce::Rectangle<float> shownBounds;
+    juce::Range<float> shownReadout;
+    std::pair<int, float> shownBand { -1, 0.0f }; // the readout's band and its gain
 
     // The spectrum as drawn: one height per second pixel of spectrumBounds.
     std::vector<float> spectrumY, nextSpectrumY;

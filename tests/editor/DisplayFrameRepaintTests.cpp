@@ -151,3 +151,77 @@ TEST_F (DisplayFrameRepaints, AHostChangeRedrawsTheGraphAndThenRestsAgain)
     runFrames (60);
     EXPECT_TRUE (nothingRequested (requested));
 }
+
+// A drag step asks to redraw only the columns around the band it moves, and
+// what that partial redraw leaves on the screen is the picture a full paint
+// of the same state gives, step after step.
+TEST_F (DisplayFrameRepaints, ADragStepRedrawsOnlyTheColumnsItChangesAndTheScreenStaysRight)
+{
+    auto& e = openSettled();
+    for (int band = 0; band < kNumBands; ++band)
+        setPlain (HalcyonProcessor::getBandParamID (band), 3.0f);
+    e.mirrorParametersIntoDisplayEngine();
+    auto& engine = processor.getDisplayEngine();
+    const int dragged = 67;
+
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (testing::Message() << "scale " << scale);
+        // Paints the editor, or only `area` of it, onto `screen` with the curve
+        // at its target (no easing in between to tell the two apart).
+        const auto paintOnto = [&] (juce::Image& screen, juce::Rectangle<int> area)
+        {
+            e.lastCurveTime -= 10000.0;
+            juce::Graphics g (screen);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.reduceClipRegion (area);
+            e.paint (g);
+        };
+        const auto newScreen = [&] { return juce::Image (juce::Image::ARGB, juce::roundToInt (1280 * scale), juce::roundToInt (720 * scale), true); };
+
+        e.dragBand = e.pressedBand = dragged;
+        e.bandHighlight[(size_t) dragged] = 1.0f;
+        auto screen = newScreen();
+        for (int i = 0; i < 40; ++i) // the dragged marker shrinks to its drag size
+            paintOnto (screen, e.getLocalBounds());
+
+        // A pointer moving 4 px at a time moves the band by about a quarter
+        // of a dB; the jumps check the picture, not the width.
+        struct Step { float gain; bool changes; float widest; };
+        const Step steps[] = { { 3.0f, true, 1.0f }, { 3.25f, true, 0.5f }, { 3.25f, false, 0.0f }, { 3.5f, true, 0.5f },
+                               { 7.0f, true, 1.0f }, { -2.0f, true, 1.0f }, { -1.75f, true, 0.5f } };
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (testing::Message() << "gain " << step.gain);
+            engine.setBandGain (dragged, step.gain);
+            requested.clear();
+            e.lastGraphRepaintTime = 0.0;
+            e.paceGraphRepaint (false, 1000.0);
+            if (! step.changes)
+            {
+                EXPECT_TRUE (nothingRequested (requested));
+                continue;
+            }
+            ASSERT_EQ (requested.size(), 1u);
+            const auto area = requested.front();
+            EXPECT_TRUE (graphRegion().contains (area));
+            EXPECT_LE ((float) area.getWidth(), step.widest * (float) graphRegion().getWidth());
+            paintOnto (screen, area);
+
+            auto reference = newScreen();
+            paintOnto (reference, e.getLocalBounds());
+            const auto graph = (graphRegion().toFloat() * scale).getSmallestIntegerContainer();
+            int worst = 0;
+            for (int y = graph.getY(); y < graph.getBottom(); y += 2)
+                for (int x = graph.getX(); x < graph.getRight(); x += 2)
+                {
+                    const auto a = screen.getPixelAt (x, y), b = reference.getPixelAt (x, y);
+                    worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                        std::abs (a.getBlue() - b.getBlue()) });
+                }
+            EXPECT_LE (worst, 2) << area.toString();
+        }
+        e.dragBand = e.pressedBand = -1;
+        paintEditor (scale);
+    }
+}
