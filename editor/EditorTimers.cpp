@@ -175,11 +175,15 @@ void HalcyonEditor::mirrorParametersIntoDisplayEngine()
 }
 
 //==============================================================================
+// While vertical blanks arrive the watchdog only looks in now and then; once
+// they stop it pumps the frames itself at 30 Hz.
 void HalcyonEditor::RepaintWatchdog::timerCallback()
 {
-    if (editor.vblankCount == lastSeenVblankCount && editor.isShowing())
-        editor.driveDisplayFrame();
+    const bool blanksArrive = editor.vblankCount != lastSeenVblankCount;
     lastSeenVblankCount = editor.vblankCount;
+    if (! blanksArrive && editor.isShowing())
+        editor.driveDisplayFrame();
+    startTimer (blanksArrive ? kCheckMs : kPumpMs);
 }
 
 void HalcyonEditor::configureVsyncOnce()

@@ -50,6 +50,7 @@ public:
     class RepaintWatchdog : public juce::Timer
     {
     public:
+        static constexpr int kPumpMs = 33, kCheckMs = 250;
         explicit RepaintWatchdog (HalcyonEditor& e) : editor (e) {}
         void timerCallback() override;
 

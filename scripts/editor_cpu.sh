@@ -4,10 +4,13 @@
 # software renderer, and its own CPU time (user + system, from /proc/PID/stat)
 # is read over a stretch of seconds.
 #
-# usage: editor_cpu.sh <standalone-binary> <scale> <rest|drag> [seconds]
+# usage: editor_cpu.sh <standalone-binary> <scale> <rest|drag> [seconds] [gain]
 #   rest  every band flat, no audio, no pointer: the window only sits there
-#   drag  all 121 bands at +3 dB, band 67 dragged up and down on the graph
-#         with a motion event about every 16 ms
+#   drag  all 121 bands at <gain> dB (3 unless given), band 67 dragged up and
+#         down on the graph with a motion event about every 16 ms. At +3 dB
+#         the bands sum far above the graph's top, so the dragged band, whose
+#         gain puts the summed curve under the pointer, stays at -12 dB; at
+#         +0.5 dB it follows the pointer.
 # Prints one line: "<mode> scale <s>: <percent> % of a core over <n> s".
 # The machine's load average is printed too, as other work skews the figure.
 # EDITOR_CPU_SHOT=<file.png> keeps a screenshot taken as the drag ends.
@@ -18,6 +21,7 @@ program=${1:?standalone binary}
 scale=${2:?interface scale (1 or 2)}
 mode=${3:?rest or drag}
 seconds=${4:-10}
+gain=${5:-3.0}
 case "$mode" in rest|drag) ;; *) fail "mode must be rest or drag" ;; esac
 [ -x "$program" ] || fail "no program at $program"
 for tool in Xvfb xdotool python3; do
@@ -35,6 +39,7 @@ app_pid=""
 trap cleanup EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
 mkdir -p "$XDG_CONFIG_HOME"
+: >"$scratch/display"
 Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_number=""
@@ -49,7 +54,7 @@ mark_tutorial_seen
 
 params=""
 if [ "$mode" = drag ]; then
-    for band in $(seq 0 120); do params+="<PARAM id=\"band$band\" value=\"3.0\"/>"; done
+    for band in $(seq 0 120); do params+="<PARAM id=\"band$band\" value=\"$gain\"/>"; done
 fi
 settings="$XDG_CONFIG_HOME/VELA EQ Iris.settings"
 python3 "$(dirname "$0")/../tests/windowed/standalone_state.py" write "$settings" \
@@ -65,7 +70,9 @@ ey=$(( Y + HEIGHT - border - 720 * scale ))
 xdotool mousemove 0 0
 sleep 4
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+# utime + stime: fields 14 and 15, counted after the command name in
+# parentheses, which holds spaces here.
+cpu_ticks() { sed 's/.*) //' "/proc/$app_pid/stat" | awk '{ print $12 + $13 }'; }
 hz=$(getconf CLK_TCK)
 start_ticks=$(cpu_ticks)
 start_ns=$(date +%s%N)
@@ -98,6 +105,6 @@ fi
 
 end_ticks=$(cpu_ticks)
 end_ns=$(date +%s%N)
-python3 -c "import sys; t0, t1, hz, ns = map(float, sys.argv[1:]); print('%s scale %s: %.1f %% of a core over %.1f s' % ('$mode', '$scale', 100.0 * (t1 - t0) / hz / (ns / 1e9), ns / 1e9))" \
+python3 -c "import sys; t0, t1, hz, ns = map(float, sys.argv[1:]); print('%s scale %s: %.1f %% of a core over %.1f s' % ('$mode' + (' at $gain dB' if '$mode' == 'drag' else ''), '$scale', 100.0 * (t1 - t0) / hz / (ns / 1e9), ns / 1e9))" \
     "$start_ticks" "$end_ticks" "$hz" "$(( end_ns - start_ns ))"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -313,7 +313,7 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
         if (std::abs (editor.gainToY ((float) cache.totalDb[p]) - editor.gainToY ((float) shownTotalDb[p])) > 0.1f)
             include (gb.getX() + cache.pointStep * (float) p);
     for (size_t c = 0; c < editor.curveY.size() && c < editor.curveTargetY.size(); ++c)
-        if (editor.curveY[c] != editor.curveTargetY[c])
+        if (std::abs (editor.curveY[c] - editor.curveTargetY[c]) > 0.1f) // still easing toward it
             include (editor.curveFirstX + editor.curveStep * (float) c);
     // Its readout and marker change with any change of the band's gain.
     if (shownBand != std::make_pair (band, gain))
