@@ -123,20 +123,22 @@ bool SpectrumAnalyzer::runDisplayFrame() noexcept
         readIndex = writeIndex.load (std::memory_order_acquire);
     displayFrames.fetch_add (1, std::memory_order_acq_rel);
 
+    // Silence keeps the transforms running but, once the levels rest on the
+    // floor, moves nothing: the display then has nothing to redraw.
     bool hopped = false;
     while (pendingSamples() >= kHopSize)
     {
         readIndex = (readIndex + kHopSize) & (kRingSize - 1);
-        analyseHop();
+        changed = analyseHop() || changed;
         hopped = true;
     }
 
     if (! hopped)
         changed = decay() || changed;
-    return changed || hopped;
+    return changed;
 }
 
-void SpectrumAnalyzer::analyseHop() noexcept
+bool SpectrumAnalyzer::analyseHop() noexcept
 {
     for (int i = 0; i < kFftSize; ++i)
     {
@@ -149,12 +151,14 @@ void SpectrumAnalyzer::analyseHop() noexcept
     fft.performFrequencyOnlyForwardTransform (fftData.data());
     ++transformCount;
 
+    bool moved = false;
     for (int k = 0; k < kNumBins; ++k)
     {
         const float m = fftData[(size_t) k] / (float) kFftSize;
         const float target = m > 0.0f ? juce::jlimit (kFloorDb, kCeilingDb, 20.0f * std::log10 (m)) : kFloorDb;
         float& d = levelsDb[(size_t) k];
         float& v = velocity[(size_t) k];
+        const float previous = d;
         // Fast attack, slow release with some momentum, so peaks jump up and
         // then glide down instead of flickering. The attack stops at the level
         // it measures and the release only keeps downward momentum: carried
@@ -170,9 +174,18 @@ void SpectrumAnalyzer::analyseHop() noexcept
         {
             v = 0.001f * (target - d) + 0.937f * std::min (v, 0.0f);
             d += v;
+            // Silence lands on the floor as the decay does, rather than
+            // creeping toward it below float resolution.
+            if (target == kFloorDb && d < -99.0f)
+            {
+                d = kFloorDb;
+                v = 0.0f;
+            }
         }
         d = juce::jlimit (kFloorDb, kCeilingDb, d);
+        moved = moved || d != previous;
     }
+    return moved;
 }
 
 bool SpectrumAnalyzer::decay() noexcept

@@ -43,7 +43,8 @@ public:
 
     // Message thread: one display frame of the analyser. Runs a transform for
     // every 256 unread samples, or lets the display decay when none are
-    // waiting. Returns true when the displayed levels changed.
+    // waiting. Returns true when the displayed levels changed: a silent
+    // input, once its levels rest on the floor, changes nothing.
     bool runDisplayFrame() noexcept;
 
     // Unread samples (0..16383) as the display frame would measure them.
@@ -72,7 +73,7 @@ private:
     void clearWriterSide() noexcept;
     void clearReaderSide() noexcept;
     bool nobodyReads (int numSamples) noexcept;
-    void analyseHop() noexcept;
+    bool analyseHop() noexcept; // true when a displayed level moved
     bool decay() noexcept;
 
     std::atomic<int> resetCount { 0 };

@@ -1,7 +1,9 @@
 // One graph frame painted headless into an image, the way a display frame
 // repaints the graph rectangle: at interface scale 1 and 2, with 0, 8 and 121
 // shaped bands, in four states: idle, spectrum moving, a gain-drag step, and
-// cold (every cache stale).
+// cold (every cache stale). With "requested" set, the spectrum and drag frames
+// paint only what a display frame asks to have redrawn (the spectrum's rows,
+// the drag's columns), working out that area included.
 #include "editor/HalcyonEditor.h"
 #include "editor/graph/GraphPainter.h"
 
@@ -34,12 +36,13 @@ struct GraphBench
         dragBand = shapedBands > 0 ? (shapedBands >= kNumBands ? 60 : 8 + 14 * 3) : 60;
     }
 
-    void feedSpectrum()
+    // New samples through the analyser; returns where the drawn spectrum moved.
+    juce::Rectangle<int> feedSpectrum()
     {
         for (auto& s : noise)
             s = random.nextFloat() * 0.5f - 0.25f;
         processor.analyser.pushOutput (noise.data(), nullptr, (int) noise.size());
-        editor->analyserChanged = processor.analyser.runDisplayFrame();
+        return processor.analyser.runDisplayFrame() ? editor->graphPainter->followSpectrum() : juce::Rectangle<int>();
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
@@ -55,26 +58,22 @@ void paintGraphFrame (benchmark::State& state)
     const int shaped = (int) state.range (0);
     const float scale = (float) state.range (1);
     const auto frame = (FrameState) state.range (2);
+    const bool onlyRequested = state.range (3) != 0;
 
     GraphBench bench (shaped);
     auto& e = *bench.editor;
     juce::Image image (juce::Image::ARGB, juce::roundToInt (1280 * scale), juce::roundToInt (720 * scale), true);
 
-    auto paintOnce = [&]
+    const juce::Rectangle<int> graphArea (48, 53, 1184, 445);
+    auto paintOnce = [&] (juce::Rectangle<int> area)
     {
+        if (area.isEmpty())
+            return;
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
-        g.reduceClipRegion (juce::Rectangle<int> (48, 53, 1184, 445));
+        g.reduceClipRegion (area);
         e.paint (g);
     };
-
-    // Warm every cache and let the curve settle before timing.
-    if (frame == FrameState::spectrum)
-        bench.feedSpectrum();
-    for (int i = 0; i < 4; ++i)
-        paintOnce();
-    e.lastCurveTime -= 10000.0;
-    paintOnce();
 
     auto& engine = bench.processor.getDisplayEngine();
     if (frame == FrameState::drag)
@@ -83,15 +82,33 @@ void paintGraphFrame (benchmark::State& state)
         e.bandHighlight[(size_t) bench.dragBand] = 1.0f; // what the display tick gives the dragged band
     }
 
+    // Warm every cache and let the curve and the markers' sizes settle before
+    // timing: what is timed is a step in the middle of a drag, not its start.
+    if (frame == FrameState::spectrum)
+        bench.feedSpectrum();
+    for (int i = 0; i < 40; ++i)
+        paintOnce (graphArea);
+    e.lastCurveTime -= 10000.0;
+    paintOnce (graphArea);
+
     int step = 0;
     for (auto _ : state)
     {
+        auto area = graphArea;
         switch (frame)
         {
             case FrameState::idle: break;
-            case FrameState::spectrum: bench.feedSpectrum(); break;
+            case FrameState::spectrum:
+            {
+                const auto moved = bench.feedSpectrum();
+                if (onlyRequested)
+                    area = moved;
+                break;
+            }
             case FrameState::drag:
                 engine.setBandGain (bench.dragBand, (++step % 2 == 0) ? 5.0f : 5.5f);
+                if (onlyRequested)
+                    area = e.graphPainter->dragRepaintArea();
                 break;
             case FrameState::cold:
                 e.graphPainter->release();
@@ -99,7 +116,7 @@ void paintGraphFrame (benchmark::State& state)
                 e.markBackgroundsStale();
                 break;
         }
-        paintOnce();
+        paintOnce (area);
         benchmark::DoNotOptimize (image.getPixelAt (600, 300));
     }
     e.dragBand = e.pressedBand = -1;
@@ -107,7 +124,8 @@ void paintGraphFrame (benchmark::State& state)
 }
 
 BENCHMARK (paintGraphFrame)
-    ->ArgNames ({ "shaped", "scale", "state" })
-    ->ArgsProduct ({ { 0, 8, 121 }, { 1, 2 }, { (int) FrameState::idle, (int) FrameState::spectrum, (int) FrameState::drag, (int) FrameState::cold } })
+    ->ArgNames ({ "shaped", "scale", "state", "requested" })
+    ->ArgsProduct ({ { 0, 8, 121 }, { 1, 2 }, { (int) FrameState::idle, (int) FrameState::spectrum, (int) FrameState::drag, (int) FrameState::cold }, { 0 } })
+    ->ArgsProduct ({ { 0, 121 }, { 1, 2 }, { (int) FrameState::spectrum, (int) FrameState::drag }, { 1 } })
     ->Unit (benchmark::kMillisecond)
     ->MinTime (0.3);

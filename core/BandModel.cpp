@@ -4,7 +4,15 @@
 
 #include <cmath>
 
-BandModel::BandModel (HalcyonProcessor& p) : processor (p) {}
+BandModel::BandModel (HalcyonProcessor& p) : processor (p)
+{
+    auto& parameters = processor.parameters;
+    for (int band = 0; band < kNumBands; ++band)
+        raw[(size_t) band] = { parameters.getRawParameterValue (HalcyonProcessor::getBandParamID (band)),
+                               parameters.getRawParameterValue (HalcyonProcessor::getBandQParamID (band)),
+                               parameters.getRawParameterValue (HalcyonProcessor::getBandTypeParamID (band)),
+                               parameters.getRawParameterValue (HalcyonProcessor::getBandSlopeParamID (band)) };
+}
 
 juce::RangedAudioParameter* BandModel::parameter (const juce::String& id) const
 {
@@ -39,15 +47,12 @@ BandSettings BandModel::readParameters (int band) const
     if (! isValidBand (band))
         return s;
 
-    auto raw = [this] (const juce::String& id, float fallback)
-    {
-        const auto* v = processor.parameters.getRawParameterValue (id);
-        return v != nullptr ? v->load() : fallback;
-    };
-    s.gainDb = raw (HalcyonProcessor::getBandParamID (band), s.gainDb);
-    s.q = raw (HalcyonProcessor::getBandQParamID (band), (float) s.q);
-    s.type = juce::jlimit ((int) Bell, (int) AllPass, (int) raw (HalcyonProcessor::getBandTypeParamID (band), (float) s.type));
-    s.slope = raw (HalcyonProcessor::getBandSlopeParamID (band), s.slope);
+    const auto& values = raw[(size_t) band];
+    auto read = [] (const std::atomic<float>* v, float fallback) { return v != nullptr ? v->load() : fallback; };
+    s.gainDb = read (values.gain, s.gainDb);
+    s.q = read (values.q, (float) s.q);
+    s.type = juce::jlimit ((int) Bell, (int) AllPass, (int) read (values.type, (float) s.type));
+    s.slope = read (values.slope, s.slope);
     return s;
 }
 
@@ -113,20 +118,34 @@ void BandModel::resetAll()
         reset (band);
 }
 
-void BandModel::mirrorIntoDisplay (int band)
+bool BandModel::mirrorIntoDisplay (int band)
 {
     if (! isValidBand (band))
-        return;
+        return false;
     const auto s = readParameters (band);
     auto& display = processor.getDisplayEngine();
     const auto i = (size_t) band;
+    bool changed = false;
 
     if (s.type != display.bandType[i])
+    {
         display.setBandFilterType (band, s.type);
+        changed = true;
+    }
     if (std::abs (s.gainDb - display.bandGainDb[i]) > kDisplayThreshold)
+    {
         display.setBandGain (band, s.gainDb);
+        changed = true;
+    }
     if (std::abs (s.q - display.bandQ[i]) > kDisplayThreshold)
+    {
         display.setBandQ (band, s.q);
+        changed = true;
+    }
     if (std::abs (s.slope - display.bandSlope[i]) > kDisplayThreshold)
+    {
         display.setBandSlope (band, s.slope);
+        changed = true;
+    }
+    return changed;
 }

@@ -4,6 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
+
 class HalcyonProcessor;
 
 // Everything the user can set on one band.
@@ -52,10 +55,11 @@ public:
     void reset (int band) { set (band, {}); }
     void resetAll();
 
-    // Brings the display engine's band to its parameters' values. Changes
-    // below kDisplayThreshold are left alone, so a value read back from a
-    // parameter's float does not redesign the band every tick.
-    void mirrorIntoDisplay (int band);
+    // Brings the display engine's band to its parameters' values; true when
+    // anything changed. Changes below kDisplayThreshold are left alone, so a
+    // value read back from a parameter's float does not redesign the band
+    // every tick.
+    bool mirrorIntoDisplay (int band);
     static constexpr double kDisplayThreshold = 0.0005;
 
 private:
@@ -69,6 +73,14 @@ private:
     double writeParameter (const juce::String& id, double plain);
 
     HalcyonProcessor& processor;
+
+    // The band parameters' values, looked up by name once: the editor's tick
+    // reads all of them every time.
+    struct RawBand
+    {
+        std::atomic<float>*gain = nullptr, *q = nullptr, *type = nullptr, *slope = nullptr;
+    };
+    std::array<RawBand, kNumBands> raw {};
 
     JUCE_DECLARE_NON_COPYABLE (BandModel)
 };

@@ -162,7 +162,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
         driveDisplayFrame();
     });
 
-    watchdog.startTimer (33);
+    watchdog.startTimer (RepaintWatchdog::kPumpMs);
     repaint();
 
     if (! tutorialMarkerFile().existsAsFile())

@@ -1,10 +1,12 @@
 #include "editor/HalcyonEditor.h"
 
+#include "editor/graph/GraphPainter.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 // JUCE keeps its X lock in a header that is not part of its public interface;
 // the declaration below matches it exactly.
@@ -72,8 +74,6 @@ void HalcyonEditor::timerCallback()
         mirrorParametersIntoDisplayEngine();
 
     ++timerTicks;
-    if (timerTicks % 2 == 0 && dragBand < 0 && ! isBandViewDragging())
-        repaint (48, 0, juce::jmax (0, getWidth() - 96), 53);
 }
 
 bool HalcyonEditor::isBandViewDragging() const
@@ -82,14 +82,27 @@ bool HalcyonEditor::isBandViewDragging() const
         || (bandStrip != nullptr && bandStrip->isValueDragging());
 }
 
+const HalcyonEditor::MirroredValues& HalcyonEditor::mirroredValues()
+{
+    // Looked up by name once: the tick reads them every time (the band model
+    // keeps the band parameters' pointers the same way).
+    if (mirrored.eqMode == nullptr)
+    {
+        auto& p = processor.parameters;
+        mirrored.eqMode = p.getRawParameterValue ("eqMode");
+        mirrored.vintageConsole = p.getRawParameterValue ("vintageConsole");
+        mirrored.punchySustain = p.getRawParameterValue ("punchySustain");
+        mirrored.shelfDip = p.getRawParameterValue ("shelfDip");
+        mirrored.selectedBand = p.getRawParameterValue ("selectedBand");
+    }
+    return mirrored;
+}
+
 void HalcyonEditor::mirrorParametersIntoDisplayEngine()
 {
     auto& engine = processor.getDisplayEngine();
-    auto raw = [this] (const juce::String& id, float fallback)
-    {
-        auto* v = processor.parameters.getRawParameterValue (id);
-        return v != nullptr ? v->load() : fallback;
-    };
+    const auto& values = mirroredValues();
+    auto raw = [] (const std::atomic<float>* v, float fallback) { return v != nullptr ? v->load() : fallback; };
 
     const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 44100.0;
     if (std::abs (rate - displayEngineRate) > 0.5)
@@ -99,14 +112,21 @@ void HalcyonEditor::mirrorParametersIntoDisplayEngine()
         displayEngineRate = rate;
     }
 
-    engine.applyGlobalSettings (juce::jlimit (0, 5, (int) raw ("eqMode", (float) engine.eqMode)),
-                                juce::jlimit (0, 2, (int) raw ("vintageConsole", (float) engine.consoleVoice)),
-                                raw ("punchySustain", engine.punchySustain), raw ("shelfDip", engine.shelfDip));
+    // A change from outside (host automation, a preset) must reach the graph
+    // even when nothing else redraws it.
+    const auto globals = [&engine] { return std::make_tuple (engine.eqMode, engine.consoleVoice, engine.shelfDip); };
+    const auto globalsBefore = globals();
+    engine.applyGlobalSettings (juce::jlimit (0, 5, (int) raw (values.eqMode, (float) engine.eqMode)),
+                                juce::jlimit (0, 2, (int) raw (values.vintageConsole, (float) engine.consoleVoice)),
+                                raw (values.punchySustain, engine.punchySustain), raw (values.shelfDip, engine.shelfDip));
 
-    const int sel = juce::jlimit (0, kNumBands - 1, (int) raw ("selectedBand", 0.0f));
+    bool changed = globals() != globalsBefore;
+
+    const int sel = juce::jlimit (0, kNumBands - 1, (int) raw (values.selectedBand, 0.0f));
     const int skip = dragBand >= 0 ? dragBand : sel;
 
-    auto mirrorBand = [this] (int band) { processor.getBandModel().mirrorIntoDisplay (band); };
+    auto& bands = processor.getBandModel();
+    auto mirrorBand = [&bands, &changed] (int band) { changed = bands.mirrorIntoDisplay (band) || changed; };
 
     // The dragged band is driven by the gesture code, never from the
     // parameters, so a late host echo cannot pull it back.
@@ -115,14 +135,21 @@ void HalcyonEditor::mirrorParametersIntoDisplayEngine()
     for (int band = 0; band < kNumBands; ++band)
         if (band != skip && band != dragBand)
             mirrorBand (band);
+
+    if (changed)
+        graphRepaintRequested = true;
 }
 
 //==============================================================================
+// While vertical blanks arrive the watchdog only looks in now and then; once
+// they stop it pumps the frames itself at 30 Hz.
 void HalcyonEditor::RepaintWatchdog::timerCallback()
 {
-    if (editor.vblankCount == lastSeenVblankCount && editor.isShowing())
-        editor.driveDisplayFrame();
+    const bool blanksArrive = editor.vblankCount != lastSeenVblankCount;
     lastSeenVblankCount = editor.vblankCount;
+    if (! blanksArrive && editor.isShowing())
+        editor.driveDisplayFrame();
+    startTimer (blanksArrive ? kCheckMs : kPumpMs);
 }
 
 void HalcyonEditor::configureVsyncOnce()
@@ -227,9 +254,17 @@ void HalcyonEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
 
     if (interval >= 0.0 && nowMs - lastGraphRepaintTime >= interval)
     {
+        // A drag redraws the columns it changed, and when only the spectrum
+        // moved, only the rows it spans are redrawn.
+        const bool spectrumOnly = ! graphRepaintRequested && ! busy && ! spectrumRepaintArea.isEmpty();
+        const auto area = dragging ? graphPainter->dragRepaintArea().getUnion (spectrumRepaintArea)
+                        : spectrumOnly ? spectrumRepaintArea
+                                       : graphBounds.getSmallestIntegerContainer();
         lastGraphRepaintTime = nowMs;
         graphRepaintRequested = false;
-        repaint (graphBounds.getSmallestIntegerContainer());
+        spectrumRepaintArea = {};
+        if (! area.isEmpty())
+            repaint (area);
     }
 }
 
@@ -238,8 +273,11 @@ void HalcyonEditor::driveDisplayFrame()
     ++displayFrames;
     configureVsyncOnce();
 
-    analyserChanged = pullAnalyser();
+    // A spectrum at rest (no input, or silence that has faded out) leaves the
+    // frame with nothing to draw.
+    if (pullAnalyser())
+        spectrumRepaintArea = spectrumRepaintArea.getUnion (graphPainter->followSpectrum());
     const double now = juce::Time::getMillisecondCounterHiRes();
     animateBandHighlight (now);
-    paceGraphRepaint (analyserChanged, now);
+    paceGraphRepaint (! spectrumRepaintArea.isEmpty(), now);
 }

@@ -50,6 +50,7 @@ public:
     class RepaintWatchdog : public juce::Timer
     {
     public:
+        static constexpr int kPumpMs = 33, kCheckMs = 250;
         explicit RepaintWatchdog (HalcyonEditor& e) : editor (e) {}
         void timerCallback() override;
 
@@ -158,6 +159,13 @@ public:
 
     //==============================================================================
     // Timers and display frame (EditorTimers.cpp).
+    // The parameter values the display engine mirrors, as the processor keeps them.
+    struct MirroredValues
+    {
+        std::atomic<float>* eqMode = nullptr, *vintageConsole = nullptr, *punchySustain = nullptr, *shelfDip = nullptr,
+                          *selectedBand = nullptr;
+    };
+    const MirroredValues& mirroredValues();
     void mirrorParametersIntoDisplayEngine();
     void driveDisplayFrame();
     bool pullAnalyser();
@@ -263,6 +271,7 @@ public:
     bool listVisibleBeforeTutorial = false;
     bool backgroundsStale = true;
     int displayFrames = 0; // display frames run since construction
+    MirroredValues mirrored;
 
     std::unique_ptr<juce::OpenGLContext> glContext;
     bool glAttached = false, vsyncConfigured = false;
@@ -277,7 +286,7 @@ public:
     void paintEQGraph (juce::Graphics&, juce::Rectangle<int> area);
     int refreshResponseCache (float width);
     static void sumChannels (BandResponseCache&);
-    bool analyserChanged = false;   // the last display frame moved the spectrum
+    juce::Rectangle<int> spectrumRepaintArea; // where the drawn spectrum moved since the graph's last repaint
     bool auditionPreview = false;   // the pointer is over ISO: the audition region is previewed (not lit)
     std::vector<float> curveY, curveTargetY, easedY; // drawn sum curve, one value per 2-px column
     float curveFirstX = 0.0f, curveStep = 2.0f;

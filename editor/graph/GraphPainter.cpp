@@ -15,6 +15,10 @@ constexpr std::size_t kFewestCachedFills = 8;
 constexpr double kLog20 = 1.3010299956639813;
 constexpr double kLogSpan = 3.0413926851582254;
 constexpr int kMaxGlowSprites = 48;
+constexpr float kGlowRadius = 7.0f; // the selected marker's, the largest drawn
+// How far from a point on the curve its drawing reaches sideways: half a glow
+// sprite and a stroke's width.
+constexpr float kCurveReach = 46.0f;
 constexpr double kFlashMs = 200.0;
 const juce::Colour kLabelColour (0xFFAEB2BD);
 
@@ -33,6 +37,61 @@ void drawLayer (juce::Graphics& g, const juce::Image& image, juce::Point<float> 
     const auto x = (float) juce::roundToInt (origin.x * s) / s;
     const auto y = (float) juce::roundToInt (origin.y * s) / s;
     g.drawImage (image, { x, y, (float) image.getWidth() / s, (float) image.getHeight() / s });
+}
+
+// The parts of a layer worth drawing: runs of 32 x 16 pixel tiles, row by
+// row, that hold at least one pixel that is not fully transparent. Blending a
+// transparent pixel leaves the picture as it was, so drawing only these runs
+// gives the same picture for a fraction of the blending.
+// Only the given rows are looked at: nothing is drawn outside them.
+std::vector<juce::Rectangle<int>> occupiedRuns (const juce::Image& image, juce::Range<int> rows)
+{
+    constexpr int kTileW = 32, kTileH = 16;
+    std::vector<juce::Rectangle<int>> runs;
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return runs;
+
+    rows = rows.getIntersectionWith ({ 0, image.getHeight() });
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const int columns = (image.getWidth() + kTileW - 1) / kTileW;
+    std::vector<bool> occupied ((size_t) columns);
+    for (int top = rows.getStart(); top < rows.getEnd(); top += kTileH)
+    {
+        const int h = std::min (kTileH, rows.getEnd() - top);
+        std::fill (occupied.begin(), occupied.end(), false);
+        for (int y = top; y < top + h; ++y)
+        {
+            const auto* row = data.getLinePointer (y);
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (row[x * data.pixelStride + juce::PixelARGB::indexA] != 0)
+                {
+                    occupied[(size_t) (x / kTileW)] = true;
+                    x = (x / kTileW + 1) * kTileW - 1; // the rest of this tile cannot add anything
+                }
+        }
+        for (int c = 0; c < columns;)
+        {
+            if (! occupied[(size_t) c])
+            {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c < columns && occupied[(size_t) c])
+                ++c;
+            const int left = first * kTileW;
+            runs.push_back ({ left, top, std::min (c * kTileW, image.getWidth()) - left, h });
+        }
+    }
+    return runs;
+}
+
+// drawLayer for only the given runs of the image.
+void drawLayerRuns (juce::Graphics& g, const juce::Image& image, const std::vector<juce::Rectangle<int>>& runs,
+                    juce::Point<float> origin, float s)
+{
+    for (const auto& run : runs)
+        drawLayer (g, image.getClippedImage (run), origin + run.getPosition().toFloat() / s, s);
 }
 
 // A new image of ceil(size · s) pixels, or an invalid one when a side would be
@@ -204,10 +263,12 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
         return;
 
     const bool valueDrag = editor.dragBand >= 0 || editor.isBandViewDragging();
-    if (editor.analyserChanged)
-        paintSpectrum (g);
+    paintSpectrum (g);
     updateCurve (valueDrag);
     updateMarkers();
+
+    if (! valueDrag)
+        shownTotalDb.clear(); // what a drag knew of the screen is stale once it ends
 
     if (paintSettledOverlay (g, area, scale))
         return;
@@ -219,6 +280,68 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
     paintMarkers (g, scale);
     paintReadout (g);
     paintEdgeFades (g);
+}
+
+juce::Rectangle<int> GraphPainter::dragRepaintArea()
+{
+    const auto gb = editor.graphBounds;
+    const auto region = gb.expanded (15.0f, 9.0f).getSmallestIntegerContainer();
+    const auto& cache = editor.responseCache;
+    if (gb.getWidth() <= 0.0f || editor.refreshResponseCache (gb.getWidth()) == 0)
+        return region;
+
+    // The readout follows the dragged band's gain and sits on the curve; its
+    // text may be drawn a little wider by the time the paint runs.
+    const auto readoutSpan = readout().box.getHorizontalRange().expanded (12.0f);
+    const int band = readoutBand();
+    const float gain = editor.processor.getDisplayEngine().bandGainDb[(size_t) band];
+
+    // Anything but the curve moving (a marker easing its size, a fading
+    // highlight, a band-move flash, the audition region) redraws everything,
+    // and so does the first step of a drag: from then on what the screen
+    // shows is known.
+    if (gb != shownBounds || shownTotalDb.size() != cache.totalDb.size() || ! markersSettled
+        || editor.highlightAnimating || moveFlashActive() || auditionSpan().visible)
+    {
+        shownTotalDb = cache.totalDb;
+        shownBounds = gb;
+        shownReadout = readoutSpan;
+        shownBand = { band, gain };
+        return region;
+    }
+
+    // A tenth of a pixel (a two-hundredth of a dB on a graph of ordinary
+    // height) is under an antialiasing step; what stays under it adds up
+    // against what the screen shows until it is redrawn.
+    juce::Range<float> moved;
+    const auto include = [&moved] (float x) { moved = moved.isEmpty() ? juce::Range<float> (x, x + 0.5f) : moved.getUnionWith (x); };
+    for (size_t p = 0; p < cache.totalDb.size(); ++p)
+        if (std::abs (editor.gainToY ((float) cache.totalDb[p]) - editor.gainToY ((float) shownTotalDb[p])) > 0.1f)
+            include (gb.getX() + cache.pointStep * (float) p);
+    for (size_t c = 0; c < editor.curveY.size() && c < editor.curveTargetY.size(); ++c)
+        if (std::abs (editor.curveY[c] - editor.curveTargetY[c]) > 0.1f) // still easing toward it
+            include (editor.curveFirstX + editor.curveStep * (float) c);
+    // Its readout and marker change with any change of the band's gain.
+    if (shownBand != std::make_pair (band, gain))
+        include (editor.freqToX (StrataEngine::getBandTable()[(size_t) band].frequency));
+    if (moved.isEmpty())
+        return {};
+
+    const auto span = moved.expanded (kCurveReach).getUnionWith (shownReadout).getUnionWith (readoutSpan);
+    const auto area = juce::Rectangle<float> (span.getStart(), (float) region.getY(), span.getLength(), (float) region.getHeight())
+                          .getSmallestIntegerContainer()
+                          .getIntersection (region);
+
+    // The paint brings every point whose reach lies inside the area up to date.
+    for (size_t p = 0; p < shownTotalDb.size(); ++p)
+    {
+        const float x = gb.getX() + cache.pointStep * (float) p;
+        if (x - kCurveReach >= (float) area.getX() && x + kCurveReach <= (float) area.getRight())
+            shownTotalDb[p] = cache.totalDb[p];
+    }
+    shownReadout = readoutSpan;
+    shownBand = { band, gain };
+    return area;
 }
 
 // While nothing moves, the whole picture above the spectrum is one blit; it is
@@ -252,10 +375,11 @@ bool GraphPainter::paintSettledOverlay (juce::Graphics& g, juce::Rectangle<int> 
         ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
         renderOverlay (ig, scale);
         overlayValid = true;
+        overlayRuns = occupiedRuns (overlayImage, { 0, overlayImage.getHeight() });
         ++curveLayerBuilds;
     }
 
-    drawLayer (g, overlayImage, area.getPosition().toFloat(), scale);
+    drawLayerRuns (g, overlayImage, overlayRuns, area.getPosition().toFloat(), scale);
     return true;
 }
 
@@ -347,9 +471,11 @@ void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> are
 }
 
 //==============================================================================
-void GraphPainter::paintSpectrum (juce::Graphics& g) const
+// The spectrum's height at every second pixel of the graph, from the
+// analyser's levels smoothed over neighbouring bins; levels below -70 dB sit
+// just under the graph, where nothing shows.
+void GraphPainter::traceSpectrum (juce::Rectangle<float> gb, std::vector<float>& ys) const
 {
-    const auto gb = editor.graphBounds;
     const auto& analyser = editor.processor.analyser;
     const auto& levels = analyser.levelsDb;
     const double fs = juce::jmax (1.0, analyser.getSampleRate());
@@ -364,8 +490,7 @@ void GraphPainter::paintSpectrum (juce::Graphics& g) const
         return sum / (float) (hi - lo + 1);
     };
 
-    std::vector<juce::Point<float>> points;
-    points.reserve ((size_t) gb.getWidth() / 2 + 2);
+    ys.clear();
     const float bottom = gb.getBottom();
     for (float x = 0.0f; x < gb.getWidth(); x += 2.0f)
     {
@@ -384,12 +509,52 @@ void GraphPainter::paintSpectrum (juce::Graphics& g) const
             level = meanAround (k, w) * (1.0f - t) + meanAround (k + 1, w) * t;
         }
         const float n = (level + 70.0f) / 80.0f;
-        const float y = n <= 0.0005f ? bottom + 3.0f : bottom - juce::jmin (n, 1.0f) * gb.getHeight();
-        points.push_back ({ gb.getX() + x, y });
+        ys.push_back (n <= 0.0005f ? bottom + 3.0f : bottom - juce::jmin (n, 1.0f) * gb.getHeight());
     }
-    if (points.size() < 2)
+}
+
+juce::Rectangle<int> GraphPainter::followSpectrum()
+{
+    const auto gb = editor.graphBounds;
+    if (gb.getWidth() <= 0.0f || gb.getHeight() <= 0.0f)
+        return {};
+
+    traceSpectrum (gb, nextSpectrumY);
+    const bool sameGrid = gb == spectrumBounds && nextSpectrumY.size() == spectrumY.size();
+    // A tenth of a pixel is below what antialiasing shows: a spectrum creeping
+    // that little (a fading tail under the floor) is not redrawn.
+    const bool moved = ! sameGrid || ! std::equal (spectrumY.begin(), spectrumY.end(), nextSpectrumY.begin(),
+                                                   [] (float a, float b) { return std::abs (a - b) <= 0.1f; });
+    if (! moved)
+        return {};
+
+    const float hidden = gb.getBottom() + 3.0f;
+    const auto highest = [hidden] (const std::vector<float>& ys)
+    { return ys.empty() ? hidden : *std::min_element (ys.begin(), ys.end()); };
+    const float top = sameGrid ? std::min (highest (spectrumY), highest (nextSpectrumY)) : gb.getY();
+
+    std::swap (spectrumY, nextSpectrumY);
+    spectrumBounds = gb;
+    spectrumVisible = std::any_of (spectrumY.begin(), spectrumY.end(), [hidden] (float y) { return y < hidden; });
+
+    // The stroke and its antialiasing reach two pixels past the points.
+    return juce::Rectangle<float>::leftTopRightBottom (gb.getX() - 3.0f, top - 3.0f, gb.getRight() + 3.0f, hidden + 3.0f)
+        .getSmallestIntegerContainer();
+}
+
+void GraphPainter::paintSpectrum (juce::Graphics& g)
+{
+    const auto gb = editor.graphBounds;
+    if (gb != spectrumBounds)
+        followSpectrum(); // the graph moved since the last display frame
+    if (! spectrumVisible || spectrumY.size() < 2)
         return;
 
+    std::vector<juce::Point<float>> points (spectrumY.size());
+    for (size_t c = 0; c < points.size(); ++c)
+        points[c] = { gb.getX() + 2.0f * (float) c, spectrumY[c] };
+
+    const float bottom = gb.getBottom();
     const auto open = pathThrough (points);
     g.setColour (juce::Colour (0x0DCCCCCC));
     g.fillPath (closedTo (open, points.front().x, points.back().x, bottom));
@@ -619,12 +784,8 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
             return;
         }
         const auto& image = fillLayer (layer, area, scale, bands);
-        if (image.isValid() && ! layer.rows.isEmpty())
-        {
-            // Only the rows the fills reach, at their place on the pixel grid.
-            const auto rows = image.getClippedImage ({ 0, layer.rows.getStart(), image.getWidth(), layer.rows.getLength() });
-            drawLayer (g, rows, area.getPosition().toFloat() + juce::Point<float> (0.0f, (float) layer.rows.getStart() / scale), scale);
-        }
+        if (image.isValid())
+            drawLayerRuns (g, image, layer.runs, area.getPosition().toFloat(), scale);
     };
 
     paintSummedFill (g, curve, points);
@@ -699,7 +860,7 @@ const juce::Image& GraphPainter::fillLayer (FillLayer& layer, juce::Rectangle<in
         return layer.image;
 
     layer.key = key;
-    layer.rows = {};
+    layer.runs.clear();
     ++fillLayerBuilds;
     if (clearLayerImage (layer.image, area, scale))
     {
@@ -714,7 +875,7 @@ const juce::Image& GraphPainter::fillLayer (FillLayer& layer, juce::Rectangle<in
         // Antialiased edges reach one pixel past the paths.
         const int first = juce::jmax (0, (int) std::floor ((reach.getStart() - (float) area.getY()) * scale) - 1);
         const int last = juce::jmin (layer.image.getHeight(), (int) std::ceil ((reach.getEnd() - (float) area.getY()) * scale) + 1);
-        layer.rows = { first, juce::jmax (first, last) };
+        layer.runs = occupiedRuns (layer.image, { first, juce::jmax (first, last) });
     }
     return layer.image;
 }
@@ -889,9 +1050,12 @@ void GraphPainter::paintDbScale (juce::Graphics& g) const
 }
 
 //==============================================================================
-const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float radius, float scale)
+// One sprite per colour and scale, made for the largest marker: a smaller
+// marker draws it fainter, its glow's strength growing with its radius. So a
+// marker easing from one size to another builds no sprite per step.
+const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float scale)
 {
-    const auto key = std::make_tuple (colour.getARGB(), juce::roundToInt (radius * 100.0f), juce::roundToInt (scale * 100.0f));
+    const auto key = std::make_tuple (colour.getARGB(), juce::roundToInt (scale * 100.0f));
     if (auto it = glowSprites.find (key); it != glowSprites.end())
         return it->second;
 
@@ -903,7 +1067,7 @@ const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float radius, 
     {
         juce::Graphics sg (sprite);
         const float c = (float) side * 0.5f;
-        const float strength = radius / 20.0f;
+        const float strength = kGlowRadius / 20.0f;
         const std::pair<float, float> layers[] = { { 1.0f, 0.05f }, { 0.7f, 0.1f }, { 0.4f, 0.22f }, { 0.2f, 0.18f } };
         for (const auto& [extent, alpha] : layers)
         {
@@ -988,9 +1152,10 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
         if (m.shaped || m.selected || m.hovered)
         {
             // Sprites land on whole physical pixels: no resampling of the glow.
-            const auto& sprite = glowSprite (colour, radius, scale);
+            const auto& sprite = glowSprite (colour, scale);
             const float half = (float) sprite.getWidth() * 0.5f;
-            drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale, m.glowVisibility);
+            drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale,
+                       m.glowVisibility * juce::jmin (1.0f, radius / kGlowRadius));
         }
 
         if (radius > 2.5f && ! m.bypassed)
@@ -1053,12 +1218,12 @@ void GraphPainter::paintRoutingLetter (juce::Graphics& g, const Marker& m) const
 }
 
 //==============================================================================
-void GraphPainter::paintReadout (juce::Graphics& g) const
+GraphPainter::Readout GraphPainter::readout() const
 {
     const int band = readoutBand();
     const auto& engine = editor.processor.getDisplayEngine();
     const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
-    const auto text = bandReadoutText (band, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
+    auto text = bandReadoutText (band, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
 
     const auto font = editor.lookAndFeel.getValueFont (10.0f);
     const auto gb = editor.graphBounds;
@@ -1067,10 +1232,15 @@ void GraphPainter::paintReadout (juce::Graphics& g) const
     const float w = font.getStringWidthFloat (text) + 8.0f;
     const float left = juce::jlimit (gb.getX() + 2.0f, juce::jmax (gb.getX() + 2.0f, gb.getRight() - 2.0f - w), x - w * 0.5f);
     const float top = markerY - gb.getY() < 20.0f ? markerY + 10.0f : markerY - 16.0f - 12.0f;
+    return { std::move (text), font, { left, top, w, 12.0f } };
+}
 
-    g.setFont (font);
+void GraphPainter::paintReadout (juce::Graphics& g) const
+{
+    const auto r = readout();
+    g.setFont (r.font);
     g.setColour (editor.lookAndFeel.accentColour);
-    g.drawText (text, juce::Rectangle<float> (left, top, w, 12.0f), juce::Justification::centred, false);
+    g.drawText (r.text, r.box, juce::Justification::centred, false);
 }
 
 void GraphPainter::paintEdgeFades (juce::Graphics& g) const

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 class HalcyonEditor;
@@ -26,6 +27,18 @@ public:
     explicit GraphPainter (HalcyonEditor&);
 
     void paint (juce::Graphics&, juce::Rectangle<int> area);
+
+    // Takes the analyser's levels into the spectrum as drawn. Returns the part
+    // of the editor the change covers: empty when the drawn spectrum stays
+    // where it was (silence, or a change no pixel would show).
+    juce::Rectangle<int> followSpectrum();
+
+    // During a drag: the part of the editor the next paint changes, judged
+    // against what the screen shows. The columns where the summed response
+    // moved, widened by what hangs off the curve there (glows, strokes, the
+    // readout); the whole graph when anything else moves; empty when nothing
+    // does.
+    juce::Rectangle<int> dragRepaintArea();
     void markStale() noexcept;
     void release();
 
@@ -117,7 +130,8 @@ private:
 
     void paintBackground (juce::Graphics&, juce::Rectangle<int> area, float scale);
     void renderBackground (juce::Graphics&, juce::Rectangle<int> area) const;
-    void paintSpectrum (juce::Graphics&) const;
+    void traceSpectrum (juce::Rectangle<float> graph, std::vector<float>& ys) const;
+    void paintSpectrum (juce::Graphics&);
     void updateCurve (bool valueDrag);
     CurveLayerKey curveKey (juce::Rectangle<int> area, float scale, bool valueDrag) const;
     void paintCurveLayer (juce::Graphics&, juce::Rectangle<int> area, float scale, bool valueDrag);
@@ -144,9 +158,16 @@ private:
     static void paintMarkerDisc (juce::Graphics&, juce::Colour, float x, float y, float radius, float visibility);
     void paintSideCurve (juce::Graphics&) const;
     float sideCurveYAt (float x) const;
+    struct Readout
+    {
+        juce::String text;
+        juce::Font font;
+        juce::Rectangle<float> box;
+    };
+    Readout readout() const;
     void paintReadout (juce::Graphics&) const;
     void paintEdgeFades (juce::Graphics&) const;
-    const juce::Image& glowSprite (juce::Colour, float radius, float scale);
+    const juce::Image& glowSprite (juce::Colour, float scale);
     float curveYAt (float x) const;
     bool auditionOn() const;
     int readoutBand() const;
@@ -167,13 +188,14 @@ private:
     {
         juce::Image image;
         std::tuple<juce::uint32, juce::Rectangle<int>, int, std::size_t> key {};
-        juce::Range<int> rows; // image rows the fills reach
+        std::vector<juce::Rectangle<int>> runs; // the parts of the image the fills reach
     };
     FillLayer fillsBelow, fillsAbove;
 
     // A settled frame (no drag, flash or easing) draws curve, audition, dB
     // scale, markers, readout and edge fades as one cached image.
     juce::Image overlayImage;
+    std::vector<juce::Rectangle<int>> overlayRuns; // its parts that hold anything
     OverlayKey overlayKey;
     bool overlayValid = false;
 
@@ -183,6 +205,18 @@ private:
     int curveTargetVersion = -1;
     juce::Rectangle<float> curveTargetBounds;
 
-    std::map<std::tuple<juce::uint32, int, int>, juce::Image> glowSprites;
+    // During a drag: the summed response and the readout's span as the
+    // screen shows them (empty outside a drag).
+    std::vector<double> shownTotalDb;
+    juce::Rectangle<float> shownBounds;
+    juce::Range<float> shownReadout;
+    std::pair<int, float> shownBand { -1, 0.0f }; // the readout's band and its gain
+
+    // The spectrum as drawn: one height per second pixel of spectrumBounds.
+    std::vector<float> spectrumY, nextSpectrumY;
+    juce::Rectangle<float> spectrumBounds;
+    bool spectrumVisible = false;
+
+    std::map<std::tuple<juce::uint32, int>, juce::Image> glowSprites;
     float flashPhase = 0.0f;
 };

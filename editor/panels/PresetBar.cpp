@@ -30,7 +30,24 @@ PresetBar::~PresetBar()
 
 void PresetBar::timerCallback()
 {
+    // Only a change of what the strip shows costs a repaint; a window at rest
+    // must not redraw anything.
+    const auto shown = shownState();
+    if (shown == lastShown)
+        return;
+    lastShown = shown;
     repaint();
+}
+
+PresetBar::Shown PresetBar::shownState() const
+{
+    const auto& library = *owner.presetManager;
+    int hoveredCell = -1;
+    const std::array<juce::Rectangle<float>, 4> cells { prevRect, nextRect, nameRect, saveRect };
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (isUnderMouse (cells[i]))
+            hoveredCell = (int) i;
+    return { library.currentName, library.isModified(), hoveredCell };
 }
 
 void PresetBar::resized()

@@ -4,14 +4,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <vector>
 
 class HalcyonEditor;
 
 // The preset strip in the header: previous / next arrows, the current preset's
 // name (with a dot once the settings differ from it) and a save icon. The
-// 500 ms timer only repaints, so the dot and the hover highlight follow
-// changes made anywhere (knobs, host automation, A/B switch).
+// 500 ms timer repaints when any of these changed, so the dot and the hover
+// highlight follow changes made anywhere (knobs, host automation, A/B switch).
 class PresetBar : public juce::Component,
                   private juce::Timer
 {
@@ -45,6 +46,17 @@ public:
     juce::Rectangle<float> prevRect, nextRect, nameRect, saveRect;
 
 private:
+    // What the strip shows besides its fixed drawing.
+    struct Shown
+    {
+        juce::String name;
+        bool modified = false;
+        int hoveredCell = -1;
+        bool operator== (const Shown& o) const { return name == o.name && modified == o.modified && hoveredCell == o.hoveredCell; }
+    };
+    Shown shownState() const;
+    Shown lastShown;
+
     void timerCallback() override;
     bool isUnderMouse (juce::Rectangle<float> cell) const;
     void paintArrow (juce::Graphics&, juce::Rectangle<float> cell, bool pointsLeft) const;

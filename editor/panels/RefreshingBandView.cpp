@@ -92,7 +92,6 @@ RefreshingBandView::RefreshingBandView (HalcyonProcessor* p, StrataLookAndFeel* 
     for (auto* bar : { &viewport.getHorizontalScrollBar(), &viewport.getVerticalScrollBar() })
         bar->setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha (0.15f));
     addAndMakeVisible (viewport);
-    startTimer (33);
 }
 
 RefreshingBandView::~RefreshingBandView()
@@ -112,13 +111,18 @@ StrataEngine* RefreshingBandView::displayEngine() const
     return processor != nullptr ? &processor->getDisplayEngine() : nullptr;
 }
 
+// The refresh timer runs only while the view is visible: a hidden view has
+// nothing to follow, and its timer would wake the editor at rest.
 void RefreshingBandView::visibilityChanged()
 {
-    if (! isVisible())
+    if (isVisible())
     {
-        userDragging = false;
-        endDragEdit();
+        startTimer (33);
+        return;
     }
+    stopTimer();
+    userDragging = false;
+    endDragEdit();
 }
 
 void RefreshingBandView::timerCallback()

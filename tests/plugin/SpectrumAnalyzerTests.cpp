@@ -182,6 +182,36 @@ TEST (SpectrumAnalyzer, WithoutNewSamplesTheDisplayDecaysToTheFloorAndStops)
     EXPECT_EQ (a.getTransformCount(), 8192 / kHop); // all in the first frame, none while decaying
 }
 
+// Silence keeps arriving (a playing host with nothing on the track): the
+// transforms go on, but once the levels rest on the floor a frame reports no
+// change, so the display has nothing to redraw.
+TEST (SpectrumAnalyzer, SilentInputStopsReportingChangesOnceTheLevelsRestOnTheFloor)
+{
+    SpectrumAnalyzer a;
+    push (a, sineSamples (8192, 1000.0, 44100.0, 0.5f), 0, 8192);
+    ASSERT_TRUE (a.runDisplayFrame());
+
+    const std::vector<float> silence (768, 0.0f);
+    int frames = 0;
+    while (frames < 2000)
+    {
+        push (a, silence, 0, (int) silence.size());
+        ++frames;
+        if (! a.runDisplayFrame())
+            break;
+    }
+    EXPECT_LT (frames, 2000);
+    EXPECT_TRUE (std::all_of (a.levelsDb.begin(), a.levelsDb.end(), [] (float d) { return d == SpectrumAnalyzer::kFloorDb; }));
+
+    const int transforms = a.getTransformCount();
+    for (int i = 0; i < 20; ++i)
+    {
+        push (a, silence, 0, (int) silence.size());
+        EXPECT_FALSE (a.runDisplayFrame()) << "frame " << i;
+    }
+    EXPECT_EQ (a.getTransformCount(), transforms + 20 * 3);
+}
+
 TEST (SpectrumAnalyzer, ProcessorFeedsItsFinalMonoOutputAndResetsWithPrepare)
 {
     HalcyonProcessor processor;
