@@ -39,12 +39,7 @@ void CutBank::setDesign (const CutBankDesign& design) noexcept
 {
     for (int i = 0; i < design.numCutSections; ++i)
         setSection (i, design.sections[i].w, design.sections[i].k);
-    numCutSections = design.numCutSections;
-    blendIndex = design.blendIndex;
-    blendAmount = design.blendAmount;
-    isHighPass = design.isHighPass;
-    cutOutputGain = design.cutOutputGain;
-    isBandPass = design.isBandPass;
+    static_cast<CutBankShape&> (*this) = design;
 }
 
 namespace

@@ -2,8 +2,20 @@
 
 struct CutBankDesign;
 
+// What a cut bank's design sets besides its sections' coefficients: how many
+// sections run, the blend of the last one, the kind of output and its gain.
+struct CutBankShape
+{
+    int numCutSections = 0;
+    int blendIndex = 0;
+    double blendAmount = 0.0;
+    bool isHighPass = false;
+    double cutOutputGain = 1.0;
+    bool isBandPass = false;
+};
+
 // Butterworth state-variable cascade used by the cut and band-pass types.
-struct CutBank
+struct CutBank : CutBankShape
 {
     static constexpr int kMaxCutSections = 18;
 
@@ -18,12 +30,6 @@ struct CutBank
     };
 
     Section sections[kMaxCutSections];
-    int numCutSections = 0;
-    int blendIndex = 0;
-    double blendAmount = 0.0;
-    bool isHighPass = false;
-    double cutOutputGain = 1.0;
-    bool isBandPass = false;
 
     void clearState() noexcept;
     bool hasFiniteState() const noexcept;
@@ -39,7 +45,7 @@ struct CutBank
 
 // A CutBank's coefficients as a design returns them (engine/BandDesigns.h):
 // per section the prewarped cutoff w and the damping k.
-struct CutBankDesign
+struct CutBankDesign : CutBankShape
 {
     struct Section
     {
@@ -47,11 +53,5 @@ struct CutBankDesign
     };
 
     Section sections[CutBank::kMaxCutSections];
-    int numCutSections = 0;
-    int blendIndex = 0;
-    double blendAmount = 0.0;
-    bool isHighPass = false;
-    double cutOutputGain = 1.0;
-    bool isBandPass = false;
 };
 

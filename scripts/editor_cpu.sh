@@ -33,32 +33,15 @@ done
 screen_w=$(( 1280 * scale + 200 ))
 screen_h=$(( 720 * scale + 260 ))
 
-scratch=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-trap cleanup EXIT
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
-mkdir -p "$XDG_CONFIG_HOME"
-: >"$scratch/display"
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-for _ in $(seq 1 100); do
-    display_number=$(tr -dc '0-9' <"$scratch/display")
-    [ -n "$display_number" ] && break
-    sleep 0.1
-done
-[ -n "$display_number" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$display_number" KITEEQ_NO_GL=1
+start_private_x "${screen_w}x${screen_h}"
+export KITEEQ_NO_GL=1
 mark_tutorial_seen
 
 params=""
 if [ "$mode" = drag ]; then
     for band in $(seq 0 120); do params+="<PARAM id=\"band$band\" value=\"$gain\"/>"; done
 fi
-settings="$XDG_CONFIG_HOME/VELA EQ Iris.settings"
-python3 "$(dirname "$0")/../tests/windowed/standalone_state.py" write "$settings" \
-    "<PARAMETERS guiScale=\"$scale\">$params</PARAMETERS>" || fail "cannot seed $settings"
+seed_saved_state "<PARAMETERS guiScale=\"$scale\">$params</PARAMETERS>"
 
 launch_program "$scratch/app.log"
 border=$(( (WIDTH - 1280 * scale) / 2 ))

@@ -27,8 +27,10 @@ begin_check() { # default-name "$@"
 
 # A private home and configuration folder, so the standalone host's settings
 # and the tutorial marker of the person running the tests stay untouched,
-# and an Xvfb display of 1920 x 1080. Everything goes away on exit.
-start_private_x() {
+# and an Xvfb display (1920 x 1080 unless a size is given). Everything goes
+# away on exit.
+start_private_x() { # [WIDTHxHEIGHT]
+    local size=${1:-1920x1080}
     scratch=$(mktemp -d)
     xvfb_pid=""
     app_pid=""
@@ -37,7 +39,7 @@ start_private_x() {
     mkdir -p "$XDG_CONFIG_HOME"
 
     # Xvfb picks a free display number itself and writes it to file descriptor 3.
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local display_number=""
     for _ in $(seq 1 100); do
