@@ -15,7 +15,7 @@ int HalcyonEditor::moveBandSettings (int from, int to)
 
     const ScopedEdit edit (editHistory(), describeBandEdit ("move", from));
     // Mid/side routing and bypass belong to the band's sound, so they travel too.
-    auto& bands = processor.getBandModel();
+    auto& bands = eqProcessor.getBandModel();
     const auto moved = bands.get (from);
     bands.reset (from);
     bands.set (destination, moved);

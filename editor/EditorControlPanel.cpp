@@ -119,8 +119,8 @@ juce::String HalcyonEditor::mixValueText (double mix)
 void HalcyonEditor::updateKnobValueLabels()
 {
     const int band = knobBand();
-    auto* slopeRaw = processor.parameters.getRawParameterValue (HalcyonProcessor::getBandSlopeParamID (band));
-    auto* qRaw = processor.parameters.getRawParameterValue (HalcyonProcessor::getBandQParamID (band));
+    auto* slopeRaw = eqProcessor.parameters.getRawParameterValue (HalcyonProcessor::getBandSlopeParamID (band));
+    auto* qRaw = eqProcessor.parameters.getRawParameterValue (HalcyonProcessor::getBandQParamID (band));
     const LabelCache now { band, gainKnob().slider.getValue(), mixKnob.slider.getValue(),
                            slopeRaw != nullptr ? slopeRaw->load() : -1.0f, qRaw != nullptr ? qRaw->load() : -1.0f, true };
 
@@ -141,7 +141,7 @@ void HalcyonEditor::bandKnobValueChanged (int knobIndex)
 {
     const int b = selectedBandValue();
     const double value = bandKnobs[(size_t) knobIndex].slider.getValue();
-    auto& bands = processor.getBandModel();
+    auto& bands = eqProcessor.getBandModel();
     if (knobIndex == 1)
         bands.setGain (b, (float) value);
     else if (knobIndex == 2)

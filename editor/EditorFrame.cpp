@@ -22,7 +22,7 @@ bool readBool (const juce::ValueTree& root, const juce::Identifier& key, bool fa
 
 juce::RangedAudioParameter* HalcyonEditor::param (const juce::String& id) const
 {
-    return processor.parameters.getParameter (id);
+    return eqProcessor.parameters.getParameter (id);
 }
 
 void HalcyonEditor::setUpKnob (Knob& knob, const juce::String& name)
@@ -40,7 +40,7 @@ void HalcyonEditor::setUpKnob (Knob& knob, const juce::String& name)
 
 //==============================================================================
 HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), eqProcessor (p)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -100,7 +100,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     if (auto* mode = param ("eqMode"))
         mode->setValueNotifyingHost (1.0f);
 
-    presetManager = std::make_unique<PresetManager> (processor);
+    presetManager = std::make_unique<PresetManager> (eqProcessor);
     presetManager->rescan();
     const auto presetName = stateRoot().getProperty ("kitePresetName").toString();
     if (presetName.isNotEmpty() && presetManager->indexOfName (presetName) >= 0)
@@ -130,9 +130,9 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     tutorial = std::make_unique<TutorialOverlay>();
     addChildComponent (*tutorial);
     setUpTutorial();
-    bandList = std::make_unique<BandListView> (&processor, &lookAndFeel);
+    bandList = std::make_unique<BandListView> (&eqProcessor, &lookAndFeel);
     addChildComponent (*bandList);
-    bandStrip = std::make_unique<BandStripView> (&processor, &lookAndFeel);
+    bandStrip = std::make_unique<BandStripView> (&eqProcessor, &lookAndFeel);
     addChildComponent (*bandStrip);
     viewStyleSwitch = std::make_unique<ViewStyleSwitch>();
     addChildComponent (*viewStyleSwitch);
@@ -188,7 +188,7 @@ HalcyonEditor::~HalcyonEditor()
 
     // Audition must never outlive the window that switched it on.
     if (isolateActive)
-        processor.isolateRequested.store (false);
+        eqProcessor.isolateRequested.store (false);
 
     endOpenGestures();
     vblank.reset();
@@ -214,7 +214,7 @@ void HalcyonEditor::resetAllBands()
 {
     // Routing and bypass too: after RESET every band is heard, on both channels.
     const ScopedEdit edit (editHistory(), "reset of all bands");
-    processor.getBandModel().resetAll();
+    eqProcessor.getBandModel().resetAll();
 
     stripSlotBands = stripDefaultBands();
     graphRepaintRequested = true;

@@ -80,7 +80,7 @@ bool HalcyonEditor::isBandShaped (int band) const
 {
     if (band < 0 || band >= kNumBands)
         return false;
-    const auto& engine = processor.getDisplayEngine();
+    const auto& engine = eqProcessor.getDisplayEngine();
     return std::abs (engine.bandGainDb[(size_t) band]) > 0.05f || engine.bandType[(size_t) band] != Bell;
 }
 

@@ -120,14 +120,14 @@ bool HalcyonEditor::isInHeaderZone (juce::Point<float> p, bool titleOnly) const
 void HalcyonEditor::toggleIsolate()
 {
     isolateActive = ! isolateActive;
-    processor.isolateRequested.store (isolateActive);
+    eqProcessor.isolateRequested.store (isolateActive);
     isoButton.setToggleState (isolateActive, juce::dontSendNotification);
     repaint();
 }
 
 void HalcyonEditor::startGraphDrag (int band, float py)
 {
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayEngine();
     const auto i = (size_t) band;
 
     dragBand = band;
@@ -209,11 +209,11 @@ void HalcyonEditor::convertDroppedInBand (float y)
     const int i = dragBand;
     const auto hz = bandFrequency (i);
     const int type = hz <= 60.0 ? LowCut : hz >= 16000.0 ? HighShelf : Bell;
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayEngine();
     if (type == Bell || engine.bandType[(size_t) i] != Bell || std::abs (dragStartGain) >= 0.05f)
         return;
 
-    auto& bands = processor.getBandModel();
+    auto& bands = eqProcessor.getBandModel();
     bands.setType (i, type);
     bands.setQ (i, kConvertedQ);
     if (type == LowCut)
@@ -232,7 +232,7 @@ void HalcyonEditor::dragQ (juce::Point<float> pos)
     const float gh = graphBounds.getHeight();
     const float dy = pos.y - dragStartY;
     const float q = juce::jlimit (0.5f, 20.0f, std::pow (2.0f, gh > 0.0f ? 8.0f * dy / gh : 0.0f) * dragStartQ);
-    processor.getBandModel().setQ (i, q);
+    eqProcessor.getBandModel().setQ (i, q);
     if (graphBounds.getWidth() > 0.0f)
         graphRepaintRequested = true;
 
@@ -270,7 +270,7 @@ float HalcyonEditor::gainAtPointer (float y)
 
     // Shapes whose peak is not the gain value (steep slopes, matched bells)
     // are corrected by their measured peak-to-gain ratio.
-    const float current = processor.getDisplayEngine().bandGainDb[(size_t) i];
+    const float current = eqProcessor.getDisplayEngine().bandGainDb[(size_t) i];
     if (generationAtStep <= cache.version && std::abs (current) > 0.3f && std::abs (ownDb) > 0.15f)
     {
         const float r = ownDb / current;
@@ -317,7 +317,7 @@ void HalcyonEditor::mouseDrag (const juce::MouseEvent& e)
         dragGainAt (pos);
 
     const float gain = qDragMode ? plainParameter (HalcyonProcessor::getBandParamID (dragBand), 0.0f) : dragGain;
-    processor.getDisplayEngine().setBandGain (dragBand, gain);
+    eqProcessor.getDisplayEngine().setBandGain (dragBand, gain);
     graphRepaintRequested = true;
 }
 
@@ -325,7 +325,7 @@ void HalcyonEditor::mouseDrag (const juce::MouseEvent& e)
 void HalcyonEditor::moveDraggedBand (int d)
 {
     const int s = dragBand;
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayEngine();
 
     const float q = plainParameter (HalcyonProcessor::getBandQParamID (s), qDragMode ? kConvertedQ : (float) kDefaultQ);
     const int type = (int) plainParameter (HalcyonProcessor::getBandTypeParamID (s), (float) Bell);
@@ -358,7 +358,7 @@ void HalcyonEditor::moveDraggedBand (int d)
     engine.setBandGain (d, gain);
     engine.setBandQ (d, q);
     engine.setBandSlope (d, slope);
-    processor.moveBandRouting (s, d);
+    eqProcessor.moveBandRouting (s, d);
 
     const auto slot = std::find (stripSlotBands.begin(), stripSlotBands.end(), s);
     if (slot != stripSlotBands.end())
@@ -403,7 +403,7 @@ void HalcyonEditor::mouseUp (const juce::MouseEvent&)
 
 void HalcyonEditor::snapResidualGains()
 {
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayEngine();
     for (int b = 0; b < kNumBands; ++b)
     {
         const float gain = engine.bandGainDb[(size_t) b];
@@ -543,7 +543,7 @@ juce::PopupMenu HalcyonEditor::createHeaderMenu()
     menu.addItem (6, history.canUndo() ? "Undo " + history.getUndoDescription() : juce::String ("Undo"), history.canUndo());
     menu.addItem (7, history.canRedo() ? "Redo " + history.getRedoDescription() : juce::String ("Redo"), history.canRedo());
     menu.addSeparator();
-    menu.addItem (2, "About " + processor.getName());
+    menu.addItem (2, "About " + eqProcessor.getName());
     menu.addSubMenu ("Help", help);
     menu.addSubMenu ("UI Scale", scale);
     return menu;

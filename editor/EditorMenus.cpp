@@ -9,7 +9,7 @@ void HalcyonEditor::showFilterTypeMenu (int band)
         return;
 
     const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
-    showFilterTypeMenuForBand (*this, filterMenu, processor, &lookAndFeel, band, (int) freqToX (hz),
+    showFilterTypeMenuForBand (*this, filterMenu, eqProcessor, &lookAndFeel, band, (int) freqToX (hz),
                                graphBounds, roundedFreqString (hz) + " Hz");
 }
 

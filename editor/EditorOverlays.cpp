@@ -321,7 +321,7 @@ void HalcyonEditor::paintAboutCard (juce::Graphics& g)
     const auto accent = lookAndFeel.accentColour;
     juce::GlyphArrangement title;
     title.addFittedText (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 22.0f).withExtraKerningFactor (0.12f),
-                         processor.getName(), x, y + 24.0f, 340.0f, 28.0f, juce::Justification::centred, 1);
+                         eqProcessor.getName(), x, y + 24.0f, 340.0f, 28.0f, juce::Justification::centred, 1);
     juce::Path outline;
     title.createPath (outline);
     g.setColour (accent.withAlpha (0.1f));

@@ -175,7 +175,7 @@ void HalcyonEditor::paintHeader (juce::Graphics& g, juce::Rectangle<int> header)
             juce::GlyphArrangement glyphs;
             glyphs.addFittedText (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 26.0f)
                                       .withExtraKerningFactor (0.12f),
-                                  processor.getName(), (float) (titleX - innerLeft), 0.0f, (float) titleW, (float) hh,
+                                  eqProcessor.getName(), (float) (titleX - innerLeft), 0.0f, (float) titleW, (float) hh,
                                   juce::Justification::centredLeft, 1);
             juce::Path legend;
             glyphs.createPath (legend);

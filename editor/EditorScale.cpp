@@ -4,7 +4,7 @@ bool HalcyonEditor::runsStandalone() const
 {
     if (standaloneOverride.has_value())
         return *standaloneOverride;
-    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    return eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 }
 
 float HalcyonEditor::maxScaleForUserArea (juce::Rectangle<int> userArea)
@@ -51,7 +51,7 @@ void HalcyonEditor::applyGuiScale (float scale, bool persist)
     const float result = scale < 0.5f ? 0.5f : juce::jmin (scale, hi);
     currentGuiScale = result;
 
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
+    if (eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
     {
         setTransform ({});
         auto& desktop = juce::Desktop::getInstance();

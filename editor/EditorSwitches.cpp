@@ -12,7 +12,7 @@ void HalcyonEditor::wireSwitchesAndBandViews()
     abSwitch->onSwitch = [this] (int slot) { switchAbSlot (slot); };
     abSwitch->onCopy = [this] { copyAbSlot(); };
     // A reopened editor slides the thumb onto the live slot.
-    abSwitch->setActiveSlot (processor.currentAbSlot);
+    abSwitch->setActiveSlot (eqProcessor.currentAbSlot);
 
     viewStyleSwitch->lookAndFeel = &lookAndFeel;
     viewStyleSwitch->setShowsStrip (bandViewStyle);
@@ -56,16 +56,16 @@ void HalcyonEditor::switchAbSlot (int slot)
         return;
     {
         const ScopedEdit edit (editHistory(), slot == 0 ? "switch to slot A" : "switch to slot B");
-        if (slot != processor.currentAbSlot)
-            editHistory().touchParametersChangedBy (processor.abSlots[(size_t) slot]);
-        processor.switchAbSlot (slot);
+        if (slot != eqProcessor.currentAbSlot)
+            editHistory().touchParametersChangedBy (eqProcessor.abSlots[(size_t) slot]);
+        eqProcessor.switchAbSlot (slot);
     }
     showChangedState();
 }
 
 void HalcyonEditor::showChangedState()
 {
-    abSwitch->setActiveSlot (processor.currentAbSlot);
+    abSwitch->setActiveSlot (eqProcessor.currentAbSlot);
 
     // The graph shows the new settings at once rather than at the next tick.
     mirrorParametersIntoDisplayEngine();
@@ -97,7 +97,7 @@ bool HalcyonEditor::redoEdit()
 
 void HalcyonEditor::copyAbSlot()
 {
-    processor.copyToOtherAbSlot();
+    eqProcessor.copyToOtherAbSlot();
 }
 
 void HalcyonEditor::updateStripVisibility()

@@ -50,7 +50,7 @@ void HalcyonEditor::timerCallback()
     if (dragBand < 0)
         syncKnobsToSelectedBand();
 
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
+    if (eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
     {
         const auto globalScale = juce::Desktop::getInstance().getGlobalScaleFactor();
         if (std::abs (globalScale - currentGuiScale) > 0.01f)
@@ -88,7 +88,7 @@ const HalcyonEditor::MirroredValues& HalcyonEditor::mirroredValues()
     // keeps the band parameters' pointers the same way).
     if (mirrored.eqMode == nullptr)
     {
-        auto& p = processor.parameters;
+        auto& p = eqProcessor.parameters;
         mirrored.eqMode = p.getRawParameterValue ("eqMode");
         mirrored.vintageConsole = p.getRawParameterValue ("vintageConsole");
         mirrored.punchySustain = p.getRawParameterValue ("punchySustain");
@@ -100,11 +100,11 @@ const HalcyonEditor::MirroredValues& HalcyonEditor::mirroredValues()
 
 void HalcyonEditor::mirrorParametersIntoDisplayEngine()
 {
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayEngine();
     const auto& values = mirroredValues();
     auto raw = [] (const std::atomic<float>* v, float fallback) { return v != nullptr ? v->load() : fallback; };
 
-    const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 44100.0;
+    const double rate = eqProcessor.getSampleRate() > 0.0 ? eqProcessor.getSampleRate() : 44100.0;
     if (std::abs (rate - displayEngineRate) > 0.5)
     {
         engine.prepare ({ rate, 512, 2 });
@@ -125,7 +125,7 @@ void HalcyonEditor::mirrorParametersIntoDisplayEngine()
     const int sel = juce::jlimit (0, kNumBands - 1, (int) raw (values.selectedBand, 0.0f));
     const int skip = dragBand >= 0 ? dragBand : sel;
 
-    auto& bands = processor.getBandModel();
+    auto& bands = eqProcessor.getBandModel();
     auto mirrorBand = [&bands, &changed] (int band) { changed = bands.mirrorIntoDisplay (band) || changed; };
 
     // The dragged band is driven by the gesture code, never from the
@@ -183,7 +183,7 @@ void HalcyonEditor::configureVsyncOnce()
 
 bool HalcyonEditor::pullAnalyser()
 {
-    return processor.analyser.runDisplayFrame();
+    return eqProcessor.analyser.runDisplayFrame();
 }
 
 void HalcyonEditor::animateBandHighlight (double nowMs)
@@ -199,7 +199,7 @@ void HalcyonEditor::animateBandHighlight (double nowMs)
     int sel = dragBand;
     if (sel < 0)
     {
-        auto* v = processor.parameters.getRawParameterValue ("selectedBand");
+        auto* v = eqProcessor.parameters.getRawParameterValue ("selectedBand");
         sel = juce::jlimit (0, kNumBands - 1, v != nullptr ? (int) v->load() : 0);
     }
 

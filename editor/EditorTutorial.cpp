@@ -192,14 +192,14 @@ bool HalcyonEditor::writeTutorialMarker()
 void HalcyonEditor::tutorialDemoBell()
 {
     tutorialDemoActive = true;
-    shapeDisplayBand (processor.getDisplayEngine(), nearestBandToFreq (240.0), Bell, 5.0f, kDefaultQ, 0.0f);
+    shapeDisplayBand (eqProcessor.getDisplayEngine(), nearestBandToFreq (240.0), Bell, 5.0f, kDefaultQ, 0.0f);
     showTutorialDemoChange();
 }
 
 void HalcyonEditor::tutorialDemoCuts()
 {
     tutorialDemoActive = true;
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayEngine();
     // The low cut keeps whatever gain its band had: a cut has no gain of its own.
     shapeDisplayBand (engine, nearestBandToFreq (45.0), LowCut, std::nullopt, 0.707, 4.0f / 9.0f);
     shapeDisplayBand (engine, nearestBandToFreq (12500.0), HighShelf, -4.0f, 0.707, 0.0f);
@@ -209,10 +209,10 @@ void HalcyonEditor::tutorialDemoCuts()
 void HalcyonEditor::tutorialDemoReset()
 {
     tutorialDemoActive = false;
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayEngine();
     auto raw = [this] (const juce::String& id, float fallback)
     {
-        auto* v = processor.parameters.getRawParameterValue (id);
+        auto* v = eqProcessor.parameters.getRawParameterValue (id);
         return v != nullptr ? v->load() : fallback;
     };
 

@@ -198,7 +198,7 @@ public:
     //==============================================================================
     // Undo and redo of the user's edits (EditorSwitches.cpp); the history
     // itself is the processor's.
-    EditHistory& editHistory() { return processor.getEditHistory(); }
+    EditHistory& editHistory() { return eqProcessor.getEditHistory(); }
     bool undoEdit();
     bool redoEdit();
     // Shows the parameters and routing as they now are after a change of many
@@ -208,7 +208,7 @@ public:
     void refreshVisibleBandView();
 
     //==============================================================================
-    HalcyonProcessor& processor;
+    HalcyonProcessor& eqProcessor; // named apart from AudioProcessorEditor::processor, which it would hide
     StrataLookAndFeel lookAndFeel;
     RepaintWatchdog watchdog { *this };
 
@@ -386,7 +386,7 @@ private:
     void setUpKnob (Knob&, const juce::String& name);
     void wireButtons();
     juce::RangedAudioParameter* param (const juce::String& id) const;
-    juce::ValueTree stateRoot() const { return processor.parameters.state; }
+    juce::ValueTree stateRoot() const { return eqProcessor.parameters.state; }
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (HalcyonEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonEditor)

@@ -71,7 +71,7 @@ void loadShowcasePreset (HalcyonEditor& editor)
     const int index = library.indexOfName (kShowcasePreset);
     if (index >= 0)
         library.loadPreset (library.presets[(size_t) index]);
-    setPlain (editor.processor, "selectedBand", (float) kShowcaseBand);
+    setPlain (editor.eqProcessor, "selectedBand", (float) kShowcaseBand);
 }
 
 // Numbered markers at the controls the manual's legend names, in its order.
@@ -150,8 +150,8 @@ std::vector<State> states()
               // The presence boost on the side channel only, a cut bypassed:
               // the graph's mid and side curves, the hollow marker, the badges.
               e.setBandViewStyle (false);
-              e.processor.getBandModel().setChannel (kShowcaseBand, 2);
-              e.processor.getBandModel().setBypassed (kRoutingBypassedBand, true);
+              e.eqProcessor.getBandModel().setChannel (kShowcaseBand, 2);
+              e.eqProcessor.getBandModel().setBypassed (kRoutingBypassedBand, true);
               e.refreshVisibleBandView();
           }) },
         { "filter-menu", withPreset ([] (HalcyonEditor& e) { e.showFilterTypeMenu (kShowcaseBand); }) },

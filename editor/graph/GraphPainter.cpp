@@ -294,7 +294,7 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
     // text may be drawn a little wider by the time the paint runs.
     const auto readoutSpan = readout().box.getHorizontalRange().expanded (12.0f);
     const int band = readoutBand();
-    const float gain = editor.processor.getDisplayEngine().bandGainDb[(size_t) band];
+    const float gain = editor.eqProcessor.getDisplayEngine().bandGainDb[(size_t) band];
 
     // Anything but the curve moving (a marker easing its size, a fading
     // highlight, a band-move flash, the audition region) redraws everything,
@@ -357,7 +357,7 @@ bool GraphPainter::paintSettledOverlay (juce::Graphics& g, juce::Rectangle<int> 
     }
 
     const int band = readoutBand();
-    const auto& engine = editor.processor.getDisplayEngine();
+    const auto& engine = editor.eqProcessor.getDisplayEngine();
     OverlayKey key { curveKey (area, scale, false),
                      editor.curveY,
                      markers,
@@ -476,7 +476,7 @@ void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> are
 // just under the graph, where nothing shows.
 void GraphPainter::traceSpectrum (juce::Rectangle<float> gb, std::vector<float>& ys) const
 {
-    const auto& analyser = editor.processor.analyser;
+    const auto& analyser = editor.eqProcessor.analyser;
     const auto& levels = analyser.levelsDb;
     const double fs = juce::jmax (1.0, analyser.getSampleRate());
     const int last = SpectrumAnalyzer::kNumBins - 1;
@@ -622,7 +622,7 @@ GraphPainter::CurveLayerKey GraphPainter::curveKey (juce::Rectangle<int> area, f
     for (int b = 0; b < kNumBands; ++b)
         highlightSignature = highlightSignature * 31 + juce::roundToInt (editor.bandHighlight[(size_t) b] * 64.0f);
 
-    auto* selected = editor.processor.parameters.getRawParameterValue ("selectedBand");
+    auto* selected = editor.eqProcessor.parameters.getRawParameterValue ("selectedBand");
     return { editor.lookAndFeel.accentColour.getARGB(),
              editor.responseCache.version,
              selected != nullptr ? (int) selected->load() : 0,
@@ -883,14 +883,14 @@ const juce::Image& GraphPainter::fillLayer (FillLayer& layer, juce::Rectangle<in
 //==============================================================================
 bool GraphPainter::auditionOn() const
 {
-    return editor.processor.isolateRequested.load();
+    return editor.eqProcessor.isolateRequested.load();
 }
 
 int GraphPainter::readoutBand() const
 {
     if (editor.dragBand >= 0 && editor.dragBand < kNumBands)
         return editor.dragBand;
-    auto* v = editor.processor.parameters.getRawParameterValue ("selectedBand");
+    auto* v = editor.eqProcessor.parameters.getRawParameterValue ("selectedBand");
     return juce::jlimit (0, kNumBands - 1, v != nullptr ? (int) v->load() : 0);
 }
 
@@ -902,7 +902,7 @@ GraphPainter::AuditionSpan GraphPainter::auditionSpan() const
 
     const int band = readoutBand();
     const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
-    const auto range = auditionRange (hz, editor.processor.getDisplayEngine().bandQ[(size_t) band]);
+    const auto range = auditionRange (hz, editor.eqProcessor.getDisplayEngine().bandQ[(size_t) band]);
     const auto gb = editor.graphBounds;
     const float x0 = juce::jlimit (gb.getX(), gb.getRight(), editor.freqToX (range.getStart()));
     const float x1 = juce::jlimit (gb.getX(), gb.getRight(), editor.freqToX (range.getEnd()));
@@ -1084,7 +1084,7 @@ const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float scale)
 void GraphPainter::updateMarkers()
 {
     const auto& table = StrataEngine::getBandTable();
-    const auto& engine = editor.processor.getDisplayEngine();
+    const auto& engine = editor.eqProcessor.getDisplayEngine();
     const auto accent = editor.lookAndFeel.accentColour;
     const int selected = readoutBand();
     const bool dragging = editor.dragBand >= 0;
@@ -1221,7 +1221,7 @@ void GraphPainter::paintRoutingLetter (juce::Graphics& g, const Marker& m) const
 GraphPainter::Readout GraphPainter::readout() const
 {
     const int band = readoutBand();
-    const auto& engine = editor.processor.getDisplayEngine();
+    const auto& engine = editor.eqProcessor.getDisplayEngine();
     const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
     auto text = bandReadoutText (band, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
 

@@ -49,7 +49,7 @@ int HalcyonEditor::refreshResponseCache (float width)
         return 0;
     }
 
-    const auto& engine = processor.getDisplayEngine();
+    const auto& engine = eqProcessor.getDisplayEngine();
     const int numPoints = 4 * juce::jmax ((int) std::ceil (width / 2.0f), 2);
     const int generation = engine.prepareGeneration.load();
 

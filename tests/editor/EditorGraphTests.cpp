@@ -304,7 +304,7 @@ TEST_F (EditorGraph, SettledFramesShowHoverAuditionAndSelectionChanges)
     struct Case { const char* what; std::function<void()> change; int band; };
     const Case cases[] = {
         { "hover", [&] { e.hoveredBand = 90; }, 90 },
-        { "audition preview", [&] { pointAtIso (true); }, (int) e.processor.parameters.getRawParameterValue ("selectedBand")->load() },
+        { "audition preview", [&] { pointAtIso (true); }, (int) e.eqProcessor.parameters.getRawParameterValue ("selectedBand")->load() },
         { "selection", [&] { setPlain ("selectedBand", 100.0f); }, 100 },
     };
     for (const auto& c : cases)
