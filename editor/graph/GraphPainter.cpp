@@ -618,9 +618,10 @@ void GraphPainter::updateCurve (bool valueDrag)
 
 GraphPainter::CurveLayerKey GraphPainter::curveKey (juce::Rectangle<int> area, float scale, bool valueDrag) const
 {
-    int highlightSignature = 0;
+    // Unsigned, so that the hash wraps instead of overflowing.
+    juce::uint32 highlightSignature = 0;
     for (int b = 0; b < kNumBands; ++b)
-        highlightSignature = highlightSignature * 31 + juce::roundToInt (editor.bandHighlight[(size_t) b] * 64.0f);
+        highlightSignature = highlightSignature * 31u + (juce::uint32) juce::roundToInt (editor.bandHighlight[(size_t) b] * 64.0f);
 
     auto* selected = editor.eqProcessor.parameters.getRawParameterValue ("selectedBand");
     return { editor.lookAndFeel.accentColour.getARGB(),

@@ -81,7 +81,8 @@ private:
     struct CurveLayerKey
     {
         juce::uint32 accent = 0;
-        int version = -1, selected = -1, dragBand = -1, scale100 = 0, highlightSignature = 0;
+        int version = -1, selected = -1, dragBand = -1, scale100 = 0;
+        juce::uint32 highlightSignature = 0;
         bool valueDrag = false;
         juce::Rectangle<int> area;
         auto tied() const { return std::tie (accent, version, selected, dragBand, scale100, highlightSignature, valueDrag, area); }
