@@ -1,4 +1,4 @@
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,7 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 constexpr int kBands[] { 20, 32, 44, 56, 68, 80, 92, 104 };
 
-void setPlain (HalcyonProcessor& processor, const juce::String& id, float value)
+void setPlain (VelaProcessor& processor, const juce::String& id, float value)
 {
     auto* param = processor.parameters.getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
@@ -18,7 +18,7 @@ void setPlain (HalcyonProcessor& processor, const juce::String& id, float value)
 
 enum class Shape { cuts, shelves, bandPasses };
 
-void configure (HalcyonProcessor& processor, Shape shape)
+void configure (VelaProcessor& processor, Shape shape)
 {
     for (size_t i = 0; i < std::size (kBands); ++i)
     {
@@ -38,16 +38,16 @@ void configure (HalcyonProcessor& processor, Shape shape)
             q = 0.707f;
         }
 
-        setPlain (processor, HalcyonProcessor::getBandParamID (band), gain);
-        setPlain (processor, HalcyonProcessor::getBandQParamID (band), q);
-        setPlain (processor, HalcyonProcessor::getBandTypeParamID (band), (float) type);
-        setPlain (processor, HalcyonProcessor::getBandSlopeParamID (band), 1.0f); // 96 dB/octave, 8 stages
+        setPlain (processor, VelaProcessor::getBandParamID (band), gain);
+        setPlain (processor, VelaProcessor::getBandQParamID (band), q);
+        setPlain (processor, VelaProcessor::getBandTypeParamID (band), (float) type);
+        setPlain (processor, VelaProcessor::getBandSlopeParamID (band), 1.0f); // 96 dB/octave, 8 stages
     }
 }
 
 void runProcessBlock (benchmark::State& state, Shape shape)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     configure (processor, shape);
     processor.setRateAndBufferSizeDetails (kSampleRate, kBlockSize);
     processor.prepareToPlay (kSampleRate, kBlockSize);

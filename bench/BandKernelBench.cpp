@@ -2,14 +2,14 @@
 // comparison (flat, factory preset "Vocal - Male Lead", 32 bells order 1,
 // 121 bells order 1 and order 10), split into
 //   BM_Kernel    the bare kernel on one full group of lanes, per path;
-//   BM_Engine    StrataEngine::process over 128-sample sub-blocks, per path
+//   BM_Engine    VelaEngine::process over 128-sample sub-blocks, per path
 //                (the reference path is the per-sample code);
 //   BM_Processor the whole processBlock in 512-sample blocks, best path;
 //                minus BM_Engine it is the processor's own overhead;
 //   BM_ModeSwitch a block that switches the EQ mode, against BM_Processor.
 // Each reports ns_per_frame (one stereo frame).
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "presets/PresetManager.h"
 
 #include <benchmark/benchmark.h>
@@ -35,14 +35,14 @@ const char* caseName (int c)
     return names[c];
 }
 
-void setPlain (HalcyonProcessor& processor, const juce::String& id, float value)
+void setPlain (VelaProcessor& processor, const juce::String& id, float value)
 {
     auto* param = processor.parameters.getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
 // The LV2 comparison's settings: +3 dB bells at the default Q.
-void configure (HalcyonProcessor& processor, int c)
+void configure (VelaProcessor& processor, int c)
 {
     if (c == vocalPreset)
     {
@@ -56,8 +56,8 @@ void configure (HalcyonProcessor& processor, int c)
 
     const auto bell = [&] (int band, float slope)
     {
-        setPlain (processor, HalcyonProcessor::getBandParamID (band), 3.0f);
-        setPlain (processor, HalcyonProcessor::getBandSlopeParamID (band), slope);
+        setPlain (processor, VelaProcessor::getBandParamID (band), 3.0f);
+        setPlain (processor, VelaProcessor::getBandSlopeParamID (band), slope);
     };
     if (c == bells32Order1)
         for (int i = 0; i < 32; ++i)
@@ -86,7 +86,7 @@ void reportPerFrame (benchmark::State& state, int framesPerIteration)
 
 struct PreparedProcessor
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
 
     explicit PreparedProcessor (int c)
     {
@@ -136,7 +136,7 @@ static void BM_Kernel (benchmark::State& state)
         return;
 
     // One full group of +3 dB order-1 sections or order-10 sections at 1 kHz.
-    StrataEngine engine (false, false);
+    VelaEngine engine (false, false);
     engine.prepare ({ kSampleRate, 512, 2 });
     engine.setBandSlope (60, firstOrder ? 0.0f : 1.0f);
     engine.setBandGain (60, 3.0f);
@@ -159,7 +159,7 @@ static void BM_Kernel (benchmark::State& state)
             group.firstOrderLanes |= 1u << lane;
     }
 
-    constexpr int n = HalcyonProcessor::kSubBlockSize;
+    constexpr int n = VelaProcessor::kSubBlockSize;
     const auto source = noise (n);
     juce::AudioBuffer<float> output (2, n);
     const float* in[] { source.getReadPointer (0), source.getReadPointer (1) };
@@ -193,7 +193,7 @@ static void BM_Engine (benchmark::State& state)
     auto& engine = prepared.processor.getAudioEngine();
     engine.setKernelPath (path);
     state.SetLabel (caseName (c));
-    runBlocks (state, HalcyonProcessor::kSubBlockSize, [&] (juce::AudioBuffer<float>& buffer)
+    runBlocks (state, VelaProcessor::kSubBlockSize, [&] (juce::AudioBuffer<float>& buffer)
     {
         juce::dsp::AudioBlock<float> block (buffer);
         engine.process (block);

@@ -2,7 +2,7 @@
 // blocks of 512) with five boosted bells, per mode. The colour stage's own share is
 // the difference to Normal, which runs the same bells and only the latency ballast.
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
-void setPlain (HalcyonProcessor& processor, const juce::String& id, float value)
+void setPlain (VelaProcessor& processor, const juce::String& id, float value)
 {
     if (auto* param = processor.parameters.getParameter (id))
         param->setValueNotifyingHost (param->convertTo0to1 (value));
@@ -28,12 +28,12 @@ double threadCpuNs()
 
 void runMode (benchmark::State& state, int mode, int voice)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     // Five bells below the matched-design range, so no worker results arrive mid-run.
     for (int band : { 20, 40, 55, 70, 85 })
     {
-        setPlain (processor, HalcyonProcessor::getBandParamID (band), 6.0f);
-        setPlain (processor, HalcyonProcessor::getBandQParamID (band), 2.0f);
+        setPlain (processor, VelaProcessor::getBandParamID (band), 6.0f);
+        setPlain (processor, VelaProcessor::getBandQParamID (band), 2.0f);
     }
     setPlain (processor, "eqMode", (float) mode);
     setPlain (processor, "vintageConsole", (float) voice);

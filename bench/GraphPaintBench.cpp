@@ -4,7 +4,8 @@
 // cold (every cache stale). With "requested" set, the spectrum and drag frames
 // paint only what a display frame asks to have redrawn (the spectrum's rows,
 // the drag's columns), working out that area included.
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
+#include "core/StoredNames.h"
 #include "editor/graph/GraphPainter.h"
 
 #include <benchmark/benchmark.h>
@@ -19,16 +20,16 @@ struct GraphBench
 {
     GraphBench (int shapedBands)
     {
-        setenv ("KITEEQ_NO_GL", "1", 1);
+        setenv (StoredNames::noOpenGlVariable, "1", 1);
         setenv ("XDG_CONFIG_HOME", juce::File::getSpecialLocation (juce::File::tempDirectory)
                                        .getChildFile ("vela-graph-bench").getFullPathName().toRawUTF8(), 1);
-        editor = std::make_unique<HalcyonEditor> (processor);
+        editor = std::make_unique<VelaEditor> (processor);
         editor->timerCallback(); // prepares and mirrors the display engine
 
         for (int i = 0; i < shapedBands; ++i)
         {
             const int band = shapedBands >= kNumBands ? i : 8 + i * 14;
-            auto* p = processor.parameters.getParameter (HalcyonProcessor::getBandParamID (band));
+            auto* p = processor.parameters.getParameter (VelaProcessor::getBandParamID (band));
             const float gain = (i % 2 == 0 ? 1.0f : -1.0f) * (2.0f + (float) (i % 5));
             p->setValueNotifyingHost (p->convertTo0to1 (gain));
         }
@@ -46,8 +47,8 @@ struct GraphBench
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
-    HalcyonProcessor processor;
-    std::unique_ptr<HalcyonEditor> editor;
+    VelaProcessor processor;
+    std::unique_ptr<VelaEditor> editor;
     int dragBand = 60;
     juce::Random random { 7 };
     std::array<float, 512> noise {};

@@ -1,7 +1,7 @@
 // processBlock cost of the whole plug-in, stereo 48 kHz in 512-sample blocks.
 // Reported per sample and as a real-time factor (CPU seconds per audio second).
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,21 +10,21 @@ namespace
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 
-void setPlain (HalcyonProcessor& processor, const juce::String& id, float value)
+void setPlain (VelaProcessor& processor, const juce::String& id, float value)
 {
     auto* param = processor.parameters.getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-void setBell (HalcyonProcessor& processor, int band, float gainDb, float q, int order)
+void setBell (VelaProcessor& processor, int band, float gainDb, float q, int order)
 {
-    setPlain (processor, HalcyonProcessor::getBandParamID (band), gainDb);
-    setPlain (processor, HalcyonProcessor::getBandQParamID (band), q);
-    setPlain (processor, HalcyonProcessor::getBandSlopeParamID (band), (float) (order - 1) / 9.0f);
+    setPlain (processor, VelaProcessor::getBandParamID (band), gainDb);
+    setPlain (processor, VelaProcessor::getBandQParamID (band), q);
+    setPlain (processor, VelaProcessor::getBandSlopeParamID (band), (float) (order - 1) / 9.0f);
 }
 
 // A typical vocal chain: low rumble dip, mud cut, presence, air.
-void vocalBells (HalcyonProcessor& processor)
+void vocalBells (VelaProcessor& processor)
 {
     setBell (processor, 14, -4.0f, 1.2f, 2);
     setBell (processor, 38, -3.0f, 2.5f, 1);
@@ -33,7 +33,7 @@ void vocalBells (HalcyonProcessor& processor)
     setBell (processor, 86, 2.5f, 0.8f, 1);
 }
 
-void runProcessor (benchmark::State& state, HalcyonProcessor& processor, const std::function<void (int)>& beforeBlock = {})
+void runProcessor (benchmark::State& state, VelaProcessor& processor, const std::function<void (int)>& beforeBlock = {})
 {
     juce::AudioBuffer<float> buffer (2, kBlockSize);
     juce::Random random (3);
@@ -65,14 +65,14 @@ void runProcessor (benchmark::State& state, HalcyonProcessor& processor, const s
 
 static void BM_AllBandsFlat (benchmark::State& state)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     runProcessor (state, processor);
 }
 BENCHMARK (BM_AllBandsFlat);
 
 static void BM_FiveVocalBells (benchmark::State& state)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     vocalBells (processor);
     runProcessor (state, processor);
 }
@@ -80,7 +80,7 @@ BENCHMARK (BM_FiveVocalBells);
 
 static void BM_AllBellsAtOrder (benchmark::State& state)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     // Alternating signs keep the summed response within a sane range.
     for (int band = 0; band < kNumBands; ++band)
         setBell (processor, band, band % 2 == 0 ? 3.0f : -3.0f, 4.318f, (int) state.range (0));
@@ -90,14 +90,14 @@ BENCHMARK (BM_AllBellsAtOrder)->Arg (1)->Arg (10);
 
 static void BM_FiveBellsWithRampingGains (benchmark::State& state)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     vocalBells (processor);
     const int bands[] { 14, 38, 62, 79, 86 };
     runProcessor (state, processor, [&] (int block)
     {
         const float gain = (block % 2 == 0) ? 6.0f : -6.0f;
         for (int band : bands)
-            setPlain (processor, HalcyonProcessor::getBandParamID (band), gain);
+            setPlain (processor, VelaProcessor::getBandParamID (band), gain);
     });
 }
 BENCHMARK (BM_FiveBellsWithRampingGains);

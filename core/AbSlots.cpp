@@ -1,4 +1,4 @@
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
 #include <optional>
 
@@ -10,7 +10,7 @@ namespace
 const juce::Identifier kInterfaceKeys[] { "helpMode", "guiScale", "velaOverlay", "bandViewStyle" };
 } // namespace
 
-bool HalcyonProcessor::switchAbSlot (int n)
+bool VelaProcessor::switchAbSlot (int n)
 {
     if (n == currentAbSlot || (n != 0 && n != 1))
         return false;
@@ -39,7 +39,7 @@ bool HalcyonProcessor::switchAbSlot (int n)
     return true;
 }
 
-void HalcyonProcessor::copyToOtherAbSlot()
+void VelaProcessor::copyToOtherAbSlot()
 {
     abSlots[(size_t) (1 - currentAbSlot)] = parameters.copyState();
 }

@@ -1,17 +1,17 @@
 #include "core/BandModel.h"
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
 #include <cmath>
 
-BandModel::BandModel (HalcyonProcessor& p) : processor (p)
+BandModel::BandModel (VelaProcessor& p) : processor (p)
 {
     auto& parameters = processor.parameters;
     for (int band = 0; band < kNumBands; ++band)
-        raw[(size_t) band] = { parameters.getRawParameterValue (HalcyonProcessor::getBandParamID (band)),
-                               parameters.getRawParameterValue (HalcyonProcessor::getBandQParamID (band)),
-                               parameters.getRawParameterValue (HalcyonProcessor::getBandTypeParamID (band)),
-                               parameters.getRawParameterValue (HalcyonProcessor::getBandSlopeParamID (band)) };
+        raw[(size_t) band] = { parameters.getRawParameterValue (VelaProcessor::getBandParamID (band)),
+                               parameters.getRawParameterValue (VelaProcessor::getBandQParamID (band)),
+                               parameters.getRawParameterValue (VelaProcessor::getBandTypeParamID (band)),
+                               parameters.getRawParameterValue (VelaProcessor::getBandSlopeParamID (band)) };
 }
 
 juce::RangedAudioParameter* BandModel::parameter (const juce::String& id) const
@@ -59,20 +59,20 @@ BandSettings BandModel::readParameters (int band) const
 void BandModel::setGain (int band, float gainDb)
 {
     if (isValidBand (band))
-        processor.getDisplayEngine().setBandGain (band, (float) writeParameter (HalcyonProcessor::getBandParamID (band), gainDb));
+        processor.getDisplayEngine().setBandGain (band, (float) writeParameter (VelaProcessor::getBandParamID (band), gainDb));
 }
 
 void BandModel::setQ (int band, double q)
 {
     if (isValidBand (band))
-        processor.getDisplayEngine().setBandQ (band, writeParameter (HalcyonProcessor::getBandQParamID (band), q));
+        processor.getDisplayEngine().setBandQ (band, writeParameter (VelaProcessor::getBandQParamID (band), q));
 }
 
 void BandModel::setType (int band, int type)
 {
     if (! isValidBand (band))
         return;
-    const int written = (int) writeParameter (HalcyonProcessor::getBandTypeParamID (band), juce::jlimit ((int) Bell, (int) AllPass, type));
+    const int written = (int) writeParameter (VelaProcessor::getBandTypeParamID (band), juce::jlimit ((int) Bell, (int) AllPass, type));
     auto& display = processor.getDisplayEngine();
     if (display.bandType[(size_t) band] != written)
         display.setBandFilterType (band, written);
@@ -81,7 +81,7 @@ void BandModel::setType (int band, int type)
 void BandModel::setSlope (int band, float slope)
 {
     if (isValidBand (band))
-        processor.getDisplayEngine().setBandSlope (band, (float) writeParameter (HalcyonProcessor::getBandSlopeParamID (band), slope));
+        processor.getDisplayEngine().setBandSlope (band, (float) writeParameter (VelaProcessor::getBandSlopeParamID (band), slope));
 }
 
 void BandModel::setRouting (int band, int channel, bool bypassed)

@@ -7,7 +7,7 @@
 #include <array>
 #include <atomic>
 
-class HalcyonProcessor;
+class VelaProcessor;
 
 // Everything the user can set on one band.
 struct BandSettings
@@ -39,7 +39,7 @@ struct BandSettings
 class BandModel
 {
 public:
-    explicit BandModel (HalcyonProcessor&);
+    explicit BandModel (VelaProcessor&);
 
     // The band as its parameters and state texts now stand.
     BandSettings get (int band) const;
@@ -72,7 +72,7 @@ private:
     // shows a drag's exact value, as the mirror's threshold lets it keep.
     double writeParameter (const juce::String& id, double plain);
 
-    HalcyonProcessor& processor;
+    VelaProcessor& processor;
 
     // The band parameters' values, looked up by name once: the editor's tick
     // reads all of them every time.

@@ -1,4 +1,4 @@
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
 namespace
 {
@@ -30,7 +30,7 @@ void writeCharacter (juce::ValueTree& state, const juce::Identifier& key, int ba
 }
 } // namespace
 
-void HalcyonProcessor::applyBandRoutingFromState()
+void VelaProcessor::applyBandRoutingFromState()
 {
     // Every band is written, so a state without the texts clears all routings.
     const auto bypassText = parameters.state.getProperty (kBypassKey).toString();
@@ -45,17 +45,17 @@ void HalcyonProcessor::applyBandRoutingFromState()
     }
 }
 
-int HalcyonProcessor::getBandChannel (int band) const
+int VelaProcessor::getBandChannel (int band) const
 {
     return channelIn (parameters.state.getProperty (kChannelKey).toString(), band);
 }
 
-bool HalcyonProcessor::isBandBypassed (int band) const
+bool VelaProcessor::isBandBypassed (int band) const
 {
     return bypassIn (parameters.state.getProperty (kBypassKey).toString(), band);
 }
 
-void HalcyonProcessor::setBandRouting (int band, int channel, bool bypassed)
+void VelaProcessor::setBandRouting (int band, int channel, bool bypassed)
 {
     if (band < 0 || band >= kNumBands)
         return;
@@ -71,7 +71,7 @@ void HalcyonProcessor::setBandRouting (int band, int channel, bool bypassed)
     writeCharacter (parameters.state, kBypassKey, band, bypassed ? '1' : '0');
 }
 
-void HalcyonProcessor::moveBandRouting (int from, int to)
+void VelaProcessor::moveBandRouting (int from, int to)
 {
     if (from == to || from < 0 || to < 0 || from >= kNumBands || to >= kNumBands)
         return;

@@ -1,6 +1,6 @@
 #include "core/EditHistory.h"
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
 namespace
 {
@@ -18,12 +18,12 @@ float plainOf (const juce::RangedAudioParameter& p, float normalised)
 
 juce::String describeBandEdit (const juce::String& what, int band)
 {
-    const auto& table = StrataEngine::getBandTable();
+    const auto& table = VelaEngine::getBandTable();
     const auto name = band >= 0 && band < (int) table.size() ? juce::String (table[(size_t) band].name) : juce::String ("?");
     return what + " of band " + juce::String (band) + " (" + name + ")";
 }
 
-EditHistory::EditHistory (HalcyonProcessor& p) : processor (p) {}
+EditHistory::EditHistory (VelaProcessor& p) : processor (p) {}
 
 //==============================================================================
 void EditHistory::beginEdit (const juce::String& description, const void* source)

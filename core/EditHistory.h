@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-class HalcyonProcessor;
+class VelaProcessor;
 
 // The edits the user makes in the editor, as the host and the undo keys see
 // them. An edit spans one user action (a knob turn from press to release, a
@@ -28,7 +28,7 @@ class EditHistory
 public:
     static constexpr size_t kMaxSteps = 500;
 
-    explicit EditHistory (HalcyonProcessor&);
+    explicit EditHistory (VelaProcessor&);
 
     // Edits nest: an inner edit (a band move during a knob turn) joins the
     // outer one, whose description names the step.
@@ -108,7 +108,7 @@ private:
     void writeRouting (const RoutingTexts&);
     bool isRecorded (const juce::RangedAudioParameter&) const;
 
-    HalcyonProcessor& processor;
+    VelaProcessor& processor;
 
     int depth = 0;
     bool recording = true;

@@ -1,7 +1,7 @@
 // The 491 host parameters: seven globals, then gain, Q, type and slope per band.
 // Their order, IDs, ranges and texts are what hosts and saved sessions rely on.
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
 #include <cmath>
 
@@ -57,7 +57,7 @@ juce::String consoleVoiceName (int voice)
     }
 }
 
-juce::String filterTypeName (int type) { return StrataEngine::getFilterTypeName (type); }
+juce::String filterTypeName (int type) { return VelaEngine::getFilterTypeName (type); }
 
 void addFloat (Layout& layout, const juce::String& id, int version, const juce::String& name,
                juce::NormalisableRange<float> range, float defaultValue, FloatAttributes attributes)
@@ -81,22 +81,22 @@ void addGlobalParameters (Layout& layout)
 
 void addBandParameters (Layout& layout, int band)
 {
-    const juce::String name (StrataEngine::getBandTable()[(size_t) band].name);
+    const juce::String name (VelaEngine::getBandTable()[(size_t) band].name);
 
-    addFloat (layout, HalcyonProcessor::getBandParamID (band), kBaseVersion, name, { -12.0f, 12.0f, 0.1f, 1.0f }, 0.0f,
+    addFloat (layout, VelaProcessor::getBandParamID (band), kBaseVersion, name, { -12.0f, 12.0f, 0.1f, 1.0f }, 0.0f,
               FloatAttributes()
                   .withStringFromValueFunction ([] (float v, int) { return juce::String (v, 1) + " dB"; })
                   .withValueFromStringFunction ([] (const juce::String& t) { return (float) parseLeadingNumber (t, " dB"); }));
 
-    addFloat (layout, HalcyonProcessor::getBandQParamID (band), kBaseVersion, name + " Q", { 0.5f, 20.0f, 0.001f, 0.4f }, 4.318f,
+    addFloat (layout, VelaProcessor::getBandQParamID (band), kBaseVersion, name + " Q", { 0.5f, 20.0f, 0.001f, 0.4f }, 4.318f,
               FloatAttributes()
                   .withStringFromValueFunction ([] (float v, int) { return juce::String (v, 1); })
                   .withValueFromStringFunction ([] (const juce::String& t) { return (float) t.getDoubleValue(); }));
 
-    addFloat (layout, HalcyonProcessor::getBandTypeParamID (band), kBaseVersion, name + " Type", { 0.0f, 7.0f, 1.0f, 1.0f },
+    addFloat (layout, VelaProcessor::getBandTypeParamID (band), kBaseVersion, name + " Type", { 0.0f, 7.0f, 1.0f, 1.0f },
               0.0f, namedChoiceAttributes (filterTypeName));
 
-    addFloat (layout, HalcyonProcessor::getBandSlopeParamID (band), kSlopeVersion, name + " Slope", { 0.0f, 1.0f, 0.01f, 1.0f },
+    addFloat (layout, VelaProcessor::getBandSlopeParamID (band), kSlopeVersion, name + " Slope", { 0.0f, 1.0f, 0.01f, 1.0f },
               0.0f,
               FloatAttributes()
                   .withStringFromValueFunction ([] (float v, int)
@@ -106,12 +106,12 @@ void addBandParameters (Layout& layout, int band)
 }
 } // namespace
 
-juce::String HalcyonProcessor::getBandParamID (int band) { return "band" + juce::String (band); }
-juce::String HalcyonProcessor::getBandQParamID (int band) { return "bandQ" + juce::String (band); }
-juce::String HalcyonProcessor::getBandTypeParamID (int band) { return "bandType" + juce::String (band); }
-juce::String HalcyonProcessor::getBandSlopeParamID (int band) { return "bandSlope" + juce::String (band); }
+juce::String VelaProcessor::getBandParamID (int band) { return "band" + juce::String (band); }
+juce::String VelaProcessor::getBandQParamID (int band) { return "bandQ" + juce::String (band); }
+juce::String VelaProcessor::getBandTypeParamID (int band) { return "bandType" + juce::String (band); }
+juce::String VelaProcessor::getBandSlopeParamID (int band) { return "bandSlope" + juce::String (band); }
 
-juce::AudioProcessorValueTreeState::ParameterLayout HalcyonProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout VelaProcessor::createParameterLayout()
 {
     Layout layout;
     addGlobalParameters (layout);

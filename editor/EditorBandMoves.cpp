@@ -1,6 +1,6 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 
-int HalcyonEditor::moveBandSettings (int from, int to)
+int VelaEditor::moveBandSettings (int from, int to)
 {
     responseCache.invalidate();
     if (to == from || from < 0 || to < 0 || from >= kNumBands || to >= kNumBands)

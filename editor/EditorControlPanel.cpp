@@ -1,4 +1,4 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 #include "editor/panels/BandValueText.h"
 
 #include <cmath>
@@ -14,7 +14,7 @@ std::optional<double> plainValue (const juce::RangedAudioParameter* p)
 }
 
 //==============================================================================
-void HalcyonEditor::styleControls()
+void VelaEditor::styleControls()
 {
     const auto accent = lookAndFeel.accentColour;
     const auto clear = juce::Colours::transparentBlack;
@@ -31,8 +31,8 @@ void HalcyonEditor::styleControls()
 
     for (auto& k : bandKnobs)
     {
-        k.title.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 11.5f));
-        k.value.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 11.0f));
+        k.title.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), 11.5f));
+        k.value.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), 11.0f));
     }
     mixKnob.title.setFont (lookAndFeel.getCustomLabelFont (9.0f));
     mixKnob.value.setFont (lookAndFeel.getValueFont (9.0f));
@@ -57,28 +57,28 @@ void HalcyonEditor::styleControls()
 // The parameter's own value rather than the tree's mirror of it: a host
 // change of the selection reaches the SELECT knob's attachment before the
 // mirror is updated, and the knob must not be set back to the old band.
-int HalcyonEditor::selectedBandValue() const
+int VelaEditor::selectedBandValue() const
 {
     return juce::jlimit (0, kNumBands - 1, (int) plainParameter ("selectedBand", 0.0f));
 }
 
-int HalcyonEditor::knobBand() const
+int VelaEditor::knobBand() const
 {
     return dragBand >= 0 ? dragBand : selectedBandValue();
 }
 
-void HalcyonEditor::updateVisualBandReadout()
+void VelaEditor::updateVisualBandReadout()
 {
     if (dragBand >= kNumBands)
         return;
     const int band = knobBand();
     selectKnob().slider.setValue (band, juce::dontSendNotification);
     currentBand = band;
-    selectKnob().value.setText (BandValueText::withNote (band, roundedFreqString (StrataEngine::getBandTable()[(size_t) band].frequency) + " Hz"),
+    selectKnob().value.setText (BandValueText::withNote (band, roundedFreqString (VelaEngine::getBandTable()[(size_t) band].frequency) + " Hz"),
                                 juce::dontSendNotification);
 }
 
-void HalcyonEditor::syncKnobsToSelectedBand()
+void VelaEditor::syncKnobsToSelectedBand()
 {
     if (dragBand >= kNumBands)
         return;
@@ -90,37 +90,37 @@ void HalcyonEditor::syncKnobsToSelectedBand()
         if (value && std::abs (knob.getValue() - *value) > threshold)
             knob.setValue (*value, juce::dontSendNotification);
     };
-    follow (gainKnob().slider, plainValue (param (HalcyonProcessor::getBandParamID (band))), 0.05);
-    follow (slopeKnob().slider, plainValue (param (HalcyonProcessor::getBandSlopeParamID (band))), 0.02);
-    follow (qKnob().slider, plainValue (param (HalcyonProcessor::getBandQParamID (band))), 0.0005);
+    follow (gainKnob().slider, plainValue (param (VelaProcessor::getBandParamID (band))), 0.05);
+    follow (slopeKnob().slider, plainValue (param (VelaProcessor::getBandSlopeParamID (band))), 0.02);
+    follow (qKnob().slider, plainValue (param (VelaProcessor::getBandQParamID (band))), 0.0005);
 }
 
-juce::String HalcyonEditor::gainValueText (double gainDb)
+juce::String VelaEditor::gainValueText (double gainDb)
 {
     const double rounded = std::round (gainDb * 10.0) / 10.0;
     return juce::String (rounded == 0.0 ? 0.0 : rounded, 1) + " dB";
 }
 
-juce::String HalcyonEditor::slopeValueText (std::optional<double> slope)
+juce::String VelaEditor::slopeValueText (std::optional<double> slope)
 {
     return juce::String (slope ? juce::roundToInt (*slope * 84.0 + 12.0) : 12) + " dB/o";
 }
 
-juce::String HalcyonEditor::qValueText (std::optional<double> q)
+juce::String VelaEditor::qValueText (std::optional<double> q)
 {
     return juce::String (q.value_or (kDefaultQ), 1);
 }
 
-juce::String HalcyonEditor::mixValueText (double mix)
+juce::String VelaEditor::mixValueText (double mix)
 {
     return juce::String (juce::roundToInt (mix * 100.0)) + "%";
 }
 
-void HalcyonEditor::updateKnobValueLabels()
+void VelaEditor::updateKnobValueLabels()
 {
     const int band = knobBand();
-    auto* slopeRaw = eqProcessor.parameters.getRawParameterValue (HalcyonProcessor::getBandSlopeParamID (band));
-    auto* qRaw = eqProcessor.parameters.getRawParameterValue (HalcyonProcessor::getBandQParamID (band));
+    auto* slopeRaw = eqProcessor.parameters.getRawParameterValue (VelaProcessor::getBandSlopeParamID (band));
+    auto* qRaw = eqProcessor.parameters.getRawParameterValue (VelaProcessor::getBandQParamID (band));
     const LabelCache now { band, gainKnob().slider.getValue(), mixKnob.slider.getValue(),
                            slopeRaw != nullptr ? slopeRaw->load() : -1.0f, qRaw != nullptr ? qRaw->load() : -1.0f, true };
 
@@ -137,7 +137,7 @@ void HalcyonEditor::updateKnobValueLabels()
 }
 
 //==============================================================================
-void HalcyonEditor::bandKnobValueChanged (int knobIndex)
+void VelaEditor::bandKnobValueChanged (int knobIndex)
 {
     const int b = selectedBandValue();
     const double value = bandKnobs[(size_t) knobIndex].slider.getValue();
@@ -151,7 +151,7 @@ void HalcyonEditor::bandKnobValueChanged (int knobIndex)
     repaint (graphBounds.getSmallestIntegerContainer());
 }
 
-void HalcyonEditor::selectKnobValueChanged()
+void VelaEditor::selectKnobValueChanged()
 {
     const int newBand = (int) selectKnob().slider.getValue();
     const int oldBand = currentBand;

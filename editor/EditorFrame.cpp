@@ -1,4 +1,5 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
+#include "core/StoredNames.h"
 
 #include "editor/graph/GraphPainter.h"
 #include "editor/panels/AbSwitch.h"
@@ -20,12 +21,12 @@ bool readBool (const juce::ValueTree& root, const juce::Identifier& key, bool fa
 }
 }
 
-juce::RangedAudioParameter* HalcyonEditor::param (const juce::String& id) const
+juce::RangedAudioParameter* VelaEditor::param (const juce::String& id) const
 {
     return eqProcessor.parameters.getParameter (id);
 }
 
-void HalcyonEditor::setUpKnob (Knob& knob, const juce::String& name)
+void VelaEditor::setUpKnob (Knob& knob, const juce::String& name)
 {
     knob.slider.setName (name);
     knob.slider.setBufferedToImage (true);
@@ -39,7 +40,7 @@ void HalcyonEditor::setUpKnob (Knob& knob, const juce::String& name)
 }
 
 //==============================================================================
-HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
+VelaEditor::VelaEditor (VelaProcessor& p)
     : juce::AudioProcessorEditor (p), eqProcessor (p)
 {
     setLookAndFeel (&lookAndFeel);
@@ -102,7 +103,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
 
     presetManager = std::make_unique<PresetManager> (eqProcessor);
     presetManager->rescan();
-    const auto presetName = stateRoot().getProperty ("kitePresetName").toString();
+    const auto presetName = stateRoot().getProperty (StoredNames::presetNameProperty).toString();
     if (presetName.isNotEmpty() && presetManager->indexOfName (presetName) >= 0)
         presetManager->restoreSnapshotFromState();
     setUpPresetControls();
@@ -147,7 +148,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
 
     // KITEEQ_NO_GL (any value) keeps the software renderer, for machines
     // whose GL drivers misbehave.
-    if (std::getenv ("KITEEQ_NO_GL") == nullptr)
+    if (std::getenv (StoredNames::noOpenGlVariable) == nullptr)
     {
         glContext = std::make_unique<juce::OpenGLContext>();
         glContext->setContinuousRepainting (false);
@@ -167,7 +168,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
 
     if (! tutorialMarkerFile().existsAsFile())
     {
-        juce::Component::SafePointer<HalcyonEditor> safe (this);
+        juce::Component::SafePointer<VelaEditor> safe (this);
         juce::Timer::callAfterDelay (450, [safe]
         {
             if (safe != nullptr)
@@ -178,7 +179,7 @@ HalcyonEditor::HalcyonEditor (HalcyonProcessor& p)
     resized();
 }
 
-HalcyonEditor::~HalcyonEditor()
+VelaEditor::~VelaEditor()
 {
     juce::PopupMenu::dismissAllActiveMenus();
 
@@ -199,7 +200,7 @@ HalcyonEditor::~HalcyonEditor()
 }
 
 //==============================================================================
-void HalcyonEditor::wireButtons()
+void VelaEditor::wireButtons()
 {
     resetButton.onClick = [this] { resetAllBands(); };
     helpButton.onClick = [this] { setHelpMode (helpButton.getToggleState(), true); };
@@ -210,7 +211,7 @@ void HalcyonEditor::wireButtons()
     tutorial->onFinished = [this] { tutorialFinished(); };
 }
 
-void HalcyonEditor::resetAllBands()
+void VelaEditor::resetAllBands()
 {
     // Routing and bypass too: after RESET every band is heard, on both channels.
     const ScopedEdit edit (editHistory(), "reset of all bands");
@@ -221,7 +222,7 @@ void HalcyonEditor::resetAllBands()
     repaint();
 }
 
-void HalcyonEditor::setOverlayMode (bool on)
+void VelaEditor::setOverlayMode (bool on)
 {
     if (on && bandListVisible)
     {
@@ -241,7 +242,7 @@ void HalcyonEditor::setOverlayMode (bool on)
     repaint();
 }
 
-void HalcyonEditor::setBandListVisible (bool on)
+void VelaEditor::setBandListVisible (bool on)
 {
     if (overlayMode && on)
     {
@@ -264,7 +265,7 @@ void HalcyonEditor::setBandListVisible (bool on)
     repaint (area.getX() - 30, area.getY() - 40, area.getWidth() + 60, area.getHeight() + 80);
 }
 
-void HalcyonEditor::setBandViewStyle (bool strip)
+void VelaEditor::setBandViewStyle (bool strip)
 {
     bandViewStyle = strip;
     stateRoot().setProperty ("bandViewStyle", strip, nullptr);
@@ -279,14 +280,14 @@ void HalcyonEditor::setBandViewStyle (bool strip)
     repaint (bandList->getBounds().expanded (30, 40));
 }
 
-void HalcyonEditor::markBackgroundsStale()
+void VelaEditor::markBackgroundsStale()
 {
     backgroundsStale = true;
     if (graphPainter != nullptr)
         graphPainter->markStale();
 }
 
-void HalcyonEditor::releaseCachedImages()
+void VelaEditor::releaseCachedImages()
 {
     if (graphPainter != nullptr)
         graphPainter->release();
@@ -294,7 +295,7 @@ void HalcyonEditor::releaseCachedImages()
 }
 
 //==============================================================================
-void HalcyonEditor::resized()
+void VelaEditor::resized()
 {
     // setSize runs early in construction, before the panels exist; the
     // constructor lays out again once they do.
@@ -422,7 +423,7 @@ void HalcyonEditor::resized()
 }
 
 //==============================================================================
-void HalcyonEditor::parentHierarchyChanged()
+void VelaEditor::parentHierarchyChanged()
 {
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
         top->setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xFF08080A));
@@ -444,9 +445,9 @@ void HalcyonEditor::parentHierarchyChanged()
     }
 }
 
-void HalcyonEditor::schedulePostAttachRepaints (int generation)
+void VelaEditor::schedulePostAttachRepaints (int generation)
 {
-    juce::Component::SafePointer<HalcyonEditor> safe (this);
+    juce::Component::SafePointer<VelaEditor> safe (this);
     auto repaintIfCurrent = [safe, generation]
     {
         if (safe != nullptr && safe->attachGeneration == generation && safe->getPeer() != nullptr)
@@ -457,7 +458,7 @@ void HalcyonEditor::schedulePostAttachRepaints (int generation)
     juce::Timer::callAfterDelay (120, repaintIfCurrent);
 }
 
-void HalcyonEditor::endOpenGestures()
+void VelaEditor::endOpenGestures()
 {
     if (! dragEditOpen)
         return;

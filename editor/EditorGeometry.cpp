@@ -1,4 +1,4 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@ constexpr float kLog20 = 1.30103004f;
 constexpr float kLogSpan = 3.04139245f; // log10 (22000 / 20)
 }
 
-float HalcyonEditor::freqToX (double hz) const
+float VelaEditor::freqToX (double hz) const
 {
     const auto gb = graphBounds;
     if (gb.getWidth() <= 0.0f || gb.getHeight() <= 0.0f)
@@ -20,21 +20,21 @@ float HalcyonEditor::freqToX (double hz) const
     return gb.getX() + gb.getWidth() * (f - kLog20) / kLogSpan;
 }
 
-float HalcyonEditor::gainToY (float gainDb) const
+float VelaEditor::gainToY (float gainDb) const
 {
     return graphBounds.getY() + (0.5f - gainDb / 24.0f) * graphBounds.getHeight();
 }
 
-float HalcyonEditor::yToGain (float y) const
+float VelaEditor::yToGain (float y) const
 {
     if (graphBounds.getHeight() <= 0.0f)
         return 0.0f;
     return (0.5f - (y - graphBounds.getY()) / graphBounds.getHeight()) * 24.0f;
 }
 
-int HalcyonEditor::nearestBandByX (float x) const
+int VelaEditor::nearestBandByX (float x) const
 {
-    const auto& table = StrataEngine::getBandTable();
+    const auto& table = VelaEngine::getBandTable();
     int best = 0;
     float bestDistance = std::numeric_limits<float>::max();
     for (int i = 0; i < kNumBands; ++i)
@@ -49,19 +49,19 @@ int HalcyonEditor::nearestBandByX (float x) const
     return best;
 }
 
-int HalcyonEditor::bandAtPoint (juce::Point<float> p) const
+int VelaEditor::bandAtPoint (juce::Point<float> p) const
 {
     if (! graphBounds.contains (p))
         return -1;
 
     const int band = nearestBandByX (p.x);
-    const auto d = std::abs (p.x - freqToX (StrataEngine::getBandTable()[(size_t) band].frequency));
+    const auto d = std::abs (p.x - freqToX (VelaEngine::getBandTable()[(size_t) band].frequency));
     return d <= kPickRadius ? band : -1;
 }
 
-int HalcyonEditor::nearestBandToFreq (double hz)
+int VelaEditor::nearestBandToFreq (double hz)
 {
-    const auto& table = StrataEngine::getBandTable();
+    const auto& table = VelaEngine::getBandTable();
     int best = 0;
     double bestDistance = std::numeric_limits<double>::max();
     for (int i = 0; i < kNumBands; ++i)
@@ -76,7 +76,7 @@ int HalcyonEditor::nearestBandToFreq (double hz)
     return best;
 }
 
-bool HalcyonEditor::isBandShaped (int band) const
+bool VelaEditor::isBandShaped (int band) const
 {
     if (band < 0 || band >= kNumBands)
         return false;
@@ -84,17 +84,17 @@ bool HalcyonEditor::isBandShaped (int band) const
     return std::abs (engine.bandGainDb[(size_t) band]) > 0.05f || engine.bandType[(size_t) band] != Bell;
 }
 
-bool HalcyonEditor::isStripSlotBand (int band) const
+bool VelaEditor::isStripSlotBand (int band) const
 {
     return std::find (stripSlotBands.begin(), stripSlotBands.end(), band) != stripSlotBands.end();
 }
 
-bool HalcyonEditor::isBandFree (int band) const
+bool VelaEditor::isBandFree (int band) const
 {
     return band >= 0 && band < kNumBands && ! isBandShaped (band) && ! isStripSlotBand (band);
 }
 
-const std::array<int, 6>& HalcyonEditor::stripDefaultBands()
+const std::array<int, 6>& VelaEditor::stripDefaultBands()
 {
     static const std::array<int, 6> bands = []
     {
@@ -107,7 +107,7 @@ const std::array<int, 6>& HalcyonEditor::stripDefaultBands()
     return bands;
 }
 
-juce::String HalcyonEditor::roundedFreqString (double hz)
+juce::String VelaEditor::roundedFreqString (double hz)
 {
     if (hz >= 1000.0)
     {

@@ -1,4 +1,4 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 #include "editor/graph/GraphPainter.h"
 #include "editor/panels/TutorialOverlay.h"
 #include "editor/panels/VelaBandPanel.h"
@@ -12,7 +12,7 @@ constexpr float kResidualGainDb = 0.1f;
 
 double bandFrequency (int band)
 {
-    return StrataEngine::getBandTable()[(size_t) band].frequency;
+    return VelaEngine::getBandTable()[(size_t) band].frequency;
 }
 
 bool isQDragType (int type)
@@ -47,20 +47,20 @@ WindowKey windowKeyFor (const juce::KeyPress& key)
 //==============================================================================
 // Host calls take normalised values; the plain-value helpers convert with the
 // parameter's own range first.
-void HalcyonEditor::setPlainNotifyingHost (const juce::String& id, float plain)
+void VelaEditor::setPlainNotifyingHost (const juce::String& id, float plain)
 {
     if (auto* p = param (id))
         editHistory().setPlainValue (*p, plain);
 }
 
-float HalcyonEditor::plainParameter (const juce::String& id, float fallback) const
+float VelaEditor::plainParameter (const juce::String& id, float fallback) const
 {
     auto* p = param (id);
     return p != nullptr ? p->convertFrom0to1 (p->getValue()) : fallback;
 }
 
 //==============================================================================
-int HalcyonEditor::findDragDestinationBand (float x) const
+int VelaEditor::findDragDestinationBand (float x) const
 {
     std::vector<int> candidates;
     for (int b = 0; b < kNumBands; ++b)
@@ -97,7 +97,7 @@ int HalcyonEditor::findDragDestinationBand (float x) const
     return candidates[result];
 }
 
-void HalcyonEditor::carryDragVisuals (int from, int to)
+void VelaEditor::carryDragVisuals (int from, int to)
 {
     if (from < 0 || to < 0 || from >= kNumBands || to >= kNumBands || from == to)
         return;
@@ -109,7 +109,7 @@ void HalcyonEditor::carryDragVisuals (int from, int to)
 }
 
 //==============================================================================
-bool HalcyonEditor::isInHeaderZone (juce::Point<float> p, bool titleOnly) const
+bool VelaEditor::isInHeaderZone (juce::Point<float> p, bool titleOnly) const
 {
     const auto b = getLocalBounds().toFloat();
     const float left = b.getX() + 48.0f;
@@ -117,7 +117,7 @@ bool HalcyonEditor::isInHeaderZone (juce::Point<float> p, bool titleOnly) const
     return p.x >= left && p.x < left + width && p.y >= b.getY() && p.y < b.getY() + juce::jmin (b.getHeight(), 53.0f);
 }
 
-void HalcyonEditor::toggleIsolate()
+void VelaEditor::toggleIsolate()
 {
     isolateActive = ! isolateActive;
     eqProcessor.isolateRequested.store (isolateActive);
@@ -125,7 +125,7 @@ void HalcyonEditor::toggleIsolate()
     repaint();
 }
 
-void HalcyonEditor::startGraphDrag (int band, float py)
+void VelaEditor::startGraphDrag (int band, float py)
 {
     auto& engine = eqProcessor.getDisplayEngine();
     const auto i = (size_t) band;
@@ -162,7 +162,7 @@ void HalcyonEditor::startGraphDrag (int band, float py)
     setPlainNotifyingHost ("selectedBand", (float) band);
 }
 
-void HalcyonEditor::mouseDown (const juce::MouseEvent& e)
+void VelaEditor::mouseDown (const juce::MouseEvent& e)
 {
     const auto pos = e.getEventRelativeTo (this).position;
     lastMousePosition = pos;
@@ -204,7 +204,7 @@ void HalcyonEditor::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void HalcyonEditor::convertDroppedInBand (float y)
+void VelaEditor::convertDroppedInBand (float y)
 {
     const int i = dragBand;
     const auto hz = bandFrequency (i);
@@ -226,7 +226,7 @@ void HalcyonEditor::convertDroppedInBand (float y)
     updateVisualBandReadout();
 }
 
-void HalcyonEditor::dragQ (juce::Point<float> pos)
+void VelaEditor::dragQ (juce::Point<float> pos)
 {
     const int i = dragBand;
     const float gh = graphBounds.getHeight();
@@ -239,14 +239,14 @@ void HalcyonEditor::dragQ (juce::Point<float> pos)
     const int dest = findDragDestinationBand (pos.x);
     if (dest >= 0 && dest != dragBand)
     {
-        const float movedQ = plainParameter (HalcyonProcessor::getBandQParamID (i), kConvertedQ);
+        const float movedQ = plainParameter (VelaProcessor::getBandQParamID (i), kConvertedQ);
         moveDraggedBand (dest);
         dragStartQ = movedQ;
         dragStartY = pos.y;
     }
 }
 
-float HalcyonEditor::gainAtPointer (float y)
+float VelaEditor::gainAtPointer (float y)
 {
     const int i = dragBand;
     const auto& cache = responseCache;
@@ -280,7 +280,7 @@ float HalcyonEditor::gainAtPointer (float y)
     return juce::jlimit (-12.0f, 12.0f, target / gainRatio);
 }
 
-void HalcyonEditor::dragGainAt (juce::Point<float> pos)
+void VelaEditor::dragGainAt (juce::Point<float> pos)
 {
     dragGain = gainAtPointer (pos.y);
 
@@ -294,12 +294,12 @@ void HalcyonEditor::dragGainAt (juce::Point<float> pos)
     }
     else
     {
-        setPlainNotifyingHost (HalcyonProcessor::getBandParamID (dragBand), dragGain);
+        setPlainNotifyingHost (VelaProcessor::getBandParamID (dragBand), dragGain);
     }
     generationAtStep = responseCache.version + 1;
 }
 
-void HalcyonEditor::mouseDrag (const juce::MouseEvent& e)
+void VelaEditor::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragBand < 0 || dragBand >= kNumBands)
         return;
@@ -316,27 +316,27 @@ void HalcyonEditor::mouseDrag (const juce::MouseEvent& e)
     else
         dragGainAt (pos);
 
-    const float gain = qDragMode ? plainParameter (HalcyonProcessor::getBandParamID (dragBand), 0.0f) : dragGain;
+    const float gain = qDragMode ? plainParameter (VelaProcessor::getBandParamID (dragBand), 0.0f) : dragGain;
     eqProcessor.getDisplayEngine().setBandGain (dragBand, gain);
     graphRepaintRequested = true;
 }
 
 //==============================================================================
-void HalcyonEditor::moveDraggedBand (int d)
+void VelaEditor::moveDraggedBand (int d)
 {
     const int s = dragBand;
     auto& engine = eqProcessor.getDisplayEngine();
 
-    const float q = plainParameter (HalcyonProcessor::getBandQParamID (s), qDragMode ? kConvertedQ : (float) kDefaultQ);
-    const int type = (int) plainParameter (HalcyonProcessor::getBandTypeParamID (s), (float) Bell);
-    const float slope = plainParameter (HalcyonProcessor::getBandSlopeParamID (s), 0.0f);
+    const float q = plainParameter (VelaProcessor::getBandQParamID (s), qDragMode ? kConvertedQ : (float) kDefaultQ);
+    const int type = (int) plainParameter (VelaProcessor::getBandTypeParamID (s), (float) Bell);
+    const float slope = plainParameter (VelaProcessor::getBandSlopeParamID (s), 0.0f);
     // A cut's gain is its output trim: it travels with the band in Q mode too.
-    const float gain = qDragMode ? plainParameter (HalcyonProcessor::getBandParamID (s), 0.0f) : dragGain;
+    const float gain = qDragMode ? plainParameter (VelaProcessor::getBandParamID (s), 0.0f) : dragGain;
 
-    setPlainNotifyingHost (HalcyonProcessor::getBandParamID (s), 0.0f);
-    setPlainNotifyingHost (HalcyonProcessor::getBandQParamID (s), (float) kDefaultQ);
-    setPlainNotifyingHost (HalcyonProcessor::getBandTypeParamID (s), (float) Bell);
-    setPlainNotifyingHost (HalcyonProcessor::getBandSlopeParamID (s), 0.0f);
+    setPlainNotifyingHost (VelaProcessor::getBandParamID (s), 0.0f);
+    setPlainNotifyingHost (VelaProcessor::getBandQParamID (s), (float) kDefaultQ);
+    setPlainNotifyingHost (VelaProcessor::getBandTypeParamID (s), (float) Bell);
+    setPlainNotifyingHost (VelaProcessor::getBandSlopeParamID (s), 0.0f);
     engine.setBandFilterType (s, Bell);
     engine.setBandGain (s, 0.0f);
     engine.setBandQ (s, kDefaultQ);
@@ -344,16 +344,16 @@ void HalcyonEditor::moveDraggedBand (int d)
 
     if (qDragMode)
     {
-        setPlainNotifyingHost (HalcyonProcessor::getBandQParamID (d), q);
-        setPlainNotifyingHost (HalcyonProcessor::getBandParamID (d), gain);
+        setPlainNotifyingHost (VelaProcessor::getBandQParamID (d), q);
+        setPlainNotifyingHost (VelaProcessor::getBandParamID (d), gain);
     }
     else
     {
-        setPlainNotifyingHost (HalcyonProcessor::getBandParamID (d), gain);
-        setPlainNotifyingHost (HalcyonProcessor::getBandQParamID (d), q);
+        setPlainNotifyingHost (VelaProcessor::getBandParamID (d), gain);
+        setPlainNotifyingHost (VelaProcessor::getBandQParamID (d), q);
     }
-    setPlainNotifyingHost (HalcyonProcessor::getBandTypeParamID (d), (float) type);
-    setPlainNotifyingHost (HalcyonProcessor::getBandSlopeParamID (d), slope);
+    setPlainNotifyingHost (VelaProcessor::getBandTypeParamID (d), (float) type);
+    setPlainNotifyingHost (VelaProcessor::getBandSlopeParamID (d), slope);
     engine.setBandFilterType (d, type);
     engine.setBandGain (d, gain);
     engine.setBandQ (d, q);
@@ -373,7 +373,7 @@ void HalcyonEditor::moveDraggedBand (int d)
 }
 
 //==============================================================================
-void HalcyonEditor::mouseUp (const juce::MouseEvent&)
+void VelaEditor::mouseUp (const juce::MouseEvent&)
 {
     const bool wasDragging = dragBand >= 0;
     if (pressedBand >= 0 && dragBand >= 0 && pressedBand != dragBand)
@@ -401,7 +401,7 @@ void HalcyonEditor::mouseUp (const juce::MouseEvent&)
     vacated.fill (false);
 }
 
-void HalcyonEditor::snapResidualGains()
+void VelaEditor::snapResidualGains()
 {
     auto& engine = eqProcessor.getDisplayEngine();
     for (int b = 0; b < kNumBands; ++b)
@@ -409,7 +409,7 @@ void HalcyonEditor::snapResidualGains()
         const float gain = engine.bandGainDb[(size_t) b];
         if (gain == 0.0f || std::abs (gain) >= kResidualGainDb)
             continue;
-        setPlainNotifyingHost (HalcyonProcessor::getBandParamID (b), 0.0f);
+        setPlainNotifyingHost (VelaProcessor::getBandParamID (b), 0.0f);
         engine.bandGainDb[(size_t) b] = 0.0f;
         if (engine.prepared)
             engine.updateFilterCoefficients (b, true);
@@ -417,7 +417,7 @@ void HalcyonEditor::snapResidualGains()
 }
 
 //==============================================================================
-void HalcyonEditor::clearHover()
+void VelaEditor::clearHover()
 {
     if (hoveredBand < 0)
         return;
@@ -427,7 +427,7 @@ void HalcyonEditor::clearHover()
 
 // The editor listens to the ISO button: while the pointer is over it, the
 // graph previews the region a press would audition.
-void HalcyonEditor::previewAudition (bool on)
+void VelaEditor::previewAudition (bool on)
 {
     if (auditionPreview == on)
         return;
@@ -435,7 +435,7 @@ void HalcyonEditor::previewAudition (bool on)
     graphRepaintRequested = true;
 }
 
-void HalcyonEditor::mouseMove (const juce::MouseEvent& e)
+void VelaEditor::mouseMove (const juce::MouseEvent& e)
 {
     previewAudition (e.eventComponent == &isoButton);
     const auto pos = e.getEventRelativeTo (this).position;
@@ -448,7 +448,7 @@ void HalcyonEditor::mouseMove (const juce::MouseEvent& e)
     hoveredBand = bandAtPoint (pos);
 }
 
-void HalcyonEditor::mouseExit (const juce::MouseEvent& e)
+void VelaEditor::mouseExit (const juce::MouseEvent& e)
 {
     if (e.eventComponent == &isoButton)
         previewAudition (false);
@@ -456,7 +456,7 @@ void HalcyonEditor::mouseExit (const juce::MouseEvent& e)
         clearHover();
 }
 
-void HalcyonEditor::mouseDoubleClick (const juce::MouseEvent& e)
+void VelaEditor::mouseDoubleClick (const juce::MouseEvent& e)
 {
     const auto pos = e.getEventRelativeTo (this).position;
     if (e.eventComponent != this || ! graphBounds.contains (pos))
@@ -465,13 +465,13 @@ void HalcyonEditor::mouseDoubleClick (const juce::MouseEvent& e)
     if (band < 0)
         return;
     const ScopedEdit reset (editHistory(), describeBandEdit ("reset", band));
-    setPlainNotifyingHost (HalcyonProcessor::getBandParamID (band), 0.0f);
-    setPlainNotifyingHost (HalcyonProcessor::getBandTypeParamID (band), (float) Bell);
+    setPlainNotifyingHost (VelaProcessor::getBandParamID (band), 0.0f);
+    setPlainNotifyingHost (VelaProcessor::getBandTypeParamID (band), (float) Bell);
     setPlainNotifyingHost ("selectedBand", (float) band);
 }
 
 //==============================================================================
-bool HalcyonEditor::keyPressed (const juce::KeyPress& key)
+bool VelaEditor::keyPressed (const juce::KeyPress& key)
 {
     // The window's keys are claimed even when they have nothing to do (no
     // undo step, a card in front), so the host does not act on them instead.
@@ -496,13 +496,13 @@ bool HalcyonEditor::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-bool HalcyonEditor::keyStateChanged (bool)
+bool VelaEditor::keyStateChanged (bool)
 {
     return handleIsolateKeyState (juce::KeyPress::isKeyCurrentlyDown ('s') || juce::KeyPress::isKeyCurrentlyDown ('S'),
                                   juce::ModifierKeys::getCurrentModifiersRealtime());
 }
 
-bool HalcyonEditor::handleIsolateKeyState (bool sDown, juce::ModifierKeys mods)
+bool VelaEditor::handleIsolateKeyState (bool sDown, juce::ModifierKeys mods)
 {
     if (! sDown)
     {
@@ -527,7 +527,7 @@ bool HalcyonEditor::handleIsolateKeyState (bool sDown, juce::ModifierKeys mods)
 }
 
 //==============================================================================
-juce::PopupMenu HalcyonEditor::createHeaderMenu()
+juce::PopupMenu VelaEditor::createHeaderMenu()
 {
     juce::PopupMenu help;
     help.addItem (3, "Quick Start");
@@ -549,10 +549,10 @@ juce::PopupMenu HalcyonEditor::createHeaderMenu()
     return menu;
 }
 
-void HalcyonEditor::showHeaderMenu (juce::Point<int> screenPos)
+void VelaEditor::showHeaderMenu (juce::Point<int> screenPos)
 {
     auto menu = createHeaderMenu();
-    juce::Component::SafePointer<HalcyonEditor> safe (this);
+    juce::Component::SafePointer<VelaEditor> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screenPos.x, screenPos.y, 1, 1 }),
                         [safe] (int id)
                         {
@@ -561,7 +561,7 @@ void HalcyonEditor::showHeaderMenu (juce::Point<int> screenPos)
                         });
 }
 
-void HalcyonEditor::handleHeaderMenuResult (int id)
+void VelaEditor::handleHeaderMenuResult (int id)
 {
     if (id == 2)
         showAboutCard();

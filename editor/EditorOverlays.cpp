@@ -1,4 +1,4 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/OverlayShield.h"
@@ -15,12 +15,12 @@ juce::String utf8 (const char* text)
 
 juce::Font regularFont (float height)
 {
-    return StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), height);
+    return VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), height);
 }
 
 juce::Font mediumFont (float height)
 {
-    return StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), height);
+    return VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), height);
 }
 
 const juce::Colour kVeilColour { 0xE8060608 };
@@ -28,7 +28,7 @@ const juce::Colour kControlColour { 0xFF1A1A1E };
 } // namespace
 
 //==============================================================================
-void HalcyonEditor::setUpPresetControls()
+void VelaEditor::setUpPresetControls()
 {
     presetManager->onPresetLoaded = [this]
     {
@@ -69,7 +69,7 @@ void HalcyonEditor::setUpPresetControls()
         addChildComponent (*c);
 }
 
-void HalcyonEditor::showPresetMenu()
+void VelaEditor::showPresetMenu()
 {
     if (presetManager == nullptr || presetBar == nullptr)
         return;
@@ -83,7 +83,7 @@ void HalcyonEditor::showPresetMenu()
                              .withMinimumWidth (presetBar->getWidth())
                              .withStandardItemHeight (22);
 
-    juce::WeakReference<HalcyonEditor> weak (this);
+    juce::WeakReference<VelaEditor> weak (this);
     shown->menu.showMenuAsync (options, [weak, shown] (int result)
     {
         if (result != 0 && weak != nullptr && weak->presetBar != nullptr)
@@ -92,7 +92,7 @@ void HalcyonEditor::showPresetMenu()
 }
 
 //==============================================================================
-void HalcyonEditor::showSavePresetDialog()
+void VelaEditor::showSavePresetDialog()
 {
     if (presetManager == nullptr)
         return;
@@ -114,7 +114,7 @@ void HalcyonEditor::showSavePresetDialog()
     repaint();
 }
 
-void HalcyonEditor::dismissSavePresetOverlay (bool save)
+void VelaEditor::dismissSavePresetOverlay (bool save)
 {
     if (save && presetManager != nullptr)
     {
@@ -144,7 +144,7 @@ void HalcyonEditor::dismissSavePresetOverlay (bool save)
     repaint();
 }
 
-bool HalcyonEditor::handleOverlayPress (juce::Point<float> editorPos)
+bool VelaEditor::handleOverlayPress (juce::Point<float> editorPos)
 {
     if (saveOverlayVisible)
     {
@@ -165,19 +165,19 @@ bool HalcyonEditor::handleOverlayPress (juce::Point<float> editorPos)
     return true;
 }
 
-bool HalcyonEditor::isCoveredByOverlay() const
+bool VelaEditor::isCoveredByOverlay() const
 {
     return saveOverlayVisible || aboutVisible || quickStartVisible || (tutorial != nullptr && tutorial->isVisible());
 }
 
-void HalcyonEditor::showAboutCard()
+void VelaEditor::showAboutCard()
 {
     aboutVisible = true;
     updateOverlayShield();
     repaint();
 }
 
-void HalcyonEditor::showQuickStartCard()
+void VelaEditor::showQuickStartCard()
 {
     quickStartVisible = true;
     updateOverlayShield();
@@ -186,7 +186,7 @@ void HalcyonEditor::showQuickStartCard()
 
 // While anything is drawn over the children, the shield sits in front of every
 // child except the save overlay's own three controls.
-void HalcyonEditor::updateOverlayShield()
+void VelaEditor::updateOverlayShield()
 {
     for (auto* c : std::initializer_list<juce::Component*> { &presetNameEditor, &saveButton, &cancelButton })
         c->setVisible (saveOverlayVisible);
@@ -204,7 +204,7 @@ void HalcyonEditor::updateOverlayShield()
 }
 
 //==============================================================================
-void HalcyonEditor::setHelpMode (bool on, bool persist)
+void VelaEditor::setHelpMode (bool on, bool persist)
 {
     helpMode = on;
     helpButton.setToggleState (on, juce::dontSendNotification);
@@ -218,7 +218,7 @@ void HalcyonEditor::setHelpMode (bool on, bool persist)
     repaint();
 }
 
-void HalcyonEditor::applyHelpTooltips()
+void VelaEditor::applyHelpTooltips()
 {
     isoButton.setTooltip (utf8 ("ISOLATE \xe2\x80\x94 Audition the selected band (toggle, or press S)"));
     resetButton.setTooltip (utf8 ("RESET \xe2\x80\x94 Reset all bands to 0 dB"));
@@ -239,7 +239,7 @@ void HalcyonEditor::applyHelpTooltips()
 //==============================================================================
 // Painting over the children: the about card, then the quick-start card, then
 // the save overlay.
-void HalcyonEditor::paintOverlayCard (juce::Graphics& g, juce::Rectangle<float> card)
+void VelaEditor::paintOverlayCard (juce::Graphics& g, juce::Rectangle<float> card)
 {
     const auto accent = lookAndFeel.accentColour;
     const float x = card.getX(), y = card.getY(), w = card.getWidth(), h = card.getHeight();
@@ -288,7 +288,7 @@ void HalcyonEditor::paintOverlayCard (juce::Graphics& g, juce::Rectangle<float> 
 
 // Placed by ink rather than by font metrics, so the title sits optically
 // centred whatever the face's ascent and descent.
-void HalcyonEditor::paintOverlayTitle (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, float height)
+void VelaEditor::paintOverlayTitle (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, float height)
 {
     const auto font = mediumFont (height);
     juce::GlyphArrangement glyphs, capital;
@@ -303,7 +303,7 @@ void HalcyonEditor::paintOverlayTitle (juce::Graphics& g, juce::Rectangle<float>
     glyphs.draw (g, juce::AffineTransform::translation (left - ink.getX(), capCentre - cap.getCentreY()));
 }
 
-void HalcyonEditor::paintOverlaySeparator (juce::Graphics& g, float centreX, float y, float halfWidth)
+void VelaEditor::paintOverlaySeparator (juce::Graphics& g, float centreX, float y, float halfWidth)
 {
     const auto accent = lookAndFeel.accentColour;
     juce::ColourGradient fade (accent.withAlpha (0.0f), centreX - halfWidth, y, accent.withAlpha (0.0f), centreX + halfWidth, y, false);
@@ -312,7 +312,7 @@ void HalcyonEditor::paintOverlaySeparator (juce::Graphics& g, float centreX, flo
     g.fillRect (juce::Rectangle<float> (centreX - halfWidth, y, 2.0f * halfWidth, 0.6f));
 }
 
-void HalcyonEditor::paintAboutCard (juce::Graphics& g)
+void VelaEditor::paintAboutCard (juce::Graphics& g)
 {
     g.fillAll (kVeilColour);
     const float x = (float) getWidth() / 2.0f - 170.0f, y = (float) getHeight() / 2.0f - 148.0f;
@@ -320,7 +320,7 @@ void HalcyonEditor::paintAboutCard (juce::Graphics& g)
 
     const auto accent = lookAndFeel.accentColour;
     juce::GlyphArrangement title;
-    title.addFittedText (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 22.0f).withExtraKerningFactor (0.12f),
+    title.addFittedText (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiSemiBoldTypeface(), 22.0f).withExtraKerningFactor (0.12f),
                          eqProcessor.getName(), x, y + 24.0f, 340.0f, 28.0f, juce::Justification::centred, 1);
     juce::Path outline;
     title.createPath (outline);
@@ -395,7 +395,7 @@ juce::String letterSpaced (const juce::String& text)
 }
 } // namespace
 
-void HalcyonEditor::paintHelpOverlay (juce::Graphics& g)
+void VelaEditor::paintHelpOverlay (juce::Graphics& g)
 {
     g.fillAll (kVeilColour);
     const float x = (float) getWidth() / 2.0f - 240.0f, y = (float) getHeight() / 2.0f - 306.0f;
@@ -450,7 +450,7 @@ void HalcyonEditor::paintHelpOverlay (juce::Graphics& g)
     g.drawText ("Click anywhere to close", juce::Rectangle<float> (x, y + 592.0f, 480.0f, 12.0f), juce::Justification::centred, false);
 }
 
-void HalcyonEditor::paintSaveOverlay (juce::Graphics& g)
+void VelaEditor::paintSaveOverlay (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha (0.62f));
     paintOverlayCard (g, saveOverlayBounds);

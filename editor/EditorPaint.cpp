@@ -1,4 +1,4 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 #include "editor/graph/GraphPainter.h"
 
 #include <cmath>
@@ -49,14 +49,14 @@ void fillSectionBox (juce::Graphics& g, juce::Rectangle<float> box)
 }
 }
 
-void HalcyonEditor::paintEQGraph (juce::Graphics& g, juce::Rectangle<int> area)
+void VelaEditor::paintEQGraph (juce::Graphics& g, juce::Rectangle<int> area)
 {
     graphPainter->paint (g, area);
 }
 
 // The window: rack ears and faceplate, the header with the title, the graph
 // and the panel's section boxes. The knobs and buttons draw themselves.
-void HalcyonEditor::paint (juce::Graphics& g)
+void VelaEditor::paint (juce::Graphics& g)
 {
     const auto b = getLocalBounds();
     const int W = b.getWidth(), H = b.getHeight();
@@ -94,7 +94,7 @@ void HalcyonEditor::paint (juce::Graphics& g)
     backgroundsStale = false;
 }
 
-void HalcyonEditor::paintFaceAndSeams (juce::Graphics& g)
+void VelaEditor::paintFaceAndSeams (juce::Graphics& g)
 {
     const auto b = getLocalBounds();
     const int W = b.getWidth(), H = b.getHeight();
@@ -112,7 +112,7 @@ void HalcyonEditor::paintFaceAndSeams (juce::Graphics& g)
     g.fillRect (innerRight - 2, b.getY(), 1, H);
 }
 
-void HalcyonEditor::paintHardware (juce::Graphics& g, juce::Rectangle<int> b, int L, int R)
+void VelaEditor::paintHardware (juce::Graphics& g, juce::Rectangle<int> b, int L, int R)
 {
     const int H = b.getHeight(), F = b.getWidth() - L - R;
     const juce::Rectangle<float> left ((float) b.getX(), (float) b.getY(), (float) L, (float) H);
@@ -152,7 +152,7 @@ void HalcyonEditor::paintHardware (juce::Graphics& g, juce::Rectangle<int> b, in
     backgroundsStale = true;
 }
 
-void HalcyonEditor::paintHeader (juce::Graphics& g, juce::Rectangle<int> header)
+void VelaEditor::paintHeader (juce::Graphics& g, juce::Rectangle<int> header)
 {
     const int innerLeft = header.getX(), F = header.getWidth(), hh = header.getHeight(), y = header.getY();
     const int innerRight = innerLeft + F;
@@ -173,7 +173,7 @@ void HalcyonEditor::paintHeader (juce::Graphics& g, juce::Rectangle<int> header)
         titleImage = renderScaled (header.toFloat().withZeroOrigin(), s2, [&] (juce::Graphics& ig)
         {
             juce::GlyphArrangement glyphs;
-            glyphs.addFittedText (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 26.0f)
+            glyphs.addFittedText (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiSemiBoldTypeface(), 26.0f)
                                       .withExtraKerningFactor (0.12f),
                                   eqProcessor.getName(), (float) (titleX - innerLeft), 0.0f, (float) titleW, (float) hh,
                                   juce::Justification::centredLeft, 1);
@@ -192,7 +192,7 @@ void HalcyonEditor::paintHeader (juce::Graphics& g, juce::Rectangle<int> header)
     }
 
     g.setColour (lookAndFeel.dimTextColour);
-    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 10.0f));
+    g.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), 10.0f));
     g.drawText ("121-BAND MUSICAL EQUALIZER", titleX, y, titleW, hh, juce::Justification::centredRight, false);
 
     const float hairX = (float) innerLeft + 3.0f, hairW = (float) (F - 6);
@@ -208,7 +208,7 @@ void HalcyonEditor::paintHeader (juce::Graphics& g, juce::Rectangle<int> header)
     }
 }
 
-std::array<juce::Rectangle<int>, 3> HalcyonEditor::panelSectionBoxes (juce::Rectangle<int> panel)
+std::array<juce::Rectangle<int>, 3> VelaEditor::panelSectionBoxes (juce::Rectangle<int> panel)
 {
     const int x0 = panel.getX() + 14;
     const int pw = juce::jmax (0, panel.getWidth() - 28);
@@ -220,7 +220,7 @@ std::array<juce::Rectangle<int>, 3> HalcyonEditor::panelSectionBoxes (juce::Rect
              juce::Rectangle<int> (cx + 280, top, x0 + pw - (cx + 280), ph) };
 }
 
-void HalcyonEditor::paintPanelSections (juce::Graphics& g, juce::Rectangle<int> panel)
+void VelaEditor::paintPanelSections (juce::Graphics& g, juce::Rectangle<int> panel)
 {
     g.setFont (lookAndFeel.velaLabelFont());
     const auto sw = activeSwitch.getBounds();
@@ -244,7 +244,7 @@ void HalcyonEditor::paintPanelSections (juce::Graphics& g, juce::Rectangle<int> 
 }
 
 // The cards and the save overlay, over every child, in stacking order.
-void HalcyonEditor::paintOverChildren (juce::Graphics& g)
+void VelaEditor::paintOverChildren (juce::Graphics& g)
 {
     if (aboutVisible)
         paintAboutCard (g);

@@ -1,20 +1,20 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 
-bool HalcyonEditor::runsStandalone() const
+bool VelaEditor::runsStandalone() const
 {
     if (standaloneOverride.has_value())
         return *standaloneOverride;
     return eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 }
 
-float HalcyonEditor::maxScaleForUserArea (juce::Rectangle<int> userArea)
+float VelaEditor::maxScaleForUserArea (juce::Rectangle<int> userArea)
 {
     const auto byHeight = (float) (userArea.getHeight() - 110) / (float) kDesignHeight;
     const auto byWidth = (float) (userArea.getWidth() - 40) / (float) kDesignWidth;
     return juce::jmax (0.75f, juce::jmin (byHeight, byWidth));
 }
 
-float HalcyonEditor::maxScaleForCurrentDisplay() const
+float VelaEditor::maxScaleForCurrentDisplay() const
 {
     if (displayUserAreaOverride)
     {
@@ -37,7 +37,7 @@ float HalcyonEditor::maxScaleForCurrentDisplay() const
     return maxScaleForUserArea (display->userArea);
 }
 
-void HalcyonEditor::applyGuiScale (float scale, bool persist)
+void VelaEditor::applyGuiScale (float scale, bool persist)
 {
     float hi = 2.5f;
     if (runsStandalone())
@@ -86,7 +86,7 @@ void HalcyonEditor::applyGuiScale (float scale, bool persist)
     repaint();
 }
 
-std::vector<int> HalcyonEditor::scaleMenuPercents() const
+std::vector<int> VelaEditor::scaleMenuPercents() const
 {
     const float limit = runsStandalone() ? maxScaleForCurrentDisplay() + 0.001f : 2.501f;
     std::vector<int> percents { 75 };
@@ -99,7 +99,7 @@ std::vector<int> HalcyonEditor::scaleMenuPercents() const
     return percents;
 }
 
-void HalcyonEditor::showScaleMenu()
+void VelaEditor::showScaleMenu()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (&lookAndFeel);
@@ -107,7 +107,7 @@ void HalcyonEditor::showScaleMenu()
         menu.addItem (percent, juce::String (percent) + "%", true,
                       std::abs (100.0f * currentGuiScale - (float) percent) < 1.0f);
 
-    juce::Component::SafePointer<HalcyonEditor> safe (this);
+    juce::Component::SafePointer<VelaEditor> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&scaleButton),
                         [safe] (int id)
                         {

@@ -1,4 +1,4 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/BandListView.h"
@@ -6,7 +6,7 @@
 #include "editor/panels/ViewStyleSwitch.h"
 #include "presets/PresetManager.h"
 
-void HalcyonEditor::wireSwitchesAndBandViews()
+void VelaEditor::wireSwitchesAndBandViews()
 {
     abSwitch->lookAndFeel = &lookAndFeel;
     abSwitch->onSwitch = [this] (int slot) { switchAbSlot (slot); };
@@ -50,7 +50,7 @@ void HalcyonEditor::wireSwitchesAndBandViews()
     }
 }
 
-void HalcyonEditor::switchAbSlot (int slot)
+void VelaEditor::switchAbSlot (int slot)
 {
     if (slot != 0 && slot != 1)
         return;
@@ -63,7 +63,7 @@ void HalcyonEditor::switchAbSlot (int slot)
     showChangedState();
 }
 
-void HalcyonEditor::showChangedState()
+void VelaEditor::showChangedState()
 {
     abSwitch->setActiveSlot (eqProcessor.currentAbSlot);
 
@@ -79,7 +79,7 @@ void HalcyonEditor::showChangedState()
     repaint();
 }
 
-bool HalcyonEditor::undoEdit()
+bool VelaEditor::undoEdit()
 {
     if (! editHistory().undo())
         return false;
@@ -87,7 +87,7 @@ bool HalcyonEditor::undoEdit()
     return true;
 }
 
-bool HalcyonEditor::redoEdit()
+bool VelaEditor::redoEdit()
 {
     if (! editHistory().redo())
         return false;
@@ -95,12 +95,12 @@ bool HalcyonEditor::redoEdit()
     return true;
 }
 
-void HalcyonEditor::copyAbSlot()
+void VelaEditor::copyAbSlot()
 {
     eqProcessor.copyToOtherAbSlot();
 }
 
-void HalcyonEditor::updateStripVisibility()
+void VelaEditor::updateStripVisibility()
 {
     for (auto& k : bandKnobs)
         for (auto* c : std::initializer_list<juce::Component*> { &k.title, &k.slider, &k.value })
@@ -112,7 +112,7 @@ void HalcyonEditor::updateStripVisibility()
     refreshVisibleBandView();
 }
 
-void HalcyonEditor::refreshVisibleBandView()
+void VelaEditor::refreshVisibleBandView()
 {
     if (! bandListVisible)
         return;

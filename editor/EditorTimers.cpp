@@ -1,4 +1,5 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
+#include "core/StoredNames.h"
 
 #include "editor/graph/GraphPainter.h"
 #include "editor/panels/BandListView.h"
@@ -30,7 +31,7 @@ unsigned long glXGetCurrentDrawable();
 }
 
 //==============================================================================
-void HalcyonEditor::keepKeyboardFocus()
+void VelaEditor::keepKeyboardFocus()
 {
     auto* peer = getPeer();
     if (peer == nullptr || ! peer->isFocused() || ! isShowing() || hasKeyboardFocus (false))
@@ -45,7 +46,7 @@ void HalcyonEditor::keepKeyboardFocus()
     grabKeyboardFocus();
 }
 
-void HalcyonEditor::timerCallback()
+void VelaEditor::timerCallback()
 {
     if (dragBand < 0)
         syncKnobsToSelectedBand();
@@ -76,13 +77,13 @@ void HalcyonEditor::timerCallback()
     ++timerTicks;
 }
 
-bool HalcyonEditor::isBandViewDragging() const
+bool VelaEditor::isBandViewDragging() const
 {
     return (bandList != nullptr && bandList->isValueDragging())
         || (bandStrip != nullptr && bandStrip->isValueDragging());
 }
 
-const HalcyonEditor::MirroredValues& HalcyonEditor::mirroredValues()
+const VelaEditor::MirroredValues& VelaEditor::mirroredValues()
 {
     // Looked up by name once: the tick reads them every time (the band model
     // keeps the band parameters' pointers the same way).
@@ -98,7 +99,7 @@ const HalcyonEditor::MirroredValues& HalcyonEditor::mirroredValues()
     return mirrored;
 }
 
-void HalcyonEditor::mirrorParametersIntoDisplayEngine()
+void VelaEditor::mirrorParametersIntoDisplayEngine()
 {
     auto& engine = eqProcessor.getDisplayEngine();
     const auto& values = mirroredValues();
@@ -143,7 +144,7 @@ void HalcyonEditor::mirrorParametersIntoDisplayEngine()
 //==============================================================================
 // While vertical blanks arrive the watchdog only looks in now and then; once
 // they stop it pumps the frames itself at 30 Hz.
-void HalcyonEditor::RepaintWatchdog::timerCallback()
+void VelaEditor::RepaintWatchdog::timerCallback()
 {
     const bool blanksArrive = editor.vblankCount != lastSeenVblankCount;
     lastSeenVblankCount = editor.vblankCount;
@@ -152,13 +153,13 @@ void HalcyonEditor::RepaintWatchdog::timerCallback()
     startTimer (blanksArrive ? kCheckMs : kPumpMs);
 }
 
-void HalcyonEditor::configureVsyncOnce()
+void VelaEditor::configureVsyncOnce()
 {
     if (glContext == nullptr || vsyncConfigured || ! glContext->isActive())
         return;
     vsyncConfigured = true;
 
-    if (juce::SystemStats::getEnvironmentVariable ("KITE_GL_VSYNC", {}) == "1")
+    if (juce::SystemStats::getEnvironmentVariable (StoredNames::glVsyncVariable, {}) == "1")
         return;
 
     // Swap interval 0: buffer swaps do not wait for the vertical blank, so a
@@ -181,12 +182,12 @@ void HalcyonEditor::configureVsyncOnce()
     glContext->triggerRepaint();
 }
 
-bool HalcyonEditor::pullAnalyser()
+bool VelaEditor::pullAnalyser()
 {
     return eqProcessor.analyser.runDisplayFrame();
 }
 
-void HalcyonEditor::animateBandHighlight (double nowMs)
+void VelaEditor::animateBandHighlight (double nowMs)
 {
     if (bandHighlight.size() != (size_t) kNumBands)
         bandHighlight.assign ((size_t) kNumBands, 0.0f);
@@ -221,7 +222,7 @@ void HalcyonEditor::animateBandHighlight (double nowMs)
     }
 }
 
-void HalcyonEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
+void VelaEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
 {
     const bool busy = pressedBand >= 0 || moveFlash > 0.0f || highlightAnimating || curveEasing;
     const bool dragging = dragBand >= 0 || isBandViewDragging();
@@ -268,7 +269,7 @@ void HalcyonEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
     }
 }
 
-void HalcyonEditor::driveDisplayFrame()
+void VelaEditor::driveDisplayFrame()
 {
     ++displayFrames;
     configureVsyncOnce();

@@ -1,4 +1,5 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
+#include "core/StoredNames.h"
 
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/BandListView.h"
@@ -26,7 +27,7 @@ Rect unionOfShown (Rect a, Rect b)
 
 // Writes one band's shape straight into an engine, in the order the setters
 // expect (the type first: switching to a cut resets its Q).
-void shapeDisplayBand (StrataEngine& engine, int band, int type, std::optional<float> gainDb, double q, float slope)
+void shapeDisplayBand (VelaEngine& engine, int band, int type, std::optional<float> gainDb, double q, float slope)
 {
     engine.setBandFilterType (band, type);
     if (gainDb.has_value())
@@ -37,7 +38,7 @@ void shapeDisplayBand (StrataEngine& engine, int band, int type, std::optional<f
 }
 
 //==============================================================================
-void HalcyonEditor::setUpTutorial()
+void VelaEditor::setUpTutorial()
 {
     tutorial->lookAndFeel = &lookAndFeel;
 
@@ -139,7 +140,7 @@ void HalcyonEditor::setUpTutorial()
 //==============================================================================
 // Every start of the tour comes through here: the first-run start and the
 // header menu's "Tutorial" item.
-void HalcyonEditor::startTutorial()
+void VelaEditor::startTutorial()
 {
     if (tutorial->isVisible())
         return;
@@ -153,7 +154,7 @@ void HalcyonEditor::startTutorial()
     tutorial->refresh();
 }
 
-void HalcyonEditor::tutorialFinished()
+void VelaEditor::tutorialFinished()
 {
     if (tutorialDemoActive)
         tutorialDemoReset();
@@ -162,7 +163,7 @@ void HalcyonEditor::tutorialFinished()
     writeTutorialMarker();
 }
 
-juce::File HalcyonEditor::tutorialMarkerFile()
+juce::File VelaEditor::tutorialMarkerFile()
 {
     // This JUCE resolves the configuration folder from user-dirs.dirs only, so
     // XDG_CONFIG_HOME is looked at here first, as the XDG rules ask.
@@ -170,10 +171,10 @@ juce::File HalcyonEditor::tutorialMarkerFile()
     const auto base = juce::File::isAbsolutePath (xdg)
                           ? juce::File (xdg)
                           : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    return base.getChildFile ("kiteeq").getChildFile ("tutorial.seen");
+    return base.getChildFile (StoredNames::configFolder).getChildFile ("tutorial.seen");
 }
 
-bool HalcyonEditor::writeTutorialMarker()
+bool VelaEditor::writeTutorialMarker()
 {
     const auto target = tutorialMarkerFile();
     if (! target.getParentDirectory().createDirectory())
@@ -189,14 +190,14 @@ bool HalcyonEditor::writeTutorialMarker()
 // The demonstration lives in the display engine only: the parameters, the
 // host and the audio never see it, and the editor tick stops mirroring the
 // parameters while it is up.
-void HalcyonEditor::tutorialDemoBell()
+void VelaEditor::tutorialDemoBell()
 {
     tutorialDemoActive = true;
     shapeDisplayBand (eqProcessor.getDisplayEngine(), nearestBandToFreq (240.0), Bell, 5.0f, kDefaultQ, 0.0f);
     showTutorialDemoChange();
 }
 
-void HalcyonEditor::tutorialDemoCuts()
+void VelaEditor::tutorialDemoCuts()
 {
     tutorialDemoActive = true;
     auto& engine = eqProcessor.getDisplayEngine();
@@ -206,7 +207,7 @@ void HalcyonEditor::tutorialDemoCuts()
     showTutorialDemoChange();
 }
 
-void HalcyonEditor::tutorialDemoReset()
+void VelaEditor::tutorialDemoReset()
 {
     tutorialDemoActive = false;
     auto& engine = eqProcessor.getDisplayEngine();
@@ -222,15 +223,15 @@ void HalcyonEditor::tutorialDemoReset()
     {
         const auto i = (size_t) band;
         shapeDisplayBand (engine, band,
-                          (int) raw (HalcyonProcessor::getBandTypeParamID (band), (float) engine.bandType[i]),
-                          raw (HalcyonProcessor::getBandParamID (band), engine.bandGainDb[i]),
-                          raw (HalcyonProcessor::getBandQParamID (band), (float) engine.bandQ[i]),
-                          raw (HalcyonProcessor::getBandSlopeParamID (band), engine.bandSlope[i]));
+                          (int) raw (VelaProcessor::getBandTypeParamID (band), (float) engine.bandType[i]),
+                          raw (VelaProcessor::getBandParamID (band), engine.bandGainDb[i]),
+                          raw (VelaProcessor::getBandQParamID (band), (float) engine.bandQ[i]),
+                          raw (VelaProcessor::getBandSlopeParamID (band), engine.bandSlope[i]));
     }
     showTutorialDemoChange();
 }
 
-void HalcyonEditor::showTutorialDemoChange()
+void VelaEditor::showTutorialDemoChange()
 {
     if (bandListVisible)
     {

@@ -1,10 +1,10 @@
 #include "editor/RadialFilterMenu.h"
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "editor/FilterIcons.h"
 #include "engine/EngineTypes.h"
-#include "engine/StrataEngine.h"
-#include "style/StrataLookAndFeel.h"
+#include "engine/VelaEngine.h"
+#include "style/VelaLookAndFeel.h"
 
 #include <cmath>
 
@@ -29,7 +29,7 @@ juce::Point<float> polar (juce::Point<float> centre, float radius, float angle) 
 } // namespace
 
 //==============================================================================
-RadialFilterMenu::RadialFilterMenu (int type, const juce::String& titleText, StrataLookAndFeel* strataLookAndFeel)
+RadialFilterMenu::RadialFilterMenu (int type, const juce::String& titleText, VelaLookAndFeel* strataLookAndFeel)
     : currentType (type), title (titleText), strata (strataLookAndFeel)
 {
     setSize (kSize, kSize);
@@ -202,14 +202,14 @@ void RadialFilterMenu::paint (juce::Graphics& g)
         paintFilterIcon (g, iconCentre.x, iconCentre.y, i, 8.0f,
                          colour.withAlpha (current ? 1.0f : (hovered ? 0.9f : 0.7f)), 1.2f);
 
-        g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), hovered ? 11.5f : 10.0f));
+        g.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), hovered ? 11.5f : 10.0f));
         g.setColour (colour.withAlpha (current ? 1.0f : (hovered ? 0.95f : 0.8f)));
         const bool rightSide = std::cos (angle) > 0.35f;
-        g.drawText (StrataEngine::getFilterTypeName (i), nameBoxForSector (i, width, height),
+        g.drawText (VelaEngine::getFilterTypeName (i), nameBoxForSector (i, width, height),
                     rightSide ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
     }
 
-    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 11.0f));
+    g.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), 11.0f));
     g.setColour (colour);
     g.drawText (title, juce::Rectangle<float> (c.x - 28.0f, c.y - 7.0f, 56.0f, 14.0f),
                 juce::Justification::centred, true);
@@ -232,26 +232,26 @@ juce::Point<int> radialMenuTopLeft (int anchorX, float anchorY, bool graphIsEmpt
 
 int readBandFilterType (juce::AudioProcessorValueTreeState& parameters, int band)
 {
-    if (auto* raw = parameters.getRawParameterValue (HalcyonProcessor::getBandTypeParamID (band)))
+    if (auto* raw = parameters.getRawParameterValue (VelaProcessor::getBandTypeParamID (band)))
         return (int) raw->load();
     return 0;
 }
 
-void applyFilterTypeChoice (HalcyonProcessor& processor, int band, int type)
+void applyFilterTypeChoice (VelaProcessor& processor, int band, int type)
 {
     auto& history = processor.getEditHistory();
     const ScopedEdit edit (history, describeBandEdit ("type", band));
-    if (auto* typeParam = processor.parameters.getParameter (HalcyonProcessor::getBandTypeParamID (band)))
+    if (auto* typeParam = processor.parameters.getParameter (VelaProcessor::getBandTypeParamID (band)))
         history.setPlainValue (*typeParam, (float) type);
 
-    if (auto* qParam = processor.parameters.getParameter (HalcyonProcessor::getBandQParamID (band)))
+    if (auto* qParam = processor.parameters.getParameter (VelaProcessor::getBandQParamID (band)))
         history.setPlainValue (*qParam, RadialFilterMenu::qForType (type));
 }
 
 RadialFilterMenu* openRadialFilterMenu (juce::Component& parent,
                                         std::unique_ptr<RadialFilterMenu>& menuSlot,
                                         juce::Point<int> topLeft, int currentType,
-                                        const juce::String& title, StrataLookAndFeel* lookAndFeel,
+                                        const juce::String& title, VelaLookAndFeel* lookAndFeel,
                                         std::function<void (int)> onSelect)
 {
     if (menuSlot != nullptr)
@@ -293,7 +293,7 @@ RadialFilterMenu* openRadialFilterMenu (juce::Component& parent,
 
 RadialFilterMenu* showFilterTypeMenuForBand (juce::Component& editor,
                                              std::unique_ptr<RadialFilterMenu>& menuSlot,
-                                             HalcyonProcessor& processor, StrataLookAndFeel* lookAndFeel,
+                                             VelaProcessor& processor, VelaLookAndFeel* lookAndFeel,
                                              int band, int bandX, juce::Rectangle<float> graphBounds,
                                              const juce::String& title)
 {

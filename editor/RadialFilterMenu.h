@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-class HalcyonProcessor;
-class StrataLookAndFeel;
+class VelaProcessor;
+class VelaLookAndFeel;
 
 // The round pop-up that re-types a band: eight pie sectors, one per
 // FilterType, each with its curve icon and name, around the band's frequency.
@@ -32,7 +32,7 @@ public:
 
     // lookAndFeel may be null: the menu then paints with the default accent
     // and JUCE's default face.
-    RadialFilterMenu (int type, const juce::String& titleText, StrataLookAndFeel* strataLookAndFeel);
+    RadialFilterMenu (int type, const juce::String& titleText, VelaLookAndFeel* strataLookAndFeel);
     ~RadialFilterMenu() override;
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -72,7 +72,7 @@ private:
     void dismiss();
     juce::Colour accent() const;
 
-    StrataLookAndFeel* strata = nullptr;
+    VelaLookAndFeel* strata = nullptr;
     int hoveredSector = -1;
     bool dismissed = false; // hiding a focused menu also reports focus loss; close once
 
@@ -94,7 +94,7 @@ int readBandFilterType (juce::AudioProcessorValueTreeState& parameters, int band
 
 // Writes a chosen type and the Q that suits it to the band's parameters as one
 // edit (one host gesture, one undo step). A missing parameter is skipped.
-void applyFilterTypeChoice (HalcyonProcessor& processor, int band, int type);
+void applyFilterTypeChoice (VelaProcessor& processor, int band, int type);
 
 // Replaces the menu held in menuSlot (deleting the old one) with a new menu at
 // topLeft, adds it to parent, shows it and gives it keyboard focus. menuSlot
@@ -104,7 +104,7 @@ void applyFilterTypeChoice (HalcyonProcessor& processor, int band, int type);
 RadialFilterMenu* openRadialFilterMenu (juce::Component& parent,
                                         std::unique_ptr<RadialFilterMenu>& menuSlot,
                                         juce::Point<int> topLeft, int currentType,
-                                        const juce::String& title, StrataLookAndFeel* lookAndFeel,
+                                        const juce::String& title, VelaLookAndFeel* lookAndFeel,
                                         std::function<void (int)> onSelect);
 
 // The whole "open the filter-type menu for a band" step: reads the band's
@@ -114,6 +114,6 @@ RadialFilterMenu* openRadialFilterMenu (juce::Component& parent,
 // passes its rounded frequency followed by " Hz").
 RadialFilterMenu* showFilterTypeMenuForBand (juce::Component& editor,
                                              std::unique_ptr<RadialFilterMenu>& menuSlot,
-                                             HalcyonProcessor& processor, StrataLookAndFeel* lookAndFeel,
+                                             VelaProcessor& processor, VelaLookAndFeel* lookAndFeel,
                                              int band, int bandX, juce::Rectangle<float> graphBounds,
                                              const juce::String& title);

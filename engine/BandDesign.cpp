@@ -68,7 +68,7 @@ double shelfStageQ (double bandQ, float stageGainDb, int stages, double headroom
 }
 } // namespace
 
-double StrataEngine::applyModeQ (double q, float gainDb) const
+double VelaEngine::applyModeQ (double q, float gainDb) const
 {
     const bool boost = gainDb >= 0.0f;
     const double magnitude = std::abs ((double) gainDb);
@@ -125,7 +125,7 @@ StageCoefficients makeStageCoefficients (int type, double frequency, double q, f
     }
 }
 
-void StrataEngine::updateFilterCoefficients (int band, bool publish)
+void VelaEngine::updateFilterCoefficients (int band, bool publish)
 {
     if (! prepared || band < 0 || band >= kNumBands)
         return;
@@ -164,8 +164,8 @@ void StrataEngine::updateFilterCoefficients (int band, bool publish)
 }
 
 //==============================================================================
-StrataEngine::StageDesign designShelfStages (int type, double frequency, double q, float gainDb, int stages,
-                                             const StrataEngine::DesignContext& context)
+VelaEngine::StageDesign designShelfStages (int type, double frequency, double q, float gainDb, int stages,
+                                             const VelaEngine::DesignContext& context)
 {
     // Modern's bell at the corner pushes the same way as the shelf's bump, so the bump
     // gets only what the bell leaves of the limit.
@@ -178,7 +178,7 @@ StrataEngine::StageDesign designShelfStages (int type, double frequency, double 
                                       context.sampleRate);
     };
 
-    StrataEngine::StageDesign design;
+    VelaEngine::StageDesign design;
     design.count = stages;
     const float stageGain = gainDb / (float) stages;
     const auto plainStage = shelfStage (stageGain);
@@ -208,21 +208,21 @@ StrataEngine::StageDesign designShelfStages (int type, double frequency, double 
     return design;
 }
 
-StrataEngine::StageDesign designAllPassStage (double frequency, double q, double sampleRate)
+VelaEngine::StageDesign designAllPassStage (double frequency, double q, double sampleRate)
 {
-    StrataEngine::StageDesign design;
+    VelaEngine::StageDesign design;
     design.count = 1;
     design.stages[0] = makeStageCoefficients (AllPass, frequency, q, 0.0f, sampleRate);
     return design;
 }
 
 //==============================================================================
-StrataEngine::DesignContext StrataEngine::designContext() const noexcept
+VelaEngine::DesignContext VelaEngine::designContext() const noexcept
 {
     return { sampleRate, eqMode == Modern, shelfDip };
 }
 
-void StrataEngine::installStages (int band, const StageDesign& design) noexcept
+void VelaEngine::installStages (int band, const StageDesign& design) noexcept
 {
     for (int k = 0; k < design.count; ++k)
     {
@@ -234,13 +234,13 @@ void StrataEngine::installStages (int band, const StageDesign& design) noexcept
     stageCoefficientCount[(size_t) band] = design.count;
 }
 
-void StrataEngine::designShelf (int band, double frequency, double q, float gainDb)
+void VelaEngine::designShelf (int band, double frequency, double q, float gainDb)
 {
     const int stages = getShelfStagesForSlope ((int) std::round (9.0f * bandSlope[(size_t) band]));
     installStages (band, designShelfStages (bandType[(size_t) band], frequency, q, gainDb, stages, designContext()));
 }
 
-void StrataEngine::designNotch (int band)
+void VelaEngine::designNotch (int band)
 {
     // A notch is a deep bell: borrow the bell design at −30 dB, then restore the band.
     // The type stays Notch while designing, which keeps the design from asking
@@ -252,7 +252,7 @@ void StrataEngine::designNotch (int band)
     cutBanks[(size_t) band].numCutSections = 0;
 }
 
-void StrataEngine::designAllPass (int band, double frequency, double q)
+void VelaEngine::designAllPass (int band, double frequency, double q)
 {
     installStages (band, designAllPassStage (frequency, q, sampleRate));
 }

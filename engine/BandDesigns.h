@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 
 // The band designs: each turns a band's settings into the coefficients of the
 // structure its filter type runs, and touches no running filter. The engine
-// installs a result where its state lives (StrataEngine::installStages,
+// installs a result where its state lives (VelaEngine::installStages,
 // CutBank::setDesign, HpeqBand::adopt), so a design can also be made for a
 // band that is not playing, and checked on its own.
 
@@ -16,10 +16,10 @@ StageCoefficients makeStageCoefficients (int type, double frequency, double q, f
 // A shelf as `stages` identical stages sharing its gain, plus in Modern mode a
 // bell dip at the corner and a correction that puts the far end at the gain.
 // q is the band's Q after the mode's scaling.
-StrataEngine::StageDesign designShelfStages (int type, double frequency, double q, float gainDb, int stages,
-                                             const StrataEngine::DesignContext& context);
+VelaEngine::StageDesign designShelfStages (int type, double frequency, double q, float gainDb, int stages,
+                                             const VelaEngine::DesignContext& context);
 
-StrataEngine::StageDesign designAllPassStage (double frequency, double q, double sampleRate);
+VelaEngine::StageDesign designAllPassStage (double frequency, double q, double sampleRate);
 
 // High Cut (lowCut false) or Low Cut: Butterworth sections whose common cutoff
 // puts the band frequency 3 dB down, with a fractional section for the slope
@@ -36,4 +36,4 @@ CutBankDesign designBandPassBank (double frequency, double q, float gainDb, floa
 // instance comes with a cleared state; only its coefficients and structure are
 // meant to be taken. q is the band's Q after the mode's scaling.
 HpeqInstance designBellSections (double frequency, double q, float gainDb, int order,
-                                               const StrataEngine::DesignContext& context);
+                                               const VelaEngine::DesignContext& context);

@@ -3,7 +3,7 @@
 // routing, coming to rest flat) fades the band out on its old design, makes the
 // change while the band is silent, and fades it back in.
 
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 
 #include <cmath>
 
@@ -24,14 +24,14 @@ void toMidSide (Value& a, Value& b, bool toMidSide) noexcept
     b = toMidSide ? (first - second) * 0.5 : first - second;
 }
 
-void moveDelay (StrataEngine::ModifiedDelay& left, StrataEngine::ModifiedDelay& right, bool toMS) noexcept
+void moveDelay (VelaEngine::ModifiedDelay& left, VelaEngine::ModifiedDelay& right, bool toMS) noexcept
 {
     toMidSide (left.d, right.d, toMS);
     toMidSide (left.u1, right.u1, toMS);
     toMidSide (left.u2, right.u2, toMS);
 }
 
-void moveInstance (StrataEngine::HpeqInstance& instance, bool toMS) noexcept
+void moveInstance (VelaEngine::HpeqInstance& instance, bool toMS) noexcept
 {
     moveDelay (instance.first.delay[0], instance.first.delay[1], toMS);
     for (auto& section : instance.sections)
@@ -46,7 +46,7 @@ void moveInstance (StrataEngine::HpeqInstance& instance, bool toMS) noexcept
 } // namespace
 
 //==============================================================================
-bool StrataEngine::switchBandFilterType (int band, int type)
+bool VelaEngine::switchBandFilterType (int band, int type)
 {
     if (! isValidBand (band))
         return true;
@@ -70,12 +70,12 @@ bool StrataEngine::switchBandFilterType (int band, int type)
     return true;
 }
 
-bool StrataEngine::isHeldForSwitch (int band) const noexcept
+bool VelaEngine::isHeldForSwitch (int band) const noexcept
 {
     return isValidBand (band) && fades[(size_t) band].heldForSwitch;
 }
 
-bool StrataEngine::settingsShapeSignal (int band) const noexcept
+bool VelaEngine::settingsShapeSignal (int band) const noexcept
 {
     const float gain = std::abs (bandGainDb[(size_t) band]);
     switch (bandType[(size_t) band])
@@ -87,26 +87,26 @@ bool StrataEngine::settingsShapeSignal (int band) const noexcept
     }
 }
 
-bool StrataEngine::wantsSignalPath (int band) const noexcept
+bool VelaEngine::wantsSignalPath (int band) const noexcept
 {
     const auto& fade = fades[(size_t) band];
     return ! appliedBypass[(size_t) band] && ! fade.heldForSwitch && ! fade.routingPending && ! fade.leaving
            && settingsShapeSignal (band) && isBandAvailable (band);
 }
 
-bool StrataEngine::isInSignalPath (int band) const noexcept
+bool VelaEngine::isInSignalPath (int band) const noexcept
 {
     const auto& fade = fades[(size_t) band];
     return fade.position > 0.0f || fade.target > 0.0f;
 }
 
-bool StrataEngine::isFading (int band) const noexcept
+bool VelaEngine::isFading (int band) const noexcept
 {
     const auto& fade = fades[(size_t) band];
     return fade.position != fade.target;
 }
 
-void StrataEngine::updateFadeTarget (int band) noexcept
+void VelaEngine::updateFadeTarget (int band) noexcept
 {
     auto& fade = fades[(size_t) band];
     fade.target = wantsSignalPath (band) ? 1.0f : 0.0f;
@@ -118,7 +118,7 @@ void StrataEngine::updateFadeTarget (int band) noexcept
 }
 
 //==============================================================================
-void StrataEngine::takeRoutingRequests() noexcept
+void VelaEngine::takeRoutingRequests() noexcept
 {
     const int requests = routingRequests.load (std::memory_order_acquire);
     if (requests == routingRequestsSeen)
@@ -145,7 +145,7 @@ void StrataEngine::takeRoutingRequests() noexcept
     rebuildActiveBandList();
 }
 
-void StrataEngine::applyRouting (int band) noexcept
+void VelaEngine::applyRouting (int band) noexcept
 {
     const auto b = (size_t) band;
     const int channel = bandChannel[b].load (std::memory_order_relaxed);
@@ -161,7 +161,7 @@ void StrataEngine::applyRouting (int band) noexcept
     }
 }
 
-void StrataEngine::changeFilterType (int band, int type)
+void VelaEngine::changeFilterType (int band, int type)
 {
     const auto b = (size_t) band;
     const int previous = bandType[b];
@@ -191,7 +191,7 @@ void StrataEngine::changeFilterType (int band, int type)
     updateFilterCoefficients (band, true);
 }
 
-void StrataEngine::clearBandState (int band) noexcept
+void VelaEngine::clearBandState (int band) noexcept
 {
     const auto b = (size_t) band;
     hpeq[b].clear();
@@ -201,7 +201,7 @@ void StrataEngine::clearBandState (int band) noexcept
             slot->reset();
 }
 
-void StrataEngine::makeWaitingChanges (int band)
+void VelaEngine::makeWaitingChanges (int band)
 {
     auto& fade = fades[(size_t) band];
     if (fade.routingPending)
@@ -215,7 +215,7 @@ void StrataEngine::makeWaitingChanges (int band)
 }
 
 // Bands that reached silence in the last block make their waiting change now.
-void StrataEngine::applyPendingSwitches() noexcept
+void VelaEngine::applyPendingSwitches() noexcept
 {
     if (numBandsFadedOut == 0)
         return;
@@ -232,7 +232,7 @@ void StrataEngine::applyPendingSwitches() noexcept
 
 // Every waiting change made and every fade at its end, as if the band had
 // been out and back long ago.
-void StrataEngine::finishFades() noexcept
+void VelaEngine::finishFades() noexcept
 {
     const bool wasRunning = runningAudio;
     runningAudio = false;
@@ -253,7 +253,7 @@ void StrataEngine::finishFades() noexcept
 // Linear filters with the same coefficients on both channels: the states of
 // the sum and difference signals are the sum and difference of the states, so
 // moving them makes the switch between left/right and mid/side seamless.
-void StrataEngine::moveStatesToMidSide (bool toMS) noexcept
+void VelaEngine::moveStatesToMidSide (bool toMS) noexcept
 {
     for (auto& band : hpeq)
         for (auto& instance : band.instances)
@@ -273,7 +273,7 @@ void StrataEngine::moveStatesToMidSide (bool toMS) noexcept
         }
 }
 
-void StrataEngine::processFadingBand (int band, juce::dsp::AudioBlock<float>& block, bool midSide, float blend)
+void VelaEngine::processFadingBand (int band, juce::dsp::AudioBlock<float>& block, bool midSide, float blend)
 {
     auto& fade = fades[(size_t) band];
     const int total = (int) block.getNumSamples();

@@ -14,7 +14,7 @@ constexpr double kMaxBellBandwidth = 2.9845130209103035; // 0.95·π
 
 //==============================================================================
 HpeqInstance designBellSections (double frequency, double q, float gainDb, int order,
-                                               const StrataEngine::DesignContext& context)
+                                               const VelaEngine::DesignContext& context)
 {
     HpeqInstance instance;
     const double G = std::pow (10.0, std::abs (gainDb) / 20.0);
@@ -75,7 +75,7 @@ HpeqInstance designBellSections (double frequency, double q, float gainDb, int o
     return instance;
 }
 
-void StrataEngine::designBell (int band, double frequency, float gainDb)
+void VelaEngine::designBell (int band, double frequency, float gainDb)
 {
     auto& filter = hpeq[(size_t) band];
     stageCount[(size_t) band] = 0;

@@ -2,7 +2,7 @@
 // and DC blocking after the bands.
 
 #include "engine/FiniteSamples.h"
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ bool hasToneStage (int mode) noexcept { return mode == Console || mode == Master
 constexpr float kHarmonicCeiling = 2.0f;
 inline float harmonicInput (float x) noexcept { return std::clamp (x, -kHarmonicCeiling, kHarmonicCeiling); }
 
-inline float runFirstOrder (StrataEngine::FirstOrderFilter& f, float x) noexcept
+inline float runFirstOrder (VelaEngine::FirstOrderFilter& f, float x) noexcept
 {
     const float y = f.c0 * x + f.c1 * f.x1 - f.c2 * f.y1;
     f.x1 = x;
@@ -115,8 +115,8 @@ void withCurve (int mode, int voice, float consoleDrive, float tubeDrive, float 
 }
 
 template <typename Curve>
-void saturateChannel (float* data, size_t numSamples, StrataEngine::FirstOrderFilter& pre,
-                      StrataEngine::FirstOrderFilter& post, float outputGain, Curve curve) noexcept
+void saturateChannel (float* data, size_t numSamples, VelaEngine::FirstOrderFilter& pre,
+                      VelaEngine::FirstOrderFilter& post, float outputGain, Curve curve) noexcept
 {
     // Outside Console the emphasis pair is the identity {1, 0, 0}: skipping it gives
     // the same bits and spares two serial recursions per oversampled sample.
@@ -138,7 +138,7 @@ void saturateChannel (float* data, size_t numSamples, StrataEngine::FirstOrderFi
 } // namespace
 
 //==============================================================================
-std::unique_ptr<juce::dsp::Oversampling<float>> StrataEngine::makeColourOversampler (int numChannels, int maximumBlockSize)
+std::unique_ptr<juce::dsp::Oversampling<float>> VelaEngine::makeColourOversampler (int numChannels, int maximumBlockSize)
 {
     auto result = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) std::max (numChannels, 1));
     result->clearOversamplingStages(); // the default constructor leaves a dummy stage
@@ -151,7 +151,7 @@ std::unique_ptr<juce::dsp::Oversampling<float>> StrataEngine::makeColourOversamp
     return result;
 }
 
-void StrataEngine::prepareColourStage()
+void VelaEngine::prepareColourStage()
 {
     oversampler = makeColourOversampler ((int) spec.numChannels, (int) spec.maximumBlockSize);
 
@@ -173,14 +173,14 @@ void StrataEngine::prepareColourStage()
     resetColourStage();
 }
 
-void StrataEngine::resetColourStage()
+void VelaEngine::resetColourStage()
 {
     restartColourPath();
     for (auto& line : plainPathDelay)
         line.clear();
 }
 
-void StrataEngine::restartColourPath()
+void VelaEngine::restartColourPath()
 {
     if (oversampler != nullptr)
         oversampler->reset();
@@ -197,7 +197,7 @@ namespace
 {
 struct Emphasis
 {
-    StrataEngine::FirstOrderFilter pre, post;
+    VelaEngine::FirstOrderFilter pre, post;
 };
 
 // First-order low shelf, +3 dB below 300 Hz and flat at Nyquist, ahead of the
@@ -214,7 +214,7 @@ Emphasis consoleEmphasis (double sampleRate)
              { (float) (1.0 / b0), (float) (a1 / b0), (float) (b1 / b0), 0.0f, 0.0f } };
 }
 
-void copyCoefficients (StrataEngine::FirstOrderFilter& filter, const StrataEngine::FirstOrderFilter& design) noexcept
+void copyCoefficients (VelaEngine::FirstOrderFilter& filter, const VelaEngine::FirstOrderFilter& design) noexcept
 {
     filter.c0 = design.c0;
     filter.c1 = design.c1;
@@ -283,7 +283,7 @@ int calibrationRow (int mode, int voice) noexcept
 
 // 0.2 s of samples per curve: far too much for the audio thread, so every curve
 // is measured once per sample rate, in prepare, and a mode change looks it up.
-void StrataEngine::calibrateColourCurves()
+void VelaEngine::calibrateColourCurves()
 {
     const std::pair<int, int> rows[kNumCalibrationRows] { { Normal, British },      { MasterTube, British },
                                                           { Console, British },     { Console, American },
@@ -295,7 +295,7 @@ void StrataEngine::calibrateColourCurves()
 
 // Both design for the voicing the colour stage has now; a new mode or voice
 // reaches it when the stage has faded out (processColourStage).
-void StrataEngine::updateGlobalSaturation()
+void VelaEngine::updateGlobalSaturation()
 {
     // Coefficients only: the states belong to the running stage (a stage coming
     // in starts from zero states anyway), and zeroing them under a nonlinear
@@ -315,7 +315,7 @@ void StrataEngine::updateGlobalSaturation()
     colourOutputGain = calibrationGains[(size_t) calibrationRow (colourStageMode, colourStageVoice)];
 }
 
-void StrataEngine::updateTransformerFilter()
+void VelaEngine::updateTransformerFilter()
 {
     if (! prepared || ! hasToneStage (colourStageMode))
         return;
@@ -342,7 +342,7 @@ void StrataEngine::updateTransformerFilter()
 //==============================================================================
 // What runs after the bands: the plain path, the colour stage, or, for a short
 // while after a change of mode, voice or audition, both.
-void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, float driveSum)
+void VelaEngine::processColourStage (juce::dsp::AudioBlock<float>& block, float driveSum)
 {
     followModeWithColourStage();
     colourFadeSettlePending = false;
@@ -359,7 +359,7 @@ void StrataEngine::processColourStage (juce::dsp::AudioBlock<float>& block, floa
         }
 }
 
-void StrataEngine::settleColourStage()
+void VelaEngine::settleColourStage()
 {
     colourFadeSettlePending = true;
     followModeWithColourStage();
@@ -367,7 +367,7 @@ void StrataEngine::settleColourStage()
 
 // Switching the curve, the emphasis and the tone filter under running audio
 // would step the output; the stage is re-voiced only while it is not heard.
-void StrataEngine::followModeWithColourStage()
+void VelaEngine::followModeWithColourStage()
 {
     bool voiced = colourStageMode == eqMode && colourStageVoice == consoleVoice;
     if (! voiced && (colourFade.isOnFirst() || colourFadeSettlePending))
@@ -394,7 +394,7 @@ void StrataEngine::followModeWithColourStage()
     }
 }
 
-void StrataEngine::fadeBetweenPaths (juce::dsp::AudioBlock<float>& block, float driveSum)
+void VelaEngine::fadeBetweenPaths (juce::dsp::AudioBlock<float>& block, float driveSum)
 {
     const size_t numSamples = block.getNumSamples();
     const size_t numChannels = std::min (block.getNumChannels(), (size_t) plainPathScratch.getNumChannels());
@@ -410,7 +410,7 @@ void StrataEngine::fadeBetweenPaths (juce::dsp::AudioBlock<float>& block, float 
                 [&] { return colourFade.nextGain(); });
 }
 
-void StrataEngine::runPlainPath (juce::dsp::AudioBlock<float>& block, bool delayed) noexcept
+void VelaEngine::runPlainPath (juce::dsp::AudioBlock<float>& block, bool delayed) noexcept
 {
     if (! delayed)
         return;
@@ -418,7 +418,7 @@ void StrataEngine::runPlainPath (juce::dsp::AudioBlock<float>& block, bool delay
         plainPathDelay[ch].process (block.getChannelPointer (ch), (int) block.getNumSamples());
 }
 
-void StrataEngine::runColourPath (juce::dsp::AudioBlock<float>& block, float driveSum)
+void VelaEngine::runColourPath (juce::dsp::AudioBlock<float>& block, float driveSum)
 {
     const int mode = colourStageMode;
     const size_t numSamples = block.getNumSamples();

@@ -163,7 +163,7 @@ CutBankDesign designCutBank (bool lowCut, double frequency, double q, float gain
     return bank;
 }
 
-void StrataEngine::designCut (int band, double frequency, double q, float gainDb)
+void VelaEngine::designCut (int band, double frequency, double q, float gainDb)
 {
     cutBanks[(size_t) band].setDesign (designCutBank (bandType[(size_t) band] == LowCut, frequency, q, gainDb,
                                                       bandSlope[(size_t) band], sampleRate));
@@ -264,7 +264,7 @@ CutBankDesign designBandPassBank (double frequency, double q, float gainDb, floa
     return bank;
 }
 
-void StrataEngine::designBandPass (int band, double frequency, double q, float gainDb)
+void VelaEngine::designBandPass (int band, double frequency, double q, float gainDb)
 {
     cutBanks[(size_t) band].setDesign (designBandPassBank (frequency, q, gainDb, bandSlope[(size_t) band], sampleRate));
     stageCount[(size_t) band] = 0;

@@ -4,7 +4,7 @@
 // reports finite results; otherwise the bands run per sample from the very
 // same input and states, so recovery from non-finite values is unchanged.
 
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 
 #include <algorithm>
 
@@ -29,7 +29,7 @@ struct LaneCopy
 // Lane state layout: {d, u1, u2} of a section's first delay, then of its second.
 template <bool toGroup>
 void copyDelay (double (&states)[BandKernel::kNumStates][BandKernel::kMaxLanes], int first, int lane,
-                StrataEngine::ModifiedDelay& delay) noexcept
+                VelaEngine::ModifiedDelay& delay) noexcept
 {
     double* fields[] { &delay.d, &delay.u1, &delay.u2 };
     for (int k = 0; k < 3; ++k)
@@ -43,7 +43,7 @@ void copyDelay (double (&states)[BandKernel::kNumStates][BandKernel::kMaxLanes],
 
 template <bool toGroup>
 void copyBiquad (double (&states)[BandKernel::kNumStates][BandKernel::kMaxLanes], int lane,
-                 StrataEngine::HpeqInstance::MatchedBiquad& biquad, int channel) noexcept
+                 VelaEngine::HpeqInstance::MatchedBiquad& biquad, int channel) noexcept
 {
     if constexpr (toGroup)
     {
@@ -57,7 +57,7 @@ void copyBiquad (double (&states)[BandKernel::kNumStates][BandKernel::kMaxLanes]
     }
 }
 
-int lanesOf (const StrataEngine::HpeqInstance& instance) noexcept
+int lanesOf (const VelaEngine::HpeqInstance& instance) noexcept
 {
     return instance.matched ? instance.numBiquads : (instance.odd ? 1 : 0) + instance.numSections;
 }
@@ -65,7 +65,7 @@ int lanesOf (const StrataEngine::HpeqInstance& instance) noexcept
 // Visits the instance's lanes in processing order, starting at lane `first`,
 // copying states into the group (toGroup) or back out of it.
 template <bool toGroup>
-int copyStates (BandKernel::Group& group, int first, StrataEngine::HpeqInstance& instance, int numChannels) noexcept
+int copyStates (BandKernel::Group& group, int first, VelaEngine::HpeqInstance& instance, int numChannels) noexcept
 {
     int lane = first;
     if (instance.matched)
@@ -91,7 +91,7 @@ int copyStates (BandKernel::Group& group, int first, StrataEngine::HpeqInstance&
     return lane;
 }
 
-void copyCoefficients (BandKernel::Group& group, int first, const StrataEngine::HpeqInstance& instance) noexcept
+void copyCoefficients (BandKernel::Group& group, int first, const VelaEngine::HpeqInstance& instance) noexcept
 {
     int lane = first;
     if (instance.matched)
@@ -123,7 +123,7 @@ void copyCoefficients (BandKernel::Group& group, int first, const StrataEngine::
 }
 } // namespace
 
-bool StrataEngine::setKernelPath (BandKernel::Path path)
+bool VelaEngine::setKernelPath (BandKernel::Path path)
 {
     if (! BandKernel::isSupported (path))
         return false;
@@ -132,7 +132,7 @@ bool StrataEngine::setKernelPath (BandKernel::Path path)
     return true;
 }
 
-BandKernel::Path StrataEngine::getKernelPath() const noexcept
+BandKernel::Path VelaEngine::getKernelPath() const noexcept
 {
     return kernel != nullptr ? kernel->path : BandKernel::Path::reference;
 }
@@ -140,7 +140,7 @@ BandKernel::Path StrataEngine::getKernelPath() const noexcept
 // A bell joins the group unless it is switching realisations (both run then);
 // shelves and all-pass stages join as biquads. A band whose lanes would not fit,
 // or of another kind than the group, has the group run first.
-bool StrataEngine::addToKernelGroup (int band, juce::dsp::AudioBlock<float>& block)
+bool VelaEngine::addToKernelGroup (int band, juce::dsp::AudioBlock<float>& block)
 {
     if (kernel == nullptr || (int) block.getNumSamples() > kernelOutput.getNumSamples())
         return false;
@@ -172,7 +172,7 @@ bool StrataEngine::addToKernelGroup (int band, juce::dsp::AudioBlock<float>& blo
 // False when the lanes can never fit a group; otherwise runs a group that is
 // full or of another kind and leaves an empty or compatible one. Kinds mix
 // while the whole group fits one vector.
-bool StrataEngine::makeRoomInKernelGroup (BandKernel::Kind kind, int lanes, juce::dsp::AudioBlock<float>& block)
+bool VelaEngine::makeRoomInKernelGroup (BandKernel::Kind kind, int lanes, juce::dsp::AudioBlock<float>& block)
 {
     if (lanes <= 0 || lanes > kernel->lanesPerGroup)
         return false;
@@ -192,7 +192,7 @@ bool StrataEngine::makeRoomInKernelGroup (BandKernel::Kind kind, int lanes, juce
     return true;
 }
 
-bool StrataEngine::addStagesToKernelGroup (int band, juce::dsp::AudioBlock<float>& block)
+bool VelaEngine::addStagesToKernelGroup (int band, juce::dsp::AudioBlock<float>& block)
 {
     const int numChannels = std::min ((int) block.getNumChannels(), BandKernel::kMaxChannels);
     auto& slots = stageFilters[(size_t) band];
@@ -222,7 +222,7 @@ bool StrataEngine::addStagesToKernelGroup (int band, juce::dsp::AudioBlock<float
     return true;
 }
 
-void StrataEngine::scatterKernelGroup (int numChannels) noexcept
+void VelaEngine::scatterKernelGroup (int numChannels) noexcept
 {
     int lane = 0;
     for (int i = 0; i < numKernelGroupBands; ++i)
@@ -246,7 +246,7 @@ void StrataEngine::scatterKernelGroup (int numChannels) noexcept
     }
 }
 
-void StrataEngine::flushKernelGroup (juce::dsp::AudioBlock<float>& block)
+void VelaEngine::flushKernelGroup (juce::dsp::AudioBlock<float>& block)
 {
     if (numKernelGroupBands == 0)
         return;

@@ -24,7 +24,7 @@ Complex svfSection (double g, double k, bool highPass, Complex zInv) noexcept
     return numerator / (1.0 + a1 * zInv + a2 * zInv2);
 }
 
-double hpeqMagnitude (const StrataEngine::HpeqInstance& hpeq, double omega) noexcept
+double hpeqMagnitude (const VelaEngine::HpeqInstance& hpeq, double omega) noexcept
 {
     const Complex zInv = std::polar (1.0, -omega);
     double magnitude = 1.0;
@@ -32,7 +32,7 @@ double hpeqMagnitude (const StrataEngine::HpeqInstance& hpeq, double omega) noex
     if (hpeq.matched)
     {
         const Complex zInv2 = zInv * zInv;
-        for (int i = 0; i < juce::jlimit (0, StrataEngine::kMaxMatchedBiquads, hpeq.numBiquads); ++i)
+        for (int i = 0; i < juce::jlimit (0, VelaEngine::kMaxMatchedBiquads, hpeq.numBiquads); ++i)
         {
             const auto& bq = hpeq.biquads[i];
             magnitude *= std::abs ((bq.b0 + bq.b1 * zInv + bq.b2 * zInv2) / (1.0 + bq.a1 * zInv + bq.a2 * zInv2));
@@ -49,7 +49,7 @@ double hpeqMagnitude (const StrataEngine::HpeqInstance& hpeq, double omega) noex
     if (hpeq.odd)
         magnitude *= std::abs ((hpeq.first.b0 + hpeq.first.b1 * W) / (1.0 + hpeq.first.a1 * W));
 
-    for (int i = 0; i < juce::jlimit (0, StrataEngine::kMaxHpeqSections, hpeq.numSections); ++i)
+    for (int i = 0; i < juce::jlimit (0, VelaEngine::kMaxHpeqSections, hpeq.numSections); ++i)
     {
         const auto& s = hpeq.sections[i];
         magnitude *= std::abs ((s.b0 + s.b1 * W + s.b2 * W2) / (1.0 + s.a1 * W + s.a2 * W2));
@@ -57,10 +57,10 @@ double hpeqMagnitude (const StrataEngine::HpeqInstance& hpeq, double omega) noex
     return magnitude;
 }
 
-double cutMagnitude (const StrataEngine::CutBank& cut, int type, double omega) noexcept
+double cutMagnitude (const VelaEngine::CutBank& cut, int type, double omega) noexcept
 {
     const Complex zInv = std::polar (1.0, -omega);
-    const int count = juce::jlimit (0, StrataEngine::kMaxCutSections, cut.numCutSections);
+    const int count = juce::jlimit (0, VelaEngine::kMaxCutSections, cut.numCutSections);
     const bool blended = cut.blendAmount > 0.001 && cut.blendIndex < count;
     const int plain = count - (blended ? 1 : 0);
 
@@ -86,14 +86,14 @@ double cutMagnitude (const StrataEngine::CutBank& cut, int type, double omega) n
 } // namespace
 
 //==============================================================================
-double StrataEngine::BandResponseSnapshot::designFrequency() const noexcept
+double VelaEngine::BandResponseSnapshot::designFrequency() const noexcept
 {
     if (frequency < 20.0)
         return 20.0;
     return std::min (frequency, 0.499 * sampleRate);
 }
 
-double StrataEngine::BandResponseSnapshot::getMagnitudeAtFrequency (double hz) const noexcept
+double VelaEngine::BandResponseSnapshot::getMagnitudeAtFrequency (double hz) const noexcept
 {
     if (flat)
         return 1.0;
@@ -124,7 +124,7 @@ double StrataEngine::BandResponseSnapshot::getMagnitudeAtFrequency (double hz) c
 }
 
 //==============================================================================
-void StrataEngine::publishBandResponseSnapshot (int band)
+void VelaEngine::publishBandResponseSnapshot (int band)
 {
     if (snapshotStore == nullptr || band < 0 || band >= kNumBands)
         return;
@@ -179,7 +179,7 @@ void StrataEngine::publishBandResponseSnapshot (int band)
     slots.latest.store (free);
 }
 
-const StrataEngine::BandResponseSnapshot* StrataEngine::acquireBandResponseSnapshot (int band) const noexcept
+const VelaEngine::BandResponseSnapshot* VelaEngine::acquireBandResponseSnapshot (int band) const noexcept
 {
     if (snapshotStore == nullptr || band < 0 || band >= kNumBands)
         return nullptr;
@@ -196,7 +196,7 @@ const StrataEngine::BandResponseSnapshot* StrataEngine::acquireBandResponseSnaps
     }
 }
 
-void StrataEngine::releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept
+void VelaEngine::releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept
 {
     if (snapshot != nullptr)
         snapshot->readers.fetch_sub (1);

@@ -9,12 +9,12 @@
 // lock and no waiting on either side: a publish that finds no free record is
 // dropped and the band's next publish catches up.
 
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 
 #include <array>
 #include <atomic>
 
-struct StrataEngine::BandResponseSnapshot
+struct VelaEngine::BandResponseSnapshot
 {
     int seq = 0;             // publish number of this record (per band, from 1)
     bool flat = true;        // the band leaves the signal untouched
@@ -41,7 +41,7 @@ struct StrataEngine::BandResponseSnapshot
     double designFrequency() const noexcept;
 };
 
-struct StrataEngine::SnapshotStore
+struct VelaEngine::SnapshotStore
 {
     struct Band
     {
@@ -56,15 +56,15 @@ struct StrataEngine::SnapshotStore
 // Holds the newest snapshot of one band for as long as it lives, so a reader
 // cannot forget to hand the record back. Empty (false) for an engine without a
 // store or a band outside 0..120.
-class StrataEngine::ScopedSnapshot
+class VelaEngine::ScopedSnapshot
 {
 public:
-    ScopedSnapshot (const StrataEngine& engine, int band) noexcept
+    ScopedSnapshot (const VelaEngine& engine, int band) noexcept
         : snapshot (engine.acquireBandResponseSnapshot (band))
     {
     }
 
-    ~ScopedSnapshot() { StrataEngine::releaseBandResponseSnapshot (snapshot); }
+    ~ScopedSnapshot() { VelaEngine::releaseBandResponseSnapshot (snapshot); }
 
     ScopedSnapshot (const ScopedSnapshot&) = delete;
     ScopedSnapshot& operator= (const ScopedSnapshot&) = delete;

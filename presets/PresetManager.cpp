@@ -1,10 +1,11 @@
 #include "presets/PresetManager.h"
+#include "core/StoredNames.h"
 
 #include "core/SafeXml.h"
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
-#include "KiteEQData.h"
+#include "VelaData.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +15,7 @@
 
 namespace
 {
-const char* const kPresetExtension = ".kitepreset";
+const char* const kPresetExtension = StoredNames::presetExtension;
 const char* const kGlobalIds[] = { "mix", "eqMode", "vintageConsole", "punchySustain", "shelfDip" };
 constexpr float kChangeThreshold = 0.0005f;
 // Preset files are a few kilobytes; anything huge is not one of ours and is not
@@ -25,17 +26,17 @@ juce::String bandParamId (int band, int which)
 {
     switch (which)
     {
-        case 0: return HalcyonProcessor::getBandParamID (band);
-        case 1: return HalcyonProcessor::getBandQParamID (band);
-        case 2: return HalcyonProcessor::getBandTypeParamID (band);
-        default: return HalcyonProcessor::getBandSlopeParamID (band);
+        case 0: return VelaProcessor::getBandParamID (band);
+        case 1: return VelaProcessor::getBandQParamID (band);
+        case 2: return VelaProcessor::getBandTypeParamID (band);
+        default: return VelaProcessor::getBandSlopeParamID (band);
     }
 }
 
 // Band attributes in the order of the band's parameters (gain, Q, type, slope).
 const char* const kBandAttributes[] = { "gain", "q", "type", "slope" };
 
-juce::RangedAudioParameter& parameter (HalcyonProcessor& processor, const juce::String& id)
+juce::RangedAudioParameter& parameter (VelaProcessor& processor, const juce::String& id)
 {
     auto* param = processor.parameters.getParameter (id);
     jassert (param != nullptr);
@@ -97,25 +98,25 @@ bool isValidBandIndex (const juce::XmlElement& band, int& index)
 }
 } // namespace
 
-PresetManager::PresetManager (HalcyonProcessor& processorToUse) : processor (processorToUse) {}
+PresetManager::PresetManager (VelaProcessor& processorToUse) : processor (processorToUse) {}
 
 juce::File PresetManager::getUserPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("KITE EQ").getChildFile ("Presets");
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (StoredNames::presetProductFolder).getChildFile (StoredNames::presetFolder);
 }
 
 bool PresetManager::isPresetDocument (const juce::XmlElement* document)
 {
-    return document != nullptr && document->getTagName().equalsIgnoreCase ("KitePreset");
+    return document != nullptr && document->getTagName().equalsIgnoreCase (StoredNames::presetRootElement);
 }
 
 void PresetManager::rescan()
 {
     presets.clear();
 
-    for (int index = 0; index < KiteEQData::namedResourceListSize; ++index)
+    for (int index = 0; index < VelaData::namedResourceListSize; ++index)
     {
-        const juce::String fileName (KiteEQData::getNamedResourceOriginalFilename (KiteEQData::namedResourceList[index]));
+        const juce::String fileName (VelaData::getNamedResourceOriginalFilename (VelaData::namedResourceList[index]));
         if (! fileName.endsWith (kPresetExtension))
             continue;
 
@@ -163,11 +164,11 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const Info& info
 {
     if (info.isFactory)
     {
-        if (info.resourceIndex < 0 || info.resourceIndex >= KiteEQData::namedResourceListSize)
+        if (info.resourceIndex < 0 || info.resourceIndex >= VelaData::namedResourceListSize)
             return nullptr;
 
         int size = 0;
-        const auto* data = KiteEQData::getNamedResource (KiteEQData::namedResourceList[info.resourceIndex], size);
+        const auto* data = VelaData::getNamedResource (VelaData::namedResourceList[info.resourceIndex], size);
         if (data == nullptr || size <= 0)
             return nullptr;
         return parsePresetText (data, (size_t) size);
@@ -272,7 +273,7 @@ bool PresetManager::loadPreset (const Info& info)
     const ScopedEdit edit (processor.getEditHistory(), "load of preset " + info.name);
     applyXml (*document);
     currentName = info.name;
-    processor.parameters.state.setProperty ("kitePresetName", currentName, nullptr);
+    processor.parameters.state.setProperty (StoredNames::presetNameProperty, currentName, nullptr);
 
     if (onPresetLoaded)
         onPresetLoaded();
@@ -281,7 +282,7 @@ bool PresetManager::loadPreset (const Info& info)
 
 void PresetManager::restoreSnapshotFromState()
 {
-    currentName = processor.parameters.state.getProperty ("kitePresetName").toString();
+    currentName = processor.parameters.state.getProperty (StoredNames::presetNameProperty).toString();
 
     // A snapshot of another preset (say, of the other A/B slot) must not
     // linger: without a matching preset there is nothing to compare against.
@@ -350,7 +351,7 @@ juce::File PresetManager::fileForName (const juce::File& folder, const juce::Str
 
 std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::String& name) const
 {
-    auto document = std::make_unique<juce::XmlElement> ("KitePreset");
+    auto document = std::make_unique<juce::XmlElement> (StoredNames::presetRootElement);
     document->setAttribute ("schema", 1);
     document->setAttribute ("name", name);
     document->setAttribute ("category", "User");
@@ -412,7 +413,7 @@ juce::Result PresetManager::saveUserPreset (const juce::String& name)
     // Write next to the target under a short hidden name that the library
     // never lists, then rename over the target: rename(2) replaces atomically,
     // so a failed write or a full disk never destroys the preset being replaced.
-    const auto temp = folder.getChildFile (".kitepreset-save-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
+    const auto temp = folder.getChildFile (juce::String (StoredNames::presetExtension) + "-save-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
     auto written = juce::Result::ok();
     {
         juce::FileOutputStream out (temp);
@@ -437,7 +438,7 @@ juce::Result PresetManager::saveUserPreset (const juce::String& name)
 
     rescan();
     currentName = name;
-    processor.parameters.state.setProperty ("kitePresetName", name, nullptr);
+    processor.parameters.state.setProperty (StoredNames::presetNameProperty, name, nullptr);
     captureSnapshotFromXml (*document);
     return juce::Result::ok();
 }

@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-class HalcyonProcessor;
+class VelaProcessor;
 
-// The preset library: factory presets compiled into KiteEQData plus the user's
+// The preset library: factory presets compiled into VelaData plus the user's
 // own "*.kitepreset" files in "KITE EQ/Presets" below the documents folder.
 // Message thread only.
 class PresetManager
 {
-    HalcyonProcessor& processor;
+    VelaProcessor& processor;
 
 public:
     struct Info
@@ -30,7 +30,7 @@ public:
 
     static constexpr int kSnapshotSize = 5 + 4 * 121;
 
-    explicit PresetManager (HalcyonProcessor& processorToUse);
+    explicit PresetManager (VelaProcessor& processorToUse);
 
     // The folder user presets are read from and written to. Follows JUCE's
     // documents folder (XDG_DOCUMENTS_DIR, else ~/Documents), so it is

@@ -11,7 +11,7 @@ constant below and commit both. The pixels are a pure function of the
 constants (no randomness), so a rerun reproduces them exactly.
 
 The image is 192 x 2880, 8-bit RGB, and each channel is a separate control
-signal that StrataLookAndFeel::paintVelaRackPlate turns into colour:
+signal that VelaLookAndFeel::paintVelaRackPlate turns into colour:
 
   R  glow amount. 1.2 * R mixes the dark plate colour toward the accent pink
      (and past R = 1/1.2 on toward the light accent). Here R is a vertical

@@ -1,6 +1,6 @@
 #include "style/StyleGallery.h"
 
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 #include <functional>
 
@@ -33,7 +33,7 @@ juce::Image renderSheet (const Sheet& sheet, float scale, juce::Colour backgroun
 void caption (juce::Graphics& g, const juce::String& text, float x, float y, float w)
 {
     g.setColour (juce::Colour (0xFF707078));
-    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 10.0f));
+    g.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), 10.0f));
     g.drawText (text, juce::Rectangle<float> (x, y, w, 12.0f), juce::Justification::centred, false);
 }
 
@@ -59,7 +59,7 @@ constexpr ButtonState kButtonStates[] = {
     { "on+hover", true, false, true },
 };
 
-void paintButton (juce::Graphics& g, StrataLookAndFeel& lnf, juce::TextButton& b, const ButtonState& s, int x, int y)
+void paintButton (juce::Graphics& g, VelaLookAndFeel& lnf, juce::TextButton& b, const ButtonState& s, int x, int y)
 {
     b.setToggleState (s.on, juce::dontSendNotification);
     juce::Graphics::ScopedSaveState state (g);
@@ -73,13 +73,13 @@ void paintButton (juce::Graphics& g, StrataLookAndFeel& lnf, juce::TextButton& b
 // keyboard focus needs a window on screen.
 struct FramedEditor : juce::TextEditor
 {
-    FramedEditor (StrataLookAndFeel& l, bool f) : lnf (l), focused (f) {}
+    FramedEditor (VelaLookAndFeel& l, bool f) : lnf (l), focused (f) {}
     void paintOverChildren (juce::Graphics& g) override { lnf.paintTextEditorOutline (g, getWidth(), getHeight(), focused); }
-    StrataLookAndFeel& lnf;
+    VelaLookAndFeel& lnf;
     bool focused;
 };
 
-std::vector<Sheet> makeSheets (StrataLookAndFeel& lnf)
+std::vector<Sheet> makeSheets (VelaLookAndFeel& lnf)
 {
     std::vector<Sheet> sheets;
 
@@ -324,7 +324,7 @@ std::vector<Sheet> makeSheets (StrataLookAndFeel& lnf)
                                                     { false, true, "hover" },
                                                     { true, true, "pressed" } })
             {
-                StrataLookAndFeel::paintKeyCap (g, { (float) x, (float) y, 110.0f, 30.0f }, colour, pressed, hovered);
+                VelaLookAndFeel::paintKeyCap (g, { (float) x, (float) y, 110.0f, 30.0f }, colour, pressed, hovered);
                 caption (g, label, (float) x, (float) y + 36.0f, 110.0f);
                 x += 130;
             }
@@ -340,7 +340,7 @@ std::vector<Sheet> makeSheets (StrataLookAndFeel& lnf)
         lnf.paintVelaRackPlate (g, { 460.0f, 0.0f, 60.0f, 460.0f }, 1);
 
         juce::GlyphArrangement glyphs;
-        const auto font = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 28.0f)
+        const auto font = VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiSemiBoldTypeface(), 28.0f)
                               .withExtraKerningFactor (0.12f);
         glyphs.addJustifiedText (font, "VELA EQ IRIS", 60.0f, 60.0f, 400.0f, juce::Justification::centred);
         juce::Path legend;
@@ -359,7 +359,7 @@ juce::Array<juce::File> StyleGallery::write (const juce::File& directory, juce::
     if (! makeFolder (directory, error))
         return written;
 
-    StrataLookAndFeel lnf;
+    VelaLookAndFeel lnf;
     for (const auto& sheet : makeSheets (lnf))
     {
         for (int scale : { 1, 2 })

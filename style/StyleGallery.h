@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Paints every control and painter of StrataLookAndFeel into PNG sheets, each
+// Paints every control and painter of VelaLookAndFeel into PNG sheets, each
 // at scale 1 ("NAME@1x.png") and 2 ("NAME@2x.png"), so the style can be looked
 // at without starting the plug-in. Needs no display: everything is painted
 // into images. Used by `vela-render --gallery DIR`.

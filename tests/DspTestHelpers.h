@@ -2,7 +2,7 @@
 
 // Signals and response measurements for tests that need only the engine.
 
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 namespace testing_helpers
 {
 // Impulse response of a prepared engine (stereo block, channel 0 returned).
-inline std::vector<float> impulseResponse (StrataEngine& engine, int length)
+inline std::vector<float> impulseResponse (VelaEngine& engine, int length)
 {
     juce::AudioBuffer<float> buffer (2, length);
     buffer.clear();
@@ -52,7 +52,7 @@ inline double magnitudeDbAt (const std::vector<float>& h, double frequency, doub
     return 20.0 * std::log10 (std::max (std::abs (responseAt (h, frequency, sampleRate)), 1e-20));
 }
 
-inline double bandFrequency (int band) { return StrataEngine::getBandTable()[(size_t) band].frequency; }
+inline double bandFrequency (int band) { return VelaEngine::getBandTable()[(size_t) band].frequency; }
 
 inline juce::AudioBuffer<float> sine (int channels, int length, double frequency, double sampleRate, float amplitude)
 {
@@ -75,7 +75,7 @@ inline juce::AudioBuffer<float> noise (int channels, int length, int seed = 1)
 
 // Gives an engine's band these settings, and lets the design alone play from
 // the next sample, as after a settled restore.
-inline void shapeBand (StrataEngine& engine, int band, int type, float gainDb, double q, float slope)
+inline void shapeBand (VelaEngine& engine, int band, int type, float gainDb, double q, float slope)
 {
     engine.setBandFilterType (band, type);
     engine.setBandQ (band, q);
@@ -95,11 +95,11 @@ inline double splatterDb (const juce::AudioBuffer<float>& signal, double sampleR
     double peak = 0.0;
     for (int ch = 0; ch < signal.getNumChannels(); ++ch)
     {
-        std::array<StrataEngine::StageFilter, order / 2> sections;
+        std::array<VelaEngine::StageFilter, order / 2> sections;
         for (int k = 0; k < order / 2; ++k)
         {
             const double q = 1.0 / (2.0 * std::cos ((2 * k + 1) * juce::MathConstants<double>::pi / (2 * order)));
-            sections[(size_t) k].coefficients = StrataEngine::StageCoefficients::fromArray (
+            sections[(size_t) k].coefficients = VelaEngine::StageCoefficients::fromArray (
                 juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (sampleRate, cornerHz, q));
         }
         for (int i = 0; i < signal.getNumSamples(); ++i)

@@ -1,7 +1,7 @@
 #pragma once
 
 // A headless editor on a fresh processor, shared by the editor test suites.
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +27,11 @@ protected:
         configDir.deleteRecursively();
     }
 
-    void markTutorialSeen() { ASSERT_TRUE (HalcyonEditor::writeTutorialMarker()); }
+    void markTutorialSeen() { ASSERT_TRUE (VelaEditor::writeTutorialMarker()); }
 
-    HalcyonEditor& open()
+    VelaEditor& open()
     {
-        editor = std::make_unique<HalcyonEditor> (processor);
+        editor = std::make_unique<VelaEditor> (processor);
         return *editor;
     }
 
@@ -58,10 +58,10 @@ protected:
     // A band's settings written as the host would, and shown at once.
     void setBand (int band, float gain, int type = Bell, float q = 4.318f, float slope = 0.0f)
     {
-        setPlain (HalcyonProcessor::getBandTypeParamID (band), (float) type);
-        setPlain (HalcyonProcessor::getBandParamID (band), gain);
-        setPlain (HalcyonProcessor::getBandQParamID (band), q);
-        setPlain (HalcyonProcessor::getBandSlopeParamID (band), slope);
+        setPlain (VelaProcessor::getBandTypeParamID (band), (float) type);
+        setPlain (VelaProcessor::getBandParamID (band), gain);
+        setPlain (VelaProcessor::getBandQParamID (band), q);
+        setPlain (VelaProcessor::getBandSlopeParamID (band), slope);
         editor->mirrorParametersIntoDisplayEngine();
     }
 
@@ -77,7 +77,7 @@ protected:
     }
 
     // An opened editor whose display engine has been prepared and mirrored.
-    HalcyonEditor& openPrepared()
+    VelaEditor& openPrepared()
     {
         auto& e = open();
         e.timerCallback();
@@ -87,15 +87,15 @@ protected:
     juce::ScopedJuceInitialiser_GUI juceInit;
     juce::File configDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                .getChildFile ("vela-editor-tests-" + juce::String::toHexString (juce::Random().nextInt64()));
-    HalcyonProcessor processor;
-    std::unique_ptr<HalcyonEditor> editor;
+    VelaProcessor processor;
+    std::unique_ptr<VelaEditor> editor;
 };
 
 using Rect = juce::Rectangle<int>;
 
 inline double bandFrequency (int band)
 {
-    return StrataEngine::getBandTable()[(size_t) band].frequency;
+    return VelaEngine::getBandTable()[(size_t) band].frequency;
 }
 
 // The index of the grid frequency nearest hz, on a logarithmic scale.

@@ -1,30 +1,30 @@
 #pragma once
 
 #include "DspTestHelpers.h"
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace testing_helpers
 {
 // Sets a parameter from its plain (not normalised) value, as a host would.
-inline void setPlain (HalcyonProcessor& processor, const juce::String& id, float value)
+inline void setPlain (VelaProcessor& processor, const juce::String& id, float value)
 {
     auto* param = processor.parameters.getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-inline void setBand (HalcyonProcessor& p, int band, float gainDb, float q, int type = 0, float slope = 0.0f)
+inline void setBand (VelaProcessor& p, int band, float gainDb, float q, int type = 0, float slope = 0.0f)
 {
-    setPlain (p, HalcyonProcessor::getBandParamID (band), gainDb);
-    setPlain (p, HalcyonProcessor::getBandQParamID (band), q);
-    setPlain (p, HalcyonProcessor::getBandTypeParamID (band), (float) type);
-    setPlain (p, HalcyonProcessor::getBandSlopeParamID (band), slope);
+    setPlain (p, VelaProcessor::getBandParamID (band), gainDb);
+    setPlain (p, VelaProcessor::getBandQParamID (band), q);
+    setPlain (p, VelaProcessor::getBandTypeParamID (band), (float) type);
+    setPlain (p, VelaProcessor::getBandSlopeParamID (band), slope);
 }
 
 // Runs a multi-channel signal through the processor in host blocks of blockSize.
-inline void processInBlocks (HalcyonProcessor& processor, juce::AudioBuffer<float>& signal, int blockSize)
+inline void processInBlocks (VelaProcessor& processor, juce::AudioBuffer<float>& signal, int blockSize)
 {
     juce::MidiBuffer midi;
     const int total = signal.getNumSamples();
@@ -37,7 +37,7 @@ inline void processInBlocks (HalcyonProcessor& processor, juce::AudioBuffer<floa
 }
 
 // Impulse response of channel 0 of a processor already set up and prepared.
-inline std::vector<float> impulseResponse (HalcyonProcessor& processor, int length, int blockSize = 512)
+inline std::vector<float> impulseResponse (VelaProcessor& processor, int length, int blockSize = 512)
 {
     const int channels = processor.getTotalNumOutputChannels();
     juce::AudioBuffer<float> buffer (channels, length);
@@ -48,7 +48,7 @@ inline std::vector<float> impulseResponse (HalcyonProcessor& processor, int leng
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + length };
 }
 
-inline void prepare (HalcyonProcessor& processor, double sampleRate, int blockSize, int channels = 2)
+inline void prepare (VelaProcessor& processor, double sampleRate, int blockSize, int channels = 2)
 {
     const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
     juce::AudioProcessor::BusesLayout layout;
@@ -62,7 +62,7 @@ inline void prepare (HalcyonProcessor& processor, double sampleRate, int blockSi
 // An offline bounce of noise through a prepared-here processor whose high bell
 // (band 112) is automated every eighth block: the matched designer answers
 // each step while the bounce runs.
-inline juce::AudioBuffer<float> bounceAutomatedHighBell (HalcyonProcessor& processor)
+inline juce::AudioBuffer<float> bounceAutomatedHighBell (VelaProcessor& processor)
 {
     setBand (processor, 112, 4.0f, 2.0f);
     processor.setNonRealtime (true);

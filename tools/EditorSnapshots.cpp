@@ -1,7 +1,8 @@
 #include "tools/EditorSnapshots.h"
+#include "core/StoredNames.h"
 
-#include "core/HalcyonProcessor.h"
-#include "editor/HalcyonEditor.h"
+#include "core/VelaProcessor.h"
+#include "editor/VelaEditor.h"
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/PresetBar.h"
 #include "editor/panels/TutorialOverlay.h"
@@ -59,13 +60,13 @@ private:
     float b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
 };
 
-void setPlain (HalcyonProcessor& processor, const juce::String& id, float plain)
+void setPlain (VelaProcessor& processor, const juce::String& id, float plain)
 {
     if (auto* p = processor.parameters.getParameter (id))
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
 }
 
-void loadShowcasePreset (HalcyonEditor& editor)
+void loadShowcasePreset (VelaEditor& editor)
 {
     auto& library = *editor.presetManager;
     const int index = library.indexOfName (kShowcasePreset);
@@ -75,7 +76,7 @@ void loadShowcasePreset (HalcyonEditor& editor)
 }
 
 // Numbered markers at the controls the manual's legend names, in its order.
-std::vector<juce::Point<float>> calloutPoints (HalcyonEditor& editor)
+std::vector<juce::Point<float>> calloutPoints (VelaEditor& editor)
 {
     const auto leftOf = [] (const juce::Component& c) { return juce::Point<float> ((float) c.getX() - 14.0f, (float) c.getBounds().getCentreY()); };
     const auto above = [] (const juce::Component& c) { return juce::Point<float> ((float) c.getBounds().getCentreX(), (float) c.getY() - 14.0f); };
@@ -102,10 +103,10 @@ std::vector<juce::Point<float>> calloutPoints (HalcyonEditor& editor)
     };
 }
 
-void paintCallouts (juce::Image& image, HalcyonEditor& editor)
+void paintCallouts (juce::Image& image, VelaEditor& editor)
 {
     juce::Graphics g (image);
-    const auto font = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 10.5f);
+    const auto font = VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiSemiBoldTypeface(), 10.5f);
     int number = 1;
     for (const auto centre : calloutPoints (editor))
     {
@@ -123,15 +124,15 @@ void paintCallouts (juce::Image& image, HalcyonEditor& editor)
 struct State
 {
     const char* name;
-    std::function<void (HalcyonEditor&)> arrange;
+    std::function<void (VelaEditor&)> arrange;
     bool callouts = false;
 };
 
 std::vector<State> states()
 {
-    const auto withPreset = [] (std::function<void (HalcyonEditor&)> then)
+    const auto withPreset = [] (std::function<void (VelaEditor&)> then)
     {
-        return [then] (HalcyonEditor& editor)
+        return [then] (VelaEditor& editor)
         {
             loadShowcasePreset (editor);
             if (then)
@@ -143,9 +144,9 @@ std::vector<State> states()
         { "default", nullptr },
         { "preset", withPreset (nullptr) },
         { "window-labelled", withPreset (nullptr), true },
-        { "band-list", withPreset ([] (HalcyonEditor& e) { e.setBandViewStyle (false); }) },
-        { "band-strip", withPreset ([] (HalcyonEditor& e) { e.setBandViewStyle (true); }) },
-        { "routing", withPreset ([] (HalcyonEditor& e)
+        { "band-list", withPreset ([] (VelaEditor& e) { e.setBandViewStyle (false); }) },
+        { "band-strip", withPreset ([] (VelaEditor& e) { e.setBandViewStyle (true); }) },
+        { "routing", withPreset ([] (VelaEditor& e)
           {
               // The presence boost on the side channel only, a cut bypassed:
               // the graph's mid and side curves, the hollow marker, the badges.
@@ -154,12 +155,12 @@ std::vector<State> states()
               e.eqProcessor.getBandModel().setBypassed (kRoutingBypassedBand, true);
               e.refreshVisibleBandView();
           }) },
-        { "filter-menu", withPreset ([] (HalcyonEditor& e) { e.showFilterTypeMenu (kShowcaseBand); }) },
-        { "overlay", withPreset ([] (HalcyonEditor& e) { e.setOverlayMode (true); }) },
-        { "save-preset", withPreset ([] (HalcyonEditor& e) { e.showSavePresetDialog(); }) },
-        { "quick-start", withPreset ([] (HalcyonEditor& e) { e.showQuickStartCard(); }) },
-        { "about", withPreset ([] (HalcyonEditor& e) { e.showAboutCard(); }) },
-        { "tour", [] (HalcyonEditor& e)
+        { "filter-menu", withPreset ([] (VelaEditor& e) { e.showFilterTypeMenu (kShowcaseBand); }) },
+        { "overlay", withPreset ([] (VelaEditor& e) { e.setOverlayMode (true); }) },
+        { "save-preset", withPreset ([] (VelaEditor& e) { e.showSavePresetDialog(); }) },
+        { "quick-start", withPreset ([] (VelaEditor& e) { e.showQuickStartCard(); }) },
+        { "about", withPreset ([] (VelaEditor& e) { e.showAboutCard(); }) },
+        { "tour", [] (VelaEditor& e)
           {
               // The second step: its demonstration boost is on the graph.
               e.startTutorial();
@@ -171,13 +172,13 @@ std::vector<State> states()
 
 // The whole window painted into a scratch image: the graph eases its curve
 // and markers one step with every paint, as on screen.
-void paintFrame (HalcyonEditor& editor, juce::Image& scratch)
+void paintFrame (VelaEditor& editor, juce::Image& scratch)
 {
     juce::Graphics g (scratch);
     editor.paintEntireComponent (g, true);
 }
 
-void playMusic (HalcyonProcessor& processor, HalcyonEditor& editor, juce::Image& scratch)
+void playMusic (VelaProcessor& processor, VelaEditor& editor, juce::Image& scratch)
 {
     PinkNoise noise;
     juce::AudioBuffer<float> block (2, kBlockSize);
@@ -204,7 +205,7 @@ void playMusic (HalcyonProcessor& processor, HalcyonEditor& editor, juce::Image&
 
 // Without new audio the display frame would let the spectrum fall, so only
 // the window's own animations run on.
-void settle (HalcyonEditor& editor, juce::Image& scratch)
+void settle (VelaEditor& editor, juce::Image& scratch)
 {
     for (int frame = 0; frame < kMaxStillFrames; ++frame)
     {
@@ -221,7 +222,7 @@ void settle (HalcyonEditor& editor, juce::Image& scratch)
 juce::Image paintState (const State& state, const RenderOptions& options, juce::String& error)
 {
     std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
-    auto* processor = dynamic_cast<HalcyonProcessor*> (plugin.get());
+    auto* processor = dynamic_cast<VelaProcessor*> (plugin.get());
     if (processor == nullptr)
     {
         error = "the plug-in entry did not create the processor";
@@ -236,7 +237,7 @@ juce::Image paintState (const State& state, const RenderOptions& options, juce::
     processor->prepareToPlay (kSampleRate, kBlockSize);
 
     std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditorIfNeeded());
-    auto* editor = dynamic_cast<HalcyonEditor*> (window.get());
+    auto* editor = dynamic_cast<VelaEditor*> (window.get());
     if (editor == nullptr)
     {
         error = "the processor opened no editor";
@@ -267,7 +268,7 @@ juce::Array<juce::File> EditorSnapshots::write (const juce::File& directory, con
 
     // Offscreen there is no window to attach OpenGL to: the editor paints
     // through the software renderer, as it does when a user switches GL off.
-    setenv ("KITEEQ_NO_GL", "1", 1);
+    setenv (StoredNames::noOpenGlVariable, "1", 1);
 
     for (const auto& state : states())
     {

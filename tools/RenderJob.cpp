@@ -1,6 +1,6 @@
 #include "tools/RenderJob.h"
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "presets/PresetManager.h"
 #include "tools/InterruptCleanup.h"
 
@@ -13,7 +13,7 @@ namespace render_job
 {
 namespace
 {
-std::optional<Failure> applyAssignments (HalcyonProcessor& processor, const RenderOptions& options, bool reportClamping)
+std::optional<Failure> applyAssignments (VelaProcessor& processor, const RenderOptions& options, bool reportClamping)
 {
     for (const auto& assignment : options.assignments)
     {
@@ -70,7 +70,7 @@ juce::String closestPresetNames (const std::vector<PresetManager::Info>& presets
 }
 
 // A preset name wins over a file of the same name in the working folder.
-std::optional<Failure> applyPreset (HalcyonProcessor& processor, const juce::String& nameOrFile)
+std::optional<Failure> applyPreset (VelaProcessor& processor, const juce::String& nameOrFile)
 {
     PresetManager library (processor);
     library.rescan();
@@ -103,12 +103,12 @@ std::optional<Failure> applyPreset (HalcyonProcessor& processor, const juce::Str
 
 // The processor ignores a malformed state silently, as a host expects; on the
 // command line a file that is not a state of this plug-in is an error.
-std::optional<Failure> loadState (HalcyonProcessor& processor, const juce::File& file)
+std::optional<Failure> loadState (VelaProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock data;
     if (! file.existsAsFile() || ! file.loadFileAsData (data))
         return Failure { "cannot read state file '" + file.getFullPathName() + "'" };
-    const auto xml = HalcyonProcessor::parseStateBlock (data.getData(), (int) data.getSize());
+    const auto xml = VelaProcessor::parseStateBlock (data.getData(), (int) data.getSize());
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (processor.parameters.state.getType().toString()))
         return Failure { "'" + file.getFullPathName() + "' is not a saved VELA EQ Iris state" };
     processor.setStateInformation (data.getData(), (int) data.getSize());
@@ -161,7 +161,7 @@ private:
 std::mutex setUpMutex;
 } // namespace
 
-std::optional<Failure> configure (HalcyonProcessor& processor, const RenderOptions& options, bool reportClamping)
+std::optional<Failure> configure (VelaProcessor& processor, const RenderOptions& options, bool reportClamping)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     if (options.stateIn.isNotEmpty())
@@ -232,10 +232,10 @@ std::optional<Failure> renderFile (const RenderOptions& options, const juce::Fil
     if (! outDir.isDirectory())
         return Failure { "output folder '" + outDir.getFullPathName() + "' does not exist" };
 
-    std::unique_ptr<HalcyonProcessor> processor;
+    std::unique_ptr<VelaProcessor> processor;
     {
         const std::scoped_lock lock (setUpMutex);
-        processor = std::make_unique<HalcyonProcessor>();
+        processor = std::make_unique<VelaProcessor>();
         if (auto failure = configure (*processor, options, false))
             return failure;
     }

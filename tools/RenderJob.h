@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class HalcyonProcessor;
+class VelaProcessor;
 
 // One render of one file, shared by the single and the batch command line so
 // that a file rendered in a batch is bit-identical to rendering it alone.
@@ -26,7 +26,7 @@ struct Failure
 // Brings a fresh processor to the settings of the command line: the saved
 // state, then the preset, then the --set values. Out-of-range values are
 // clamped; `reportClamping` says so on stderr.
-std::optional<Failure> configure (HalcyonProcessor& processor, const RenderOptions& options, bool reportClamping);
+std::optional<Failure> configure (VelaProcessor& processor, const RenderOptions& options, bool reportClamping);
 
 // Opens an input for rendering, or explains in one line why it cannot be
 // rendered faithfully (unreadable, not mono or stereo, or damaged).

@@ -3,7 +3,7 @@
 // the file-path e-mail and JUCE's unnamed program preset, and adds the factory
 // presets, each as the state the processor saves after loading the preset.
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "presets/PresetManager.h"
 #include "tools/Lv2Bundle.h"
 
@@ -21,7 +21,7 @@ int fail (const juce::String& message)
 // does, so the saved state holds the preset over the defaults.
 std::vector<lv2_bundle::Preset> factoryPresets()
 {
-    HalcyonProcessor lister;
+    VelaProcessor lister;
     PresetManager library (lister);
     library.rescan();
 
@@ -30,7 +30,7 @@ std::vector<lv2_bundle::Preset> factoryPresets()
     {
         if (! info.isFactory)
             continue;
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         PresetManager loader (processor);
         if (! loader.loadPreset (info))
             return {};

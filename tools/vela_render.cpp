@@ -1,7 +1,7 @@
 // vela-render: runs the plug-in's processor over audio files, exactly as a host
 // would call it, one file or a batch of them, for batch work and end-to-end tests.
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "presets/PresetManager.h"
 #include "style/StyleGallery.h"
 #include "tools/BatchRender.h"
@@ -31,7 +31,7 @@ int fail (const render_job::Failure& failure)
     return fail (failure.message, failure.exitCode);
 }
 
-void printParameters (HalcyonProcessor& processor)
+void printParameters (VelaProcessor& processor)
 {
     const auto& params = processor.getParameters();
     for (int index = 0; index < params.size(); ++index)
@@ -58,7 +58,7 @@ void printFiles (const juce::Array<juce::File>& files)
 // preset name or state file fails before any picture is painted.
 int writeSnapshots (const RenderOptions& options)
 {
-    HalcyonProcessor probe;
+    VelaProcessor probe;
     if (auto failure = render_job::configure (probe, options, ! options.quiet))
         return fail (*failure);
 
@@ -71,7 +71,7 @@ int writeSnapshots (const RenderOptions& options)
     return 0;
 }
 
-void printPresets (HalcyonProcessor& processor)
+void printPresets (VelaProcessor& processor)
 {
     PresetManager library (processor);
     library.rescan();
@@ -102,7 +102,7 @@ juce::Array<juce::File> filesOfTheRender (const RenderOptions& options)
     return files;
 }
 
-std::optional<render_job::Failure> saveState (HalcyonProcessor& processor, const RenderOptions& options)
+std::optional<render_job::Failure> saveState (VelaProcessor& processor, const RenderOptions& options)
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.stateOut);
     for (const auto& audioFile : filesOfTheRender (options))
@@ -132,7 +132,7 @@ int render (const RenderOptions& options)
             return fail (error);
     }
 
-    HalcyonProcessor probe;
+    VelaProcessor probe;
     if (auto failure = render_job::configure (probe, options, ! options.quiet))
         return fail (*failure);
 
@@ -204,7 +204,7 @@ int main (int argc, char* argv[])
 
     if (options.action == RenderOptions::Action::listParameters || options.action == RenderOptions::Action::listPresets)
     {
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         if (options.action == RenderOptions::Action::listParameters)
             printParameters (processor);
         else

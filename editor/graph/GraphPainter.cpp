@@ -1,7 +1,7 @@
 #include "editor/graph/GraphPainter.h"
 #include "editor/panels/BandValueText.h"
 
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 #include "engine/ResponseSnapshots.h"
 
 #include <algorithm>
@@ -161,7 +161,7 @@ const juce::PathStrokeType roundStroke (float width)
 }
 
 //==============================================================================
-GraphPainter::GraphPainter (HalcyonEditor& e) : editor (e)
+GraphPainter::GraphPainter (VelaEditor& e) : editor (e)
 {
     markerRadius.fill (kUnshapedRadius);
 }
@@ -218,15 +218,15 @@ juce::String GraphPainter::dbLabelText (int db)
 
 juce::String GraphPainter::readoutText (double hz, int type, float gainDb)
 {
-    auto text = HalcyonEditor::roundedFreqString (hz) + " Hz";
+    auto text = VelaEditor::roundedFreqString (hz) + " Hz";
     if (type != Bell)
-        text << " " << StrataEngine::getFilterTypeName (type);
+        text << " " << VelaEngine::getFilterTypeName (type);
     return text + "  " + juce::String (gainDb, 1) + " dB";
 }
 
 juce::String GraphPainter::bandReadoutText (int band, int type, float gainDb)
 {
-    return BandValueText::withNote (band, readoutText (StrataEngine::getBandTable()[(size_t) band].frequency, type, gainDb));
+    return BandValueText::withNote (band, readoutText (VelaEngine::getBandTable()[(size_t) band].frequency, type, gainDb));
 }
 
 juce::Range<double> GraphPainter::auditionRange (double hz, double q)
@@ -323,7 +323,7 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
             include (editor.curveFirstX + editor.curveStep * (float) c);
     // Its readout and marker change with any change of the band's gain.
     if (shownBand != std::make_pair (band, gain))
-        include (editor.freqToX (StrataEngine::getBandTable()[(size_t) band].frequency));
+        include (editor.freqToX (VelaEngine::getBandTable()[(size_t) band].frequency));
     if (moved.isEmpty())
         return {};
 
@@ -902,7 +902,7 @@ GraphPainter::AuditionSpan GraphPainter::auditionSpan() const
         return {};
 
     const int band = readoutBand();
-    const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
+    const auto hz = VelaEngine::getBandTable()[(size_t) band].frequency;
     const auto range = auditionRange (hz, editor.eqProcessor.getDisplayEngine().bandQ[(size_t) band]);
     const auto gb = editor.graphBounds;
     const float x0 = juce::jlimit (gb.getX(), gb.getRight(), editor.freqToX (range.getStart()));
@@ -943,7 +943,7 @@ bool GraphPainter::moveFlashActive() const
 
 void GraphPainter::paintMoveFlash (juce::Graphics& g)
 {
-    const auto& table = StrataEngine::getBandTable();
+    const auto& table = VelaEngine::getBandTable();
     const auto accent = editor.lookAndFeel.accentColour;
     const bool live = editor.dragBand >= 0 && editor.pressedBand >= 0 && editor.dragBand != editor.pressedBand
                    && ! editor.qDragMode && editor.dragBand < kNumBands && editor.pressedBand < kNumBands;
@@ -1084,7 +1084,7 @@ const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float scale)
 // Eases every marker's radius one step and fixes what this frame draws of it.
 void GraphPainter::updateMarkers()
 {
-    const auto& table = StrataEngine::getBandTable();
+    const auto& table = VelaEngine::getBandTable();
     const auto& engine = editor.eqProcessor.getDisplayEngine();
     const auto accent = editor.lookAndFeel.accentColour;
     const int selected = readoutBand();
@@ -1126,7 +1126,7 @@ void GraphPainter::updateMarkers()
         if (! engine.isBandAvailable (b) || m.bypassed)
         {
             // A silent band (above Nyquist, or bypassed) gets a faded marker without glow.
-            m.visibility *= m.bypassed ? StrataLookAndFeel::bypassedBandAlpha : StrataLookAndFeel::unavailableBandAlpha;
+            m.visibility *= m.bypassed ? VelaLookAndFeel::bypassedBandAlpha : VelaLookAndFeel::unavailableBandAlpha;
             m.glowVisibility = 0.0f;
         }
     }
@@ -1182,9 +1182,9 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
             g.setColour (juce::Colours::white);
             g.fillEllipse (x - 1.2f, y - 1.2f, 2.4f, 2.4f);
             const float iconY = y - radius - 9.0f;
-            HalcyonEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
-            HalcyonEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, accent.withAlpha (0.6f), 1.8f);
-            HalcyonEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::white, 1.0f);
+            VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
+            VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, accent.withAlpha (0.6f), 1.8f);
+            VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::white, 1.0f);
         }
     }
 }
@@ -1223,7 +1223,7 @@ GraphPainter::Readout GraphPainter::readout() const
 {
     const int band = readoutBand();
     const auto& engine = editor.eqProcessor.getDisplayEngine();
-    const auto hz = StrataEngine::getBandTable()[(size_t) band].frequency;
+    const auto hz = VelaEngine::getBandTable()[(size_t) band].frequency;
     auto text = bandReadoutText (band, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
 
     const auto font = editor.lookAndFeel.getValueFont (10.0f);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-class HalcyonEditor;
+class VelaEditor;
 
 // Draws the response graph into the area the editor's main paint hands it:
 // cached background with grid and labels, live spectrum, the summed curve
@@ -24,7 +24,7 @@ class HalcyonEditor;
 class GraphPainter
 {
 public:
-    explicit GraphPainter (HalcyonEditor&);
+    explicit GraphPainter (VelaEditor&);
 
     void paint (juce::Graphics&, juce::Rectangle<int> area);
 
@@ -173,7 +173,7 @@ private:
     bool auditionOn() const;
     int readoutBand() const;
 
-    HalcyonEditor& editor;
+    VelaEditor& editor;
 
     juce::Image backgroundImage;
     std::tuple<int, int, int, juce::uint32> backgroundKey {};

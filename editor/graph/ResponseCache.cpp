@@ -1,4 +1,4 @@
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 #include "engine/ResponseSnapshots.h"
 
 #include <cfloat>
@@ -13,7 +13,7 @@ constexpr double kLogSpan = 3.0413926851582254; // log10 (22000 / 20)
 // Without routing, totalDb sums every drawn band. With it, a band on both
 // channels counts in both sums, a mid-only band in totalDb (the mid sum) and
 // a side-only band in sideDb.
-void HalcyonEditor::sumChannels (BandResponseCache& cache)
+void VelaEditor::sumChannels (BandResponseCache& cache)
 {
     cache.routed = false;
     for (int b = 0; b < kNumBands; ++b)
@@ -37,7 +37,7 @@ void HalcyonEditor::sumChannels (BandResponseCache& cache)
     }
 }
 
-int HalcyonEditor::refreshResponseCache (float width)
+int VelaEditor::refreshResponseCache (float width)
 {
     auto& cache = responseCache;
 
@@ -76,7 +76,7 @@ int HalcyonEditor::refreshResponseCache (float width)
     for (int b = 0; b < kNumBands; ++b)
     {
         const auto i = (size_t) b;
-        const StrataEngine::ScopedSnapshot snapshot (engine, b);
+        const VelaEngine::ScopedSnapshot snapshot (engine, b);
         const int seq = snapshot ? snapshot->seq : 0;
 
         const bool hiddenByDrag = dragBand >= 0 && dragBand != b && vacated[i];

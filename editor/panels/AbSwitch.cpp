@@ -1,6 +1,6 @@
 #include "editor/panels/AbSwitch.h"
 
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 namespace
 {
@@ -73,7 +73,7 @@ void AbSwitch::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white.withAlpha (isMouseOver() ? 0.16f : 0.09f));
     g.drawRoundedRectangle (bounds, 6.0f, 1.0f);
 
-    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 10.5f).withExtraKerningFactor (0.08f));
+    g.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), 10.5f).withExtraKerningFactor (0.08f));
     g.setColour (dimLetter.interpolatedWith (brightLetter, 1.0f - m));
     g.drawText ("A", bounds.withWidth (half), juce::Justification::centred);
     g.setColour (dimLetter.interpolatedWith (brightLetter, m));

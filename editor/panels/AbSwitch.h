@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class StrataLookAndFeel;
+class VelaLookAndFeel;
 
 // The A/B control below the MIX knob: a left click asks for the other slot, a
 // right click asks to copy the live settings into it. The thumb slides to the
@@ -26,7 +26,7 @@ public:
     // Shows the given slot, sliding the thumb there in 16 ms steps.
     void setActiveSlot (int slot);
 
-    StrataLookAndFeel* lookAndFeel = nullptr;
+    VelaLookAndFeel* lookAndFeel = nullptr;
     int activeSlot = 0;
     float thumbPosition = 0.0f; // 0 = A, 1 = B
 

@@ -1,8 +1,8 @@
 #include "editor/panels/BandListView.h"
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "editor/panels/BandValueText.h"
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@ enum Column { marker, freqColumn, typeColumn, gainColumn, qColumn, slopeColumn }
 
 juce::Font regularFont (float height)
 {
-    return StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), height);
+    return VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), height);
 }
 
 bool gainApplies (int type)
@@ -292,11 +292,11 @@ void BandListView::Row::paint (juce::Graphics& g)
     paintRoutingBadge (g, dot.translated (10.0f, 0.0f));
 
     paintValue (g, Field::freq, columns[freqColumn],
-                BandValueText::withNote (bandIndex, BandValueText::frequency (StrataEngine::getBandTable()[band].frequency)),
+                BandValueText::withNote (bandIndex, BandValueText::frequency (VelaEngine::getBandTable()[band].frequency)),
                 selected ? 1.0f : 0.92f, true);
 
     const int type = engine->bandType[band];
-    const auto typeText = StrataEngine::getFilterTypeName (type);
+    const auto typeText = VelaEngine::getFilterTypeName (type);
     const auto typeFont = regularFont (11.5f);
     const bool typeHovered = hoverField == Field::type;
     g.setFont (typeFont);
@@ -316,7 +316,7 @@ void BandListView::Row::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-BandListView::BandListView (HalcyonProcessor* p, StrataLookAndFeel* laf) : RefreshingBandView (p, laf)
+BandListView::BandListView (VelaProcessor* p, VelaLookAndFeel* laf) : RefreshingBandView (p, laf)
 {
     viewport.setScrollBarsShown (true, false);
 }
@@ -353,7 +353,7 @@ void BandListView::paint (juce::Graphics& g)
 
     const auto columns = columnsFor ({ 0, 0, content.getWidth(), juce::jmin (getHeight(), kHeaderHeight) });
     static const char* const captions[] = { "FREQ", "TYPE", "GAIN", "Q", "SLOPE" };
-    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 7.5f));
+    g.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), 7.5f));
     g.setColour (lookAndFeel->accentColour.withAlpha (0.5f));
     for (size_t i = 0; i < 5; ++i)
         g.drawText (BandValueText::letterSpaced (captions[i]), columns[i + 1], juce::Justification::centred);

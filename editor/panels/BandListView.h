@@ -49,7 +49,7 @@ public:
         int lastFreqTarget = -1;
     };
 
-    BandListView (HalcyonProcessor*, StrataLookAndFeel*);
+    BandListView (VelaProcessor*, VelaLookAndFeel*);
 
     void paint (juce::Graphics&) override;
     void resized() override;

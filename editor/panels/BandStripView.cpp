@@ -1,14 +1,14 @@
 #include "editor/panels/BandStripView.h"
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "editor/panels/BandValueText.h"
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 namespace
 {
 juce::Font regularFont (float height)
 {
-    return StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), height);
+    return VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), height);
 }
 } // namespace
 
@@ -205,7 +205,7 @@ void BandStripView::Column::paint (juce::Graphics& g)
 
     const auto& engine = owner.processor->getDisplayEngine();
     const auto band = (size_t) bandIndex;
-    const auto typeText = StrataEngine::getFilterTypeName (engine.bandType[band]);
+    const auto typeText = VelaEngine::getFilterTypeName (engine.bandType[band]);
     const auto typeFont = regularFont (10.5f);
     g.setFont (typeFont);
     g.setColour (juce::Colours::white.withAlpha (typeHovered ? 0.95f : 0.72f));
@@ -221,7 +221,7 @@ void BandStripView::Column::paint (juce::Graphics& g)
     g.strokePath (chevron, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     static const char* const captions[] = { "GAIN", "FREQ", "Q", "SLOPE" };
-    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 6.5f));
+    g.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), 6.5f));
     g.setColour (accent.withAlpha (0.45f));
     for (size_t i = 0; i < captionAreas.size(); ++i)
         g.drawText (captions[i], captionAreas[i], juce::Justification::centred);
@@ -237,7 +237,7 @@ void BandStripView::Column::paint (juce::Graphics& g)
     paintRoutingBadge (g, { r.getRight() - 10.0f, dot.y });
 
     const juce::String values[] = { BandValueText::gain (engine.bandGainDb[band]) + " dB",
-                                    BandValueText::withNote (bandIndex, BandValueText::frequency (StrataEngine::getBandTable()[band].frequency)),
+                                    BandValueText::withNote (bandIndex, BandValueText::frequency (VelaEngine::getBandTable()[band].frequency)),
                                     BandValueText::q (engine.bandQ[band]),
                                     BandValueText::slope (engine.bandSlope[band]) };
     const float heights[] = { 9.5f, 9.5f, 9.0f, 9.0f };
@@ -293,7 +293,7 @@ void BandStripView::Column::showTypeMenu()
 }
 
 //==============================================================================
-BandStripView::BandStripView (HalcyonProcessor* p, StrataLookAndFeel* laf) : RefreshingBandView (p, laf)
+BandStripView::BandStripView (VelaProcessor* p, VelaLookAndFeel* laf) : RefreshingBandView (p, laf)
 {
     viewport.setScrollBarsShown (false, true);
 }

@@ -49,7 +49,7 @@ public:
         int lastFreqTarget = -1;
     };
 
-    BandStripView (HalcyonProcessor*, StrataLookAndFeel*);
+    BandStripView (VelaProcessor*, VelaLookAndFeel*);
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -1,6 +1,6 @@
 #include "editor/panels/BandValueText.h"
 
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 
 #include <cmath>
 
@@ -25,7 +25,7 @@ juce::String frequency (double hz)
 
 juce::String withNote (int band, const juce::String& frequencyText)
 {
-    const auto& table = StrataEngine::getBandTable();
+    const auto& table = VelaEngine::getBandTable();
     if (band < 0 || band >= (int) table.size())
         return frequencyText;
     return juce::String (table[(size_t) band].name) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + frequencyText;

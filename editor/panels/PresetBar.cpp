@@ -1,7 +1,7 @@
 #include "editor/panels/PresetBar.h"
 
-#include "editor/HalcyonEditor.h"
-#include "style/StrataLookAndFeel.h"
+#include "editor/VelaEditor.h"
+#include "style/VelaLookAndFeel.h"
 
 namespace
 {
@@ -17,7 +17,7 @@ juce::Rectangle<float> insetNotBelowZero (juce::Rectangle<float> r, float inset)
 }
 } // namespace
 
-PresetBar::PresetBar (HalcyonEditor& editor) : owner (editor)
+PresetBar::PresetBar (VelaEditor& editor) : owner (editor)
 {
     setRepaintsOnMouseActivity (true);
     startTimer (500);
@@ -111,7 +111,7 @@ void PresetBar::paintName (juce::Graphics& g) const
 {
     const auto& library = *owner.presetManager;
     const auto text = library.currentName.isEmpty() ? juce::String ("Presets") : library.currentName;
-    const auto font = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 10.5f).withExtraKerningFactor (0.08f);
+    const auto font = VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), 10.5f).withExtraKerningFactor (0.08f);
     const juce::Rectangle<float> area (nameRect.getX() + 6.0f, nameRect.getY(), juce::jmax (0.0f, nameRect.getWidth() - 12.0f),
                                        juce::jmax (0.0f, nameRect.getHeight()));
     const auto colour = isUnderMouse (nameRect) ? kLitColour : kIdleColour;

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-class HalcyonEditor;
+class VelaEditor;
 
 // The preset strip in the header: previous / next arrows, the current preset's
 // name (with a dot once the settings differ from it) and a save icon. The
@@ -17,7 +17,7 @@ class PresetBar : public juce::Component,
                   private juce::Timer
 {
 public:
-    explicit PresetBar (HalcyonEditor&);
+    explicit PresetBar (VelaEditor&);
     ~PresetBar() override;
 
     void resized() override;
@@ -42,7 +42,7 @@ public:
     static Menu buildMenu (const PresetManager&);
     void applyMenuResult (int result, const Menu&);
 
-    HalcyonEditor& owner;
+    VelaEditor& owner;
     juce::Rectangle<float> prevRect, nextRect, nameRect, saveRect;
 
 private:

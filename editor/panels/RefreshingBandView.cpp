@@ -1,7 +1,7 @@
 #include "editor/panels/RefreshingBandView.h"
 
-#include "core/HalcyonProcessor.h"
-#include "style/StrataLookAndFeel.h"
+#include "core/VelaProcessor.h"
+#include "style/VelaLookAndFeel.h"
 
 namespace
 {
@@ -50,8 +50,8 @@ bool RefreshingBandView::Item::cacheValues()
 
     // A band above Nyquist stays editable (it is silent until a higher rate) but
     // shows faded, as its graph marker does; a bypassed one shows dimmed.
-    setAlpha ((available ? 1.0f : StrataLookAndFeel::unavailableBandAlpha)
-              * (bypassed ? StrataLookAndFeel::bypassedBandAlpha : 1.0f));
+    setAlpha ((available ? 1.0f : VelaLookAndFeel::unavailableBandAlpha)
+              * (bypassed ? VelaLookAndFeel::bypassedBandAlpha : 1.0f));
     cachedAvailable = available;
     cachedBypassed = bypassed;
     cachedChannel = channel;
@@ -80,12 +80,12 @@ void RefreshingBandView::Item::paintRoutingBadge (juce::Graphics& g, juce::Point
     g.setColour (owner.lookAndFeel->accentColour.withAlpha (0.22f));
     g.fillRoundedRectangle (box, 2.5f);
     g.setColour (owner.lookAndFeel->accentColour);
-    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 8.5f));
+    g.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), 8.5f));
     g.drawText (text, box, juce::Justification::centred, false);
 }
 
 //==============================================================================
-RefreshingBandView::RefreshingBandView (HalcyonProcessor* p, StrataLookAndFeel* laf)
+RefreshingBandView::RefreshingBandView (VelaProcessor* p, VelaLookAndFeel* laf)
     : processor (p), lookAndFeel (laf)
 {
     viewport.setViewedComponent (&content, false);
@@ -100,13 +100,13 @@ RefreshingBandView::~RefreshingBandView()
     endDragEdit();
 }
 
-bool RefreshingBandView::isShapedForViews (const StrataEngine& engine, int band)
+bool RefreshingBandView::isShapedForViews (const VelaEngine& engine, int band)
 {
     const auto i = (size_t) band;
     return engine.bandType[i] >= HighCut || std::abs (engine.bandGainDb[i]) > 0.05f;
 }
 
-StrataEngine* RefreshingBandView::displayEngine() const
+VelaEngine* RefreshingBandView::displayEngine() const
 {
     return processor != nullptr ? &processor->getDisplayEngine() : nullptr;
 }
@@ -226,7 +226,7 @@ void RefreshingBandView::showTypeMenu (int band, juce::Rectangle<int> targetScre
     juce::PopupMenu menu;
     menu.setLookAndFeel (lookAndFeel);
     for (int type = Bell; type <= AllPass; ++type)
-        menu.addItem (type + 1, StrataEngine::getFilterTypeName (type), true, engine->bandType[(size_t) band] == type);
+        menu.addItem (type + 1, VelaEngine::getFilterTypeName (type), true, engine->bandType[(size_t) band] == type);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (targetScreenArea), typeMenuResultHandler (band));
 }
 
@@ -286,7 +286,7 @@ void RefreshingBandView::paintHint (juce::Graphics& g, const juce::String& text)
 {
     if (lookAndFeel == nullptr)
         return;
-    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 13.0f));
+    g.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), 13.0f));
     g.setColour (lookAndFeel->dimTextColour);
     g.drawText (text, getLocalBounds(), juce::Justification::centred);
 }

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-class HalcyonProcessor;
-class StrataEngine;
-class StrataLookAndFeel;
+class VelaProcessor;
+class VelaEngine;
+class VelaLookAndFeel;
 
 // Common ground of the two band views (console strip and band list): both
 // show one item per shaped band in a scrolling viewport, re-read the display
@@ -56,12 +56,12 @@ public:
         int cachedChannel = 0;
     };
 
-    RefreshingBandView (HalcyonProcessor*, StrataLookAndFeel*);
+    RefreshingBandView (VelaProcessor*, VelaLookAndFeel*);
     ~RefreshingBandView() override;
 
     // The views' rule: a cut, notch, band pass or all pass whatever its gain,
     // or any band with more than 0.05 dB of gain. (A 0 dB shelf is not shown.)
-    static bool isShapedForViews (const StrataEngine&, int band);
+    static bool isShapedForViews (const VelaEngine&, int band);
 
     // Rebuilds the items when the set of shaped bands changed, then pushes
     // current values into them.
@@ -90,10 +90,10 @@ public:
     void showBandMenu (int band, juce::Rectangle<int> targetScreenArea);
 
     int selectedBand() const { return getSelectedBand ? getSelectedBand() : -1; }
-    StrataEngine* displayEngine() const;
+    VelaEngine* displayEngine() const;
 
-    HalcyonProcessor* processor = nullptr;
-    StrataLookAndFeel* lookAndFeel = nullptr;
+    VelaProcessor* processor = nullptr;
+    VelaLookAndFeel* lookAndFeel = nullptr;
 
     std::function<void (int)> onSelectBand;
     std::function<int()> getSelectedBand;

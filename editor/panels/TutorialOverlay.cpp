@@ -1,6 +1,6 @@
 #include "editor/panels/TutorialOverlay.h"
 
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 #include <cmath>
 
@@ -157,7 +157,7 @@ void TutorialOverlay::layoutCard()
     if (step == nullptr)
         return;
 
-    const auto font = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), kBodyFontHeight);
+    const auto font = VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), kBodyFontHeight);
     const int lines = wrapBodyText (step->text, font, kWrapWidth).size();
     cardBounds = placeCard (currentTarget(), lines, getWidth(), getHeight());
 
@@ -252,7 +252,7 @@ void TutorialOverlay::paintCard (juce::Graphics& g, const Step& step) const
 
     const float innerX = x + (float) kInnerX;
     g.setColour (lookAndFeel->accentColour);
-    g.setFont (StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 13.0f));
+    g.setFont (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), 13.0f));
     g.drawText (step.title, juce::Rectangle<float> (innerX, y + 12.0f, iw - 50.0f, 22.0f),
                 juce::Justification::centredLeft, true);
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-class StrataLookAndFeel;
+class VelaLookAndFeel;
 
 // The guided tour drawn over the whole editor: everything is dimmed except a
 // spotlight on one or two controls, and a card beside the spotlight carries
@@ -51,7 +51,7 @@ public:
     static juce::Rectangle<int> expanded (juce::Rectangle<int> r, int by);
 
     std::vector<Step> steps;
-    StrataLookAndFeel* lookAndFeel = nullptr;
+    VelaLookAndFeel* lookAndFeel = nullptr;
     std::function<void()> onFinished;
 
     int lastShownStep = -1;

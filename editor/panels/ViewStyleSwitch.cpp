@@ -1,6 +1,6 @@
 #include "editor/panels/ViewStyleSwitch.h"
 
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 ViewStyleSwitch::ViewStyleSwitch() : juce::Button ("viewStyle")
 {

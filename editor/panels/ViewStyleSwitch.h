@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class StrataLookAndFeel;
+class VelaLookAndFeel;
 
 // Chooses how the band views show the shaped bands: as the console strip or
 // as the band list. Its icon offers the other view. Named "viewStyle" so the
@@ -21,7 +21,7 @@ public:
     // Sets the chosen view without telling anyone, with the matching tooltip.
     void setShowsStrip (bool strip);
 
-    StrataLookAndFeel* lookAndFeel = nullptr;
+    VelaLookAndFeel* lookAndFeel = nullptr;
     bool showsStrip = true;
     std::function<void (bool)> onToggle;
 };

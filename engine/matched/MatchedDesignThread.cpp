@@ -1,7 +1,7 @@
 #include "engine/matched/MatchedDesignThread.h"
 
 //==============================================================================
-StrataEngine::SharedMatchedRequest& StrataEngine::SharedMatchedRequest::operator= (const MatchedRequest& r) noexcept
+VelaEngine::SharedMatchedRequest& VelaEngine::SharedMatchedRequest::operator= (const MatchedRequest& r) noexcept
 {
     // Relaxed is enough: the requestSeq bump that follows (sequentially
     // consistent) publishes these stores to the worker.
@@ -13,7 +13,7 @@ StrataEngine::SharedMatchedRequest& StrataEngine::SharedMatchedRequest::operator
     return *this;
 }
 
-StrataEngine::MatchedRequest StrataEngine::SharedMatchedRequest::load() const noexcept
+VelaEngine::MatchedRequest VelaEngine::SharedMatchedRequest::load() const noexcept
 {
     MatchedRequest r;
     r.sampleRate = sampleRate.load (std::memory_order_relaxed);
@@ -25,13 +25,13 @@ StrataEngine::MatchedRequest StrataEngine::SharedMatchedRequest::load() const no
 }
 
 //==============================================================================
-StrataEngine::MatchedDesignThread::MatchedDesignThread (StrataEngine& owner)
+VelaEngine::MatchedDesignThread::MatchedDesignThread (VelaEngine& owner)
     : juce::Thread ("KITE MatchedBell"), engine (owner)
 {
     addListener (this);
 }
 
-StrataEngine::MatchedDesignThread::~MatchedDesignThread()
+VelaEngine::MatchedDesignThread::~MatchedDesignThread()
 {
     // The engine stops the thread before anything it reads is destroyed; this
     // only covers a thread object that is dropped on its own.
@@ -39,7 +39,7 @@ StrataEngine::MatchedDesignThread::~MatchedDesignThread()
     removeListener (this);
 }
 
-void StrataEngine::MatchedDesignThread::run()
+void VelaEngine::MatchedDesignThread::run()
 {
     // The first scan picks up whatever was requested before this worker started.
     while (! threadShouldExit())
@@ -47,18 +47,18 @@ void StrataEngine::MatchedDesignThread::run()
             engine.matchedWork.wait();
 }
 
-void StrataEngine::MatchedDesignThread::exitSignalSent()
+void VelaEngine::MatchedDesignThread::exitSignalSent()
 {
     // stopThread() only notifies the thread's own event; this worker sleeps on the engine's.
     engine.matchedWork.wakeForExit();
 }
 
-bool StrataEngine::MatchedDesignThread::waitForAnnouncement (int timeoutMs) const
+bool VelaEngine::MatchedDesignThread::waitForAnnouncement (int timeoutMs) const
 {
     return designAnnounced.wait (timeoutMs);
 }
 
-bool StrataEngine::MatchedDesignThread::designPendingBands()
+bool VelaEngine::MatchedDesignThread::designPendingBands()
 {
     bool again = false;
     for (auto& slot : engine.matchedSlots)
@@ -70,7 +70,7 @@ bool StrataEngine::MatchedDesignThread::designPendingBands()
     return again;
 }
 
-bool StrataEngine::MatchedDesignThread::designBandIfPending (MatchedSlot& slot)
+bool VelaEngine::MatchedDesignThread::designBandIfPending (MatchedSlot& slot)
 {
     const int seq = slot.requestSeq.load (std::memory_order_acquire);
     if (slot.doneSeq.load (std::memory_order_relaxed) == seq)
@@ -92,7 +92,7 @@ bool StrataEngine::MatchedDesignThread::designBandIfPending (MatchedSlot& slot)
     return true;
 }
 
-MatchedBellDesigner::Result StrataEngine::MatchedDesignThread::designRequest (const MatchedRequest& request)
+MatchedBellDesigner::Result VelaEngine::MatchedDesignThread::designRequest (const MatchedRequest& request)
 {
     if (! (request.sampleRate > 0.0))
         return {};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 
 #include <juce_core/juce_core.h>
 
@@ -23,11 +23,11 @@
 // next scan designs the band again. Every request also posts matchedWork, and
 // the worker scans until a scan finds nothing before it sleeps again, so no
 // request waits for a wake-up that already happened.
-class StrataEngine::MatchedDesignThread : public juce::Thread,
+class VelaEngine::MatchedDesignThread : public juce::Thread,
                                           private juce::Thread::Listener
 {
 public:
-    explicit MatchedDesignThread (StrataEngine& owner);
+    explicit MatchedDesignThread (VelaEngine& owner);
     ~MatchedDesignThread() override;
 
     void run() override;
@@ -54,7 +54,7 @@ private:
     bool designBandIfPending (MatchedSlot& slot);
     void exitSignalSent() override;
 
-    StrataEngine& engine;
+    VelaEngine& engine;
     juce::WaitableEvent designAnnounced; // locks, so only the worker signals it
     MatchedBellDesigner designer; // owns all working memory; designs allocate nothing
 

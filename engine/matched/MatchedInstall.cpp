@@ -1,13 +1,13 @@
 // Installs finished matched bell designs on the audio thread, and lets offline
 // callers wait until the worker has caught up.
 
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 #include "engine/matched/MatchedDesignThread.h"
 
-static_assert (StrataEngine::kMaxMatchedBiquads == MatchedBellDesigner::kMaxBiquads,
+static_assert (VelaEngine::kMaxMatchedBiquads == MatchedBellDesigner::kMaxBiquads,
                "an HPEQ instance must hold every section a matched design can produce");
 
-void StrataEngine::installMatchedDesigns()
+void VelaEngine::installMatchedDesigns()
 {
     // Generation first, then the sequence numbers, then the result: the worker
     // publishes in the opposite order.
@@ -38,7 +38,7 @@ void StrataEngine::installMatchedDesigns()
     }
 }
 
-void StrataEngine::installMatchedDesign (int band)
+void VelaEngine::installMatchedDesign (int band)
 {
     auto& filter = hpeq[(size_t) band];
     const auto& result = matchedSlots[(size_t) band].result;
@@ -61,7 +61,7 @@ void StrataEngine::installMatchedDesign (int band)
     publishBandResponseSnapshot (band);
 }
 
-void StrataEngine::leaveFailedMatchedDesign (int band)
+void VelaEngine::leaveFailedMatchedDesign (int band)
 {
     // A band that is still running an earlier matched cascade would otherwise
     // keep that cascade (with its old gain) after its newest design failed.
@@ -75,7 +75,7 @@ void StrataEngine::leaveFailedMatchedDesign (int band)
 }
 
 //==============================================================================
-bool StrataEngine::matchedDesignsSettled() const noexcept
+bool VelaEngine::matchedDesignsSettled() const noexcept
 {
     if (matchedDesignThread == nullptr)
         return true; // nobody designs: nothing will arrive later
@@ -87,7 +87,7 @@ bool StrataEngine::matchedDesignsSettled() const noexcept
     return true;
 }
 
-bool StrataEngine::waitForMatchedDesigns (int timeoutMs)
+bool VelaEngine::waitForMatchedDesigns (int timeoutMs)
 {
     const auto start = juce::Time::getMillisecondCounter();
     for (;;)
@@ -110,7 +110,7 @@ bool StrataEngine::waitForMatchedDesigns (int timeoutMs)
     }
 }
 
-void StrataEngine::replaceMatchedDesignThread (std::unique_ptr<MatchedDesignThread> worker)
+void VelaEngine::replaceMatchedDesignThread (std::unique_ptr<MatchedDesignThread> worker)
 {
     if (matchedDesignThread != nullptr)
         matchedDesignThread->stopThread (2000);

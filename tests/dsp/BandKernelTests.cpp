@@ -22,7 +22,7 @@ constexpr int kBlockSizes[] { 1, 7, 128, 512, 4096 };
 struct Event
 {
     int position; // applied before the first block that starts at or after it
-    std::function<void (StrataEngine&)> apply;
+    std::function<void (VelaEngine&)> apply;
 };
 
 struct Case
@@ -30,14 +30,14 @@ struct Case
     const char* name;
     int channels;
     bool matched; // needs the matched-design worker
-    std::function<void (StrataEngine&)> setup;
+    std::function<void (VelaEngine&)> setup;
     std::vector<Event> events;
     std::function<void (juce::AudioBuffer<float>&)> alterInput;
 };
 
 float slopeForOrder (int order) { return (float) (order - 1) / 9.0f; }
 
-void bell (StrataEngine& e, int band, float gainDb, double q, int order)
+void bell (VelaEngine& e, int band, float gainDb, double q, int order)
 {
     e.setBandQ (band, q);
     e.setBandSlope (band, slopeForOrder (order));
@@ -45,13 +45,13 @@ void bell (StrataEngine& e, int band, float gainDb, double q, int order)
 }
 
 // Bells of every order 1..10 spread over the whole range, with both signs.
-void mixedOrders (StrataEngine& e)
+void mixedOrders (VelaEngine& e)
 {
     for (int band = 2; band < kNumBands; band += 3)
         bell (e, band, (band % 2 == 0 ? 1.0f : -1.0f) * (float) (1 + band % 11), 0.5 + (band % 7), 1 + band % 10);
 }
 
-void everyType (StrataEngine& e)
+void everyType (VelaEngine& e)
 {
     mixedOrders (e);
     const int types[] { LowShelf, HighShelf, HighCut, LowCut, Notch, BandPass, AllPass };
@@ -72,32 +72,32 @@ std::vector<Case> cases()
     return {
         { "orders 1..10 mixed", 2, false, mixedOrders, {}, {} },
         { "order-1 bells only", 2, false,
-          [] (StrataEngine& e) { for (int b = 0; b < kNumBands; ++b) bell (e, b, b % 2 == 0 ? 3.0f : -2.0f, 4.318, 1); }, {}, {} },
+          [] (VelaEngine& e) { for (int b = 0; b < kNumBands; ++b) bell (e, b, b % 2 == 0 ? 3.0f : -2.0f, 4.318, 1); }, {}, {} },
         { "every band type", 2, false, everyType, {}, {} },
         { "mono", 1, false, everyType, {}, {} },
         { "gain and Q changes in flight", 2, false, mixedOrders,
-          { { 700, [] (StrataEngine& e) { e.setBandQ (20, 9.0); e.setBandGain (23, 7.5f); } },
-            { 1500, [] (StrataEngine& e) { e.setBandSlope (29, 1.0f); e.setBandGain (32, -11.0f); } },
-            { 1530, [] (StrataEngine& e) { e.setBandQ (20, 2.0); e.setBandGain (41, 0.0f); } },
-            { 3000, [] (StrataEngine& e) { e.setBandFilterType (44, LowShelf); e.setBandGain (47, 5.0f); } } },
+          { { 700, [] (VelaEngine& e) { e.setBandQ (20, 9.0); e.setBandGain (23, 7.5f); } },
+            { 1500, [] (VelaEngine& e) { e.setBandSlope (29, 1.0f); e.setBandGain (32, -11.0f); } },
+            { 1530, [] (VelaEngine& e) { e.setBandQ (20, 2.0); e.setBandGain (41, 0.0f); } },
+            { 3000, [] (VelaEngine& e) { e.setBandFilterType (44, LowShelf); e.setBandGain (47, 5.0f); } } },
           {} },
         { "mid- and side-only bands", 2, false, mixedOrders,
-          { { 0, [] (StrataEngine& e) { e.setBandChannel (20, 1); e.setBandChannel (50, 2); e.setBandChannel (53, 2); } },
-            { 2500, [] (StrataEngine& e) { e.setBandChannel (50, 0); } } },
+          { { 0, [] (VelaEngine& e) { e.setBandChannel (20, 1); e.setBandChannel (50, 2); e.setBandChannel (53, 2); } },
+            { 2500, [] (VelaEngine& e) { e.setBandChannel (50, 0); } } },
           {} },
         { "bypass toggles", 2, false, mixedOrders,
-          { { 900, [] (StrataEngine& e) { e.setBandBypass (38, true); e.setBandBypass (41, true); } },
-            { 2100, [] (StrataEngine& e) { e.setBandBypass (38, false); } } },
+          { { 900, [] (VelaEngine& e) { e.setBandBypass (38, true); e.setBandBypass (41, true); } },
+            { 2100, [] (VelaEngine& e) { e.setBandBypass (38, false); } } },
           {} },
         { "Punchy", 2, false,
-          [] (StrataEngine& e)
+          [] (VelaEngine& e)
           {
               e.applyGlobalSettings (Punchy, British, 0.5f, 0.5f);
               mixedOrders (e);
           },
           {}, {} },
         { "matched high bells", 2, true,
-          [] (StrataEngine& e)
+          [] (VelaEngine& e)
           {
               for (int band = 40; band < kNumBands; band += 2)
                   bell (e, band, band % 4 == 0 ? 6.0f : -5.0f, 2.0, 1 + band % 10);
@@ -105,7 +105,7 @@ std::vector<Case> cases()
           {}, {} },
         // Few bands of different kinds: bells, matched bells and shelves share small groups.
         { "a few bands of mixed kinds", 2, true,
-          [] (StrataEngine& e)
+          [] (VelaEngine& e)
           {
               e.setBandFilterType (22, LowCut);
               e.setBandSlope (22, 0.143f);
@@ -119,8 +119,8 @@ std::vector<Case> cases()
               e.setBandSlope (110, 0.0f);
               e.setBandGain (110, 2.0f);
           },
-          { { 2000, [] (StrataEngine& e) { e.setBandGain (83, -3.0f); } },
-            { 4000, [] (StrataEngine& e) { bell (e, 60, 3.0f, 1.0, 2); } } },
+          { { 2000, [] (VelaEngine& e) { e.setBandGain (83, -3.0f); } },
+            { 4000, [] (VelaEngine& e) { bell (e, 60, 3.0f, 1.0, 2); } } },
           {} },
         { "non-finite input", 2, false, mixedOrders, {},
           [] (juce::AudioBuffer<float>& in)
@@ -130,14 +130,14 @@ std::vector<Case> cases()
               in.setSample (0, 3001, -std::numeric_limits<float>::infinity());
           } },
         { "input beyond the float range after the bells", 2, false,
-          [] (StrataEngine& e) { for (int b = 0; b < kNumBands; ++b) bell (e, b, 12.0f, 0.5, 10); }, {},
+          [] (VelaEngine& e) { for (int b = 0; b < kNumBands; ++b) bell (e, b, 12.0f, 0.5, 10); }, {},
           [] (juce::AudioBuffer<float>& in) { in.setSample (0, 2000, 3.0e38f); } },
     };
 }
 
 juce::AudioBuffer<float> render (const Case& c, BandKernel::Path path, int blockSize)
 {
-    StrataEngine engine (c.matched, false);
+    VelaEngine engine (c.matched, false);
     EXPECT_TRUE (engine.setKernelPath (path));
     engine.prepare ({ kRate, 4096, (juce::uint32) c.channels });
     c.setup (engine);
@@ -224,7 +224,7 @@ TEST (BandKernel, PathSelection)
     EXPECT_TRUE (BandKernel::isSupported (BandKernel::bestSupportedPath()));
     EXPECT_NE (BandKernel::bestSupportedPath(), BandKernel::Path::reference);
 
-    StrataEngine engine (false, false);
+    VelaEngine engine (false, false);
     EXPECT_EQ (engine.getKernelPath(), BandKernel::bestSupportedPath()) << "the engine starts on the best path";
     EXPECT_TRUE (engine.setKernelPath (BandKernel::Path::reference));
     EXPECT_EQ (engine.getKernelPath(), BandKernel::Path::reference);

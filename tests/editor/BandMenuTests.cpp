@@ -19,7 +19,7 @@ struct Routing
     bool bypassed = false;
 };
 
-void expectRoutingEverywhere (HalcyonProcessor& processor, int band, Routing expected)
+void expectRoutingEverywhere (VelaProcessor& processor, int band, Routing expected)
 {
     EXPECT_EQ (processor.getBandChannel (band), expected.channel);
     EXPECT_EQ (processor.isBandBypassed (band), expected.bypassed);
@@ -31,7 +31,7 @@ void expectRoutingEverywhere (HalcyonProcessor& processor, int band, Routing exp
 
     juce::MemoryBlock block;
     processor.getStateInformation (block);
-    HalcyonProcessor restored;
+    VelaProcessor restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (restored.getBandChannel (band), expected.channel);
     EXPECT_EQ (restored.isBandBypassed (band), expected.bypassed);
@@ -56,7 +56,7 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     BandListView view { &processor, nullptr };
 };
 
@@ -140,16 +140,16 @@ TEST_F (BandMenu, EachChoiceIsOneEditThatEveryCopyOfTheBandAgreesOn)
         EXPECT_EQ (edited, band);
         expectRoutingEverywhere (processor, band, c.after);
         const auto& display = processor.getDisplayEngine();
-        EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (band)), c.resetsValues ? 0.0f : 6.0f);
+        EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (band)), c.resetsValues ? 0.0f : 6.0f);
         EXPECT_FLOAT_EQ (display.bandGainDb[band], c.resetsValues ? 0.0f : 6.0f);
         EXPECT_EQ (display.bandType[band], c.resetsValues ? Bell : LowShelf);
-        EXPECT_NEAR (plain (HalcyonProcessor::getBandQParamID (band)), c.resetsValues ? 4.318f : 2.0f, 1e-3f);
-        EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandSlopeParamID (band)), c.resetsValues ? 0.0f : 0.3f);
+        EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (band)), c.resetsValues ? 4.318f : 2.0f, 1e-3f);
+        EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandSlopeParamID (band)), c.resetsValues ? 0.0f : 0.3f);
 
         ASSERT_EQ (processor.getEditHistory().getNumUndoSteps(), 1u);
         ASSERT_TRUE (processor.getEditHistory().undo());
         expectRoutingEverywhere (processor, band, c.before);
-        EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (band)), 6.0f);
+        EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (band)), 6.0f);
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F (BandMenu, ARoutedOrBypassedBandShowsSoInTheViews)
     view.refreshNow();
 
     ASSERT_EQ (view.numRows(), 2u);
-    EXPECT_NEAR (view.row (0).getAlpha(), StrataLookAndFeel::bypassedBandAlpha, 1.0f / 255.0f); // kept in 8 bits
+    EXPECT_NEAR (view.row (0).getAlpha(), VelaLookAndFeel::bypassedBandAlpha, 1.0f / 255.0f); // kept in 8 bits
     EXPECT_FLOAT_EQ (view.row (1).getAlpha(), 1.0f);
 
     // Brought back, the row is lit again on the next refresh.
@@ -203,7 +203,7 @@ TEST_F (BandMenu, ARightClickNeverTurnsAStripKnob)
     knob.mouseUp (mouseEventOn (knob, centre.translated (0.0f, -40.0f), centre, right));
 
     EXPECT_EQ (knob.getValue(), before);
-    EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (50)), 3.0f);
+    EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (50)), 3.0f);
     EXPECT_EQ (processor.getEditHistory().getNumUndoSteps(), 0u);
 }
 
@@ -223,7 +223,7 @@ TEST_F (BandMenuInEditor, ResetClearsEveryBypassAndRouting)
 
     expectRoutingEverywhere (processor, 10, {});
     expectRoutingEverywhere (processor, 99, {});
-    EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (10)), 0.0f);
+    EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (10)), 0.0f);
     EXPECT_EQ (processor.getDisplayEngine().numRoutedBands.load(), 0);
 
     // One step takes it all back.
@@ -250,7 +250,7 @@ TEST (NoteNames, StandBeforeTheFrequencyInEveryBandText)
     {
         SCOPED_TRACE (c.band);
         EXPECT_EQ (BandValueText::withNote (c.band, BandValueText::frequency (bandFrequency (c.band))), utf8 (c.valueText));
-        EXPECT_EQ (BandValueText::withNote (c.band, HalcyonEditor::roundedFreqString (bandFrequency (c.band)) + " Hz"),
+        EXPECT_EQ (BandValueText::withNote (c.band, VelaEditor::roundedFreqString (bandFrequency (c.band)) + " Hz"),
                    utf8 (c.knobText));
     }
 

@@ -16,20 +16,20 @@ class BandMove : public EditorFixture
 protected:
     void shape (int band, Settings s)
     {
-        setPlain (HalcyonProcessor::getBandParamID (band), s.gain);
-        setPlain (HalcyonProcessor::getBandQParamID (band), s.q);
-        setPlain (HalcyonProcessor::getBandTypeParamID (band), (float) s.type);
-        setPlain (HalcyonProcessor::getBandSlopeParamID (band), s.slope);
+        setPlain (VelaProcessor::getBandParamID (band), s.gain);
+        setPlain (VelaProcessor::getBandQParamID (band), s.q);
+        setPlain (VelaProcessor::getBandTypeParamID (band), (float) s.type);
+        setPlain (VelaProcessor::getBandSlopeParamID (band), s.slope);
         editor->mirrorParametersIntoDisplayEngine();
     }
 
     void expectBand (int band, Settings s)
     {
         SCOPED_TRACE (testing::Message() << "band " << band);
-        EXPECT_NEAR (plain (HalcyonProcessor::getBandParamID (band)), s.gain, 1e-3);
-        EXPECT_NEAR (plain (HalcyonProcessor::getBandQParamID (band)), s.q, 1e-3);
-        EXPECT_EQ ((int) plain (HalcyonProcessor::getBandTypeParamID (band)), s.type);
-        EXPECT_NEAR (plain (HalcyonProcessor::getBandSlopeParamID (band)), s.slope, 1e-3);
+        EXPECT_NEAR (plain (VelaProcessor::getBandParamID (band)), s.gain, 1e-3);
+        EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (band)), s.q, 1e-3);
+        EXPECT_EQ ((int) plain (VelaProcessor::getBandTypeParamID (band)), s.type);
+        EXPECT_NEAR (plain (VelaProcessor::getBandSlopeParamID (band)), s.slope, 1e-3);
 
         const auto& display = processor.getDisplayEngine();
         EXPECT_NEAR (display.bandGainDb[(size_t) band], s.gain, 1e-3);
@@ -122,7 +122,7 @@ TEST_F (BandMove, RoutingAndBypassTravelWithTheBand)
 TEST_F (BandMove, AStripSlotBandTakesItsSlotAlong)
 {
     auto& e = open();
-    const int slotBand = HalcyonEditor::stripDefaultBands()[1];
+    const int slotBand = VelaEditor::stripDefaultBands()[1];
     shape (slotBand, boost);
 
     const int landed = e.moveBandSettings (slotBand, slotBand + 2);
@@ -134,7 +134,7 @@ TEST_F (BandMove, AStripSlotBandTakesItsSlotAlong)
 TEST (BandRouting, WritingDefaultsLeavesAbsentTextsAbsentAndShortTextsArePadded)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     auto& state = processor.parameters.state;
 
     processor.setBandRouting (3, 0, false);

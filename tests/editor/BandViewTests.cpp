@@ -14,7 +14,7 @@ using Rect = juce::Rectangle<int>;
 class BandViews : public ::testing::Test
 {
 protected:
-    StrataEngine& engine() { return processor.getDisplayEngine(); }
+    VelaEngine& engine() { return processor.getDisplayEngine(); }
 
     void shape (int band, float gainDb, int type = Bell, double q = 2.0, float slope = 0.0f)
     {
@@ -33,7 +33,7 @@ protected:
     void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
-    HalcyonProcessor processor;
+    VelaProcessor processor;
 };
 
 class Strip : public BandViews
@@ -197,11 +197,11 @@ TEST_F (Strip, KnobsShowTheModelAndWriteBothParameterAndDisplayEngine)
     c.slopeKnob.setValue (9.0, juce::sendNotificationSync);
     c.qKnob.setValue (3.0, juce::sendNotificationSync);
 
-    EXPECT_NEAR (plain (HalcyonProcessor::getBandParamID (40)), 5.5f, 1e-4);
+    EXPECT_NEAR (plain (VelaProcessor::getBandParamID (40)), 5.5f, 1e-4);
     EXPECT_FLOAT_EQ (engine().bandGainDb[40], 5.5f);
-    EXPECT_NEAR (plain (HalcyonProcessor::getBandSlopeParamID (40)), 1.0f, 1e-4);
+    EXPECT_NEAR (plain (VelaProcessor::getBandSlopeParamID (40)), 1.0f, 1e-4);
     EXPECT_FLOAT_EQ (engine().bandSlope[40], 1.0f);
-    EXPECT_NEAR (plain (HalcyonProcessor::getBandQParamID (40)), 3.0f, 1e-3);
+    EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (40)), 3.0f, 1e-3);
     EXPECT_NEAR (engine().bandQ[40], 3.0, 1e-9);
     EXPECT_EQ (edited, (std::vector<int> { 40, 40, 40 }));
 
@@ -245,7 +245,7 @@ TEST_F (Strip, FreqKnobMovesTheBandAndNeverBouncesOverAReservedBand)
     EXPECT_DOUBLE_EQ (c.freqKnob.getValue(), 42.0);
     // The column's edits now go to the band it carries.
     c.setGain (5.0f);
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (HalcyonProcessor::getBandParamID (42))->load(), 5.0f);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (VelaProcessor::getBandParamID (42))->load(), 5.0f);
 
     // The drag keeps pointing at 41 (JUCE derives the value from the mouse):
     // the band stays where it landed.
@@ -270,11 +270,11 @@ TEST_F (Strip, TypeMenuSetsTypeAndResetsQ)
     const double expectedQ[] = { 4.318, 0.707, 0.707, 0.707, 0.707, 4.318, 0.707, 0.707 };
     for (int type = Bell; type <= AllPass; ++type)
     {
-        SCOPED_TRACE (StrataEngine::getFilterTypeName (type));
+        SCOPED_TRACE (VelaEngine::getFilterTypeName (type));
         shape (40, 3.0f, type == Bell ? Notch : Bell, 9.0);
         view.typeMenuResultHandler (40) (type + 1);
-        EXPECT_EQ ((int) plain (HalcyonProcessor::getBandTypeParamID (40)), type);
-        EXPECT_NEAR (plain (HalcyonProcessor::getBandQParamID (40)), expectedQ[type], 1e-3);
+        EXPECT_EQ ((int) plain (VelaProcessor::getBandTypeParamID (40)), type);
+        EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (40)), expectedQ[type], 1e-3);
         EXPECT_EQ (engine().bandType[40], type);
         EXPECT_NEAR (engine().bandQ[40], expectedQ[type], 1e-6);
     }
@@ -379,17 +379,17 @@ TEST_F (List, DragRulesPerField)
         if (c.column == gainColumn)
         {
             EXPECT_NEAR (engine().bandGainDb[40], c.expected, 1e-4);
-            EXPECT_NEAR (plain (HalcyonProcessor::getBandParamID (40)), c.expected, 1e-3);
+            EXPECT_NEAR (plain (VelaProcessor::getBandParamID (40)), c.expected, 1e-3);
         }
         else if (c.column == qColumn)
         {
             EXPECT_NEAR (engine().bandQ[40], c.expected, 1e-4);
-            EXPECT_NEAR (plain (HalcyonProcessor::getBandQParamID (40)), c.expected, 1e-3);
+            EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (40)), c.expected, 1e-3);
         }
         else
         {
             EXPECT_NEAR (engine().bandSlope[40], c.expected / 9.0f, 1e-6);
-            EXPECT_NEAR (plain (HalcyonProcessor::getBandSlopeParamID (40)), c.expected / 9.0f, 0.006); // 0.01 steps
+            EXPECT_NEAR (plain (VelaProcessor::getBandSlopeParamID (40)), c.expected / 9.0f, 0.006); // 0.01 steps
         }
         row.mouseUp (mouseEventOn (row, {}, {}));
         pump();
@@ -427,7 +427,7 @@ TEST_F (List, DoubleClickZeroesTheGainOnlyOnTheGainField)
     EXPECT_FLOAT_EQ (engine().bandGainDb[40], 3.0f);
     row.mouseDoubleClick (mouseEventOn (row, gain, gain, {}, 2));
     EXPECT_FLOAT_EQ (engine().bandGainDb[40], 0.0f);
-    EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (40)), 0.0f);
+    EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (40)), 0.0f);
 
     // A Notch row shows no gain, yet its stored gain still follows a drag
     // and a double-click.
@@ -470,8 +470,8 @@ class EditorBandViews : public EditorFixture
 TEST_F (EditorBandViews, StripFreqKnobCarriesTheBandAndSelectsIt)
 {
     auto& e = open();
-    setPlain (HalcyonProcessor::getBandParamID (40), 6.0f);
-    setPlain (HalcyonProcessor::getBandParamID (30), 2.0f);
+    setPlain (VelaProcessor::getBandParamID (40), 6.0f);
+    setPlain (VelaProcessor::getBandParamID (30), 2.0f);
     e.mirrorParametersIntoDisplayEngine();
     e.setBandListVisible (true);
     ASSERT_TRUE (e.bandStrip->isVisible());
@@ -481,8 +481,8 @@ TEST_F (EditorBandViews, StripFreqKnobCarriesTheBandAndSelectsIt)
     ASSERT_EQ (c.bandIndex, 40);
     c.freqKnob.setValue (45.0, juce::sendNotificationSync);
     EXPECT_EQ (c.bandIndex, 45);
-    EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (45)), 6.0f);
-    EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (40)), 0.0f);
+    EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (45)), 6.0f);
+    EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (40)), 0.0f);
     EXPECT_EQ ((int) plain ("selectedBand"), 45);
 
     // Moving below the other band regroups the columns in band order.
@@ -496,7 +496,7 @@ TEST_F (EditorBandViews, ListFreqDragMovesThreeBandsUpAndTheRowFollows)
 {
     auto& e = open();
     e.bandViewStyle = false;
-    setPlain (HalcyonProcessor::getBandParamID (40), -5.0f);
+    setPlain (VelaProcessor::getBandParamID (40), -5.0f);
     e.mirrorParametersIntoDisplayEngine();
     e.setBandListVisible (true);
     ASSERT_TRUE (e.bandList->isVisible());
@@ -507,7 +507,7 @@ TEST_F (EditorBandViews, ListFreqDragMovesThreeBandsUpAndTheRowFollows)
     row.mouseDrag (mouseEventOn (row, down.translated (0.0f, -30.0f), down));
 
     EXPECT_EQ (row.bandIndex, 43);
-    EXPECT_FLOAT_EQ (plain (HalcyonProcessor::getBandParamID (43)), -5.0f);
+    EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (43)), -5.0f);
     EXPECT_EQ ((int) plain ("selectedBand"), 43);
     EXPECT_EQ (e.bandList->getSelectedBand(), 43);
 }

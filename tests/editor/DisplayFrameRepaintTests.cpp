@@ -32,7 +32,7 @@ class DisplayFrameRepaints : public EditorFixture
 protected:
     // An editor that is shown, has painted once and whose animations have run
     // out, with its repaint requests going to `requested`.
-    HalcyonEditor& openSettled()
+    VelaEditor& openSettled()
     {
         auto& e = openPrepared();
         e.setVisible (true);
@@ -140,7 +140,7 @@ TEST_F (DisplayFrameRepaints, NewAnalyserDataRepaintsOnlyTheGraphAndStopsOnceThe
 TEST_F (DisplayFrameRepaints, AHostChangeRedrawsTheGraphAndThenRestsAgain)
 {
     openSettled();
-    setPlain (HalcyonProcessor::getBandParamID (60), 5.0f); // automation: no editor call
+    setPlain (VelaProcessor::getBandParamID (60), 5.0f); // automation: no editor call
 
     runFrames (30);
     ASSERT_FALSE (requested.empty());
@@ -159,7 +159,7 @@ TEST_F (DisplayFrameRepaints, ADragStepRedrawsOnlyTheColumnsItChangesAndTheScree
 {
     auto& e = openSettled();
     for (int band = 0; band < kNumBands; ++band)
-        setPlain (HalcyonProcessor::getBandParamID (band), 3.0f);
+        setPlain (VelaProcessor::getBandParamID (band), 3.0f);
     e.mirrorParametersIntoDisplayEngine();
     auto& engine = processor.getDisplayEngine();
     const int dragged = 67;

@@ -80,8 +80,8 @@ public:
     using EditorFixture::setBand;
     using EditorFixture::setPlain;
     EditHistory& history() { return processor.getEditHistory(); }
-    HalcyonEditor& e() { return *editor; }
-    HalcyonProcessor& proc() { return processor; }
+    VelaEditor& e() { return *editor; }
+    VelaProcessor& proc() { return processor; }
 
     SoundState capture()
     {
@@ -136,7 +136,7 @@ public:
     int indexOf (const juce::String& id) { return processor.parameters.getParameter (id)->getParameterIndex(); }
 
     // Paints once so the graph has its geometry and drawn curve.
-    HalcyonEditor& openPainted()
+    VelaEditor& openPainted()
     {
         auto& e = openPrepared();
         juce::Image image (juce::Image::ARGB, 1280, 720, true);
@@ -347,7 +347,7 @@ TEST_F (EditHistoryFixture, HostChangesAndRestoredStatesAreNeverRecordedAndClear
     auto& e = openPainted();
 
     // Automation through the parameter: written, never recorded, no gesture.
-    setPlain (HalcyonProcessor::getBandParamID (20), 5.0f);
+    setPlain (VelaProcessor::getBandParamID (20), 5.0f);
     setPlain ("mix", 0.5f);
     EXPECT_FALSE (history().canUndo());
     EXPECT_EQ (log.numGestures(), 0);
@@ -399,7 +399,7 @@ TEST_F (EditHistoryFixture, KeysMenuEntriesAndAReopenedEditorShareTheProcessorsH
     EXPECT_EQ (entries()[7], std::make_pair (juce::String ("Redo"), false));
 
     dragKnob (first.gainKnob().slider, 40.0f);
-    const float boosted = plain (HalcyonProcessor::getBandParamID (60));
+    const float boosted = plain (VelaProcessor::getBandParamID (60));
     ASSERT_GT (boosted, 1.0f);
     EXPECT_EQ (entries()[6], std::make_pair (juce::String ("Undo gain of band 60 (E5)"), true));
 
@@ -416,20 +416,20 @@ TEST_F (EditHistoryFixture, KeysMenuEntriesAndAReopenedEditorShareTheProcessorsH
     for (const auto& p : presses)
     {
         EXPECT_TRUE (e.keyPressed (p.key)) << p.key.getTextDescription();
-        EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (60)), p.expectedGain) << p.key.getTextDescription();
+        EXPECT_EQ (plain (VelaProcessor::getBandParamID (60)), p.expectedGain) << p.key.getTextDescription();
     }
     EXPECT_EQ (entries()[7], std::make_pair (juce::String ("Redo"), false));
 
     // Without Ctrl the letters are no undo.
     EXPECT_FALSE (e.keyPressed (juce::KeyPress ('z', {}, 'z')));
-    EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (60)), boosted);
+    EXPECT_EQ (plain (VelaProcessor::getBandParamID (60)), boosted);
 
     // The menu entries do what they say.
     e.handleHeaderMenuResult (6);
-    EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (60)), 0.0f);
+    EXPECT_EQ (plain (VelaProcessor::getBandParamID (60)), 0.0f);
     EXPECT_EQ (entries()[7], std::make_pair (juce::String ("Redo gain of band 60 (E5)"), true));
     e.handleHeaderMenuResult (7);
-    EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (60)), boosted);
+    EXPECT_EQ (plain (VelaProcessor::getBandParamID (60)), boosted);
 }
 
 TEST_F (EditHistoryFixture, WheelBurstsSeparatedByARestAreStepsOfTheirOwn)
@@ -439,19 +439,19 @@ TEST_F (EditHistoryFixture, WheelBurstsSeparatedByARestAreStepsOfTheirOwn)
     wheel (knob, 0.1f);
     wheel (knob, 0.1f);
     restAfterWheel();
-    const float afterFirst = plain (HalcyonProcessor::getBandParamID (60));
+    const float afterFirst = plain (VelaProcessor::getBandParamID (60));
     wheel (knob, 0.1f);
     // Another edit ends a burst at once: its step is not merged into it.
     e.resetButton.onClick();
 
     EXPECT_EQ (history().getNumUndoSteps(), 3u);
-    const int gain60 = indexOf (HalcyonProcessor::getBandParamID (60));
+    const int gain60 = indexOf (VelaProcessor::getBandParamID (60));
     EXPECT_EQ (log.byIndex[gain60].begins, 3); // two bursts and the reset
     EXPECT_EQ (log.byIndex[gain60].ends, 3);
 
     e.undoEdit();
     e.undoEdit();
-    EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (60)), afterFirst);
+    EXPECT_EQ (plain (VelaProcessor::getBandParamID (60)), afterFirst);
 }
 
 TEST_F (EditHistoryFixture, HoldsAtLeastTwoHundredStepsStoringOnlyWhatChanged)
@@ -469,7 +469,7 @@ TEST_F (EditHistoryFixture, HoldsAtLeastTwoHundredStepsStoringOnlyWhatChanged)
     while (e.undoEdit())
         ++undone;
     EXPECT_EQ (undone, edits);
-    EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (60)), 0.0f);
+    EXPECT_EQ (plain (VelaProcessor::getBandParamID (60)), 0.0f);
 
     // A new edit after undoing drops what could have been redone.
     dragKnob (e.gainKnob().slider, 20.0f);
@@ -485,15 +485,15 @@ TEST_F (EditHistoryFixture, UndoWaitsForAnEditInProgress)
 {
     auto& e = openPainted();
     dragKnob (e.gainKnob().slider, 30.0f);
-    const float boosted = plain (HalcyonProcessor::getBandParamID (60));
+    const float boosted = plain (VelaProcessor::getBandParamID (60));
 
     const juce::Point<float> start { e.freqToX (bandFrequency (40)), e.gainToY (0.0f) };
     e.mouseDown (mouseEventOn (e, start, start));
     e.mouseDrag (mouseEventOn (e, start.translated (0.0f, -30.0f), start));
     EXPECT_FALSE (history().undo());
     e.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
-    EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (60)), boosted);
-    EXPECT_GT (plain (HalcyonProcessor::getBandParamID (40)), 0.0f);
+    EXPECT_EQ (plain (VelaProcessor::getBandParamID (60)), boosted);
+    EXPECT_GT (plain (VelaProcessor::getBandParamID (40)), 0.0f);
     e.mouseUp (mouseEventOn (e, start.translated (0.0f, -30.0f), start, {}));
     EXPECT_EQ (history().getNumUndoSteps(), 2u);
 }

@@ -1,6 +1,6 @@
 // The editor frame without a window: layout, graph geometry, scale rules,
 // button wiring, persisted interface state and the destructor's clean-up.
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
 #include "editor/panels/PresetBar.h"
@@ -176,15 +176,15 @@ TEST_F (EditorFrame, PickingTakesTheNearestBandWithinFourteenPixels)
 
 TEST (EditorGeometry, NearestBandToFreqAndStripDefaults)
 {
-    EXPECT_EQ (HalcyonEditor::nearestBandToFreq (440.0), 53);
-    EXPECT_EQ (HalcyonEditor::nearestBandToFreq (1.0), 0);
-    EXPECT_EQ (HalcyonEditor::nearestBandToFreq (96000.0), 120);
+    EXPECT_EQ (VelaEditor::nearestBandToFreq (440.0), 53);
+    EXPECT_EQ (VelaEditor::nearestBandToFreq (1.0), 0);
+    EXPECT_EQ (VelaEditor::nearestBandToFreq (96000.0), 120);
     // Geometric midpoint of bands 53 and 54: a tie on the log scale, lower wins.
-    EXPECT_EQ (HalcyonEditor::nearestBandToFreq (std::sqrt (bandFrequency (53) * bandFrequency (54)) * 0.99999), 53);
-    EXPECT_EQ (HalcyonEditor::nearestBandToFreq (std::sqrt (bandFrequency (53) * bandFrequency (54)) * 1.00001), 54);
+    EXPECT_EQ (VelaEditor::nearestBandToFreq (std::sqrt (bandFrequency (53) * bandFrequency (54)) * 0.99999), 53);
+    EXPECT_EQ (VelaEditor::nearestBandToFreq (std::sqrt (bandFrequency (53) * bandFrequency (54)) * 1.00001), 54);
 
     const std::array<int, 6> expected { 19, 34, 51, 67, 86, 103 };
-    EXPECT_EQ (HalcyonEditor::stripDefaultBands(), expected);
+    EXPECT_EQ (VelaEditor::stripDefaultBands(), expected);
 }
 
 TEST (EditorGeometry, RoundedFreqString)
@@ -195,7 +195,7 @@ TEST (EditorGeometry, RoundedFreqString)
         { 21096.0, "21k" }, { 0.0, "0" }, { -3.0, "0" }, { 5.55, "5" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (HalcyonEditor::roundedFreqString (c.hz), juce::String (c.text)) << c.hz;
+        EXPECT_EQ (VelaEditor::roundedFreqString (c.hz), juce::String (c.text)) << c.hz;
 }
 
 TEST_F (EditorFrame, ShapedAndFreeBands)
@@ -351,10 +351,10 @@ TEST_F (EditorFrame, ResetReturnsEveryBandAndTheDisplayEngineToDefaults)
     const int bands[] = { 0, 19, 60, 120 };
     for (int b : bands)
     {
-        setPlain (HalcyonProcessor::getBandParamID (b), 6.5f);
-        setPlain (HalcyonProcessor::getBandQParamID (b), 12.0f);
-        setPlain (HalcyonProcessor::getBandTypeParamID (b), (float) LowCut);
-        setPlain (HalcyonProcessor::getBandSlopeParamID (b), 0.8f);
+        setPlain (VelaProcessor::getBandParamID (b), 6.5f);
+        setPlain (VelaProcessor::getBandQParamID (b), 12.0f);
+        setPlain (VelaProcessor::getBandTypeParamID (b), (float) LowCut);
+        setPlain (VelaProcessor::getBandSlopeParamID (b), 0.8f);
     }
     e.mirrorParametersIntoDisplayEngine();
     auto& engine = processor.getDisplayEngine();
@@ -364,22 +364,22 @@ TEST_F (EditorFrame, ResetReturnsEveryBandAndTheDisplayEngineToDefaults)
 
     click (e.resetButton);
 
-    auto* q = processor.parameters.getParameter (HalcyonProcessor::getBandQParamID (0));
+    auto* q = processor.parameters.getParameter (VelaProcessor::getBandQParamID (0));
     const float snappedQ = q->getNormalisableRange().snapToLegalValue (4.318f);
     for (int b = 0; b < kNumBands; ++b)
     {
         SCOPED_TRACE (b);
-        EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (b)), 0.0f);
-        EXPECT_NEAR (plain (HalcyonProcessor::getBandQParamID (b)), snappedQ, 1.0e-4f);
-        EXPECT_EQ ((int) plain (HalcyonProcessor::getBandTypeParamID (b)), (int) Bell);
-        EXPECT_EQ (plain (HalcyonProcessor::getBandSlopeParamID (b)), 0.0f);
+        EXPECT_EQ (plain (VelaProcessor::getBandParamID (b)), 0.0f);
+        EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (b)), snappedQ, 1.0e-4f);
+        EXPECT_EQ ((int) plain (VelaProcessor::getBandTypeParamID (b)), (int) Bell);
+        EXPECT_EQ (plain (VelaProcessor::getBandSlopeParamID (b)), 0.0f);
         EXPECT_EQ (engine.bandGainDb[(size_t) b], 0.0f);
         EXPECT_EQ (engine.bandType[(size_t) b], (int) Bell);
         EXPECT_DOUBLE_EQ (engine.bandQ[(size_t) b], 4.318);
         EXPECT_EQ (engine.bandSlope[(size_t) b], 0.0f);
         EXPECT_FALSE (e.isBandShaped (b));
     }
-    EXPECT_EQ (e.stripSlotBands, HalcyonEditor::stripDefaultBands());
+    EXPECT_EQ (e.stripSlotBands, VelaEditor::stripDefaultBands());
 }
 
 TEST_F (EditorFrame, TickMirrorsParametersButNeverTheDraggedBand)
@@ -391,9 +391,9 @@ TEST_F (EditorFrame, TickMirrorsParametersButNeverTheDraggedBand)
     EXPECT_TRUE (engine.prepared);
     EXPECT_EQ (engine.eqMode, (int) MasterTube);
 
-    setPlain (HalcyonProcessor::getBandParamID (30), -4.0f);
-    setPlain (HalcyonProcessor::getBandParamID (31), 3.0f);
-    setPlain (HalcyonProcessor::getBandTypeParamID (31), (float) HighShelf);
+    setPlain (VelaProcessor::getBandParamID (30), -4.0f);
+    setPlain (VelaProcessor::getBandParamID (31), 3.0f);
+    setPlain (VelaProcessor::getBandTypeParamID (31), (float) HighShelf);
     e.dragBand = 31;
     engine.setBandGain (31, 9.0f); // the gesture's own value
     e.timerCallback();
@@ -491,8 +491,8 @@ TEST_F (EditorFrame, ClosingSwitchesAuditionOffAndEndsGesturesNewestFirst)
     processor.addListener (&log);
 
     auto& e = open();
-    auto* a = processor.parameters.getParameter (HalcyonProcessor::getBandParamID (5));
-    auto* b = processor.parameters.getParameter (HalcyonProcessor::getBandQParamID (5));
+    auto* a = processor.parameters.getParameter (VelaProcessor::getBandParamID (5));
+    auto* b = processor.parameters.getParameter (VelaProcessor::getBandQParamID (5));
     e.editHistory().beginEdit ("drag");
     e.dragEditOpen = true;
     e.editHistory().setPlainValue (*a, 3.0f);
@@ -514,11 +514,11 @@ TEST_F (EditorFrame, ClosingSwitchesAuditionOffAndEndsGesturesNewestFirst)
 
 TEST_F (EditorFrame, TutorialStartsOnFirstUseAndFinishingWritesTheMarker)
 {
-    const auto marker = HalcyonEditor::tutorialMarkerFile();
+    const auto marker = VelaEditor::tutorialMarkerFile();
     EXPECT_EQ (marker, configDir.getChildFile ("kiteeq").getChildFile ("tutorial.seen"));
     {
         unsetenv ("XDG_CONFIG_HOME"); // falls back to the home configuration folder
-        EXPECT_EQ (HalcyonEditor::tutorialMarkerFile(),
+        EXPECT_EQ (VelaEditor::tutorialMarkerFile(),
                    juce::File ("~/.config").getChildFile ("kiteeq").getChildFile ("tutorial.seen"));
         setenv ("XDG_CONFIG_HOME", configDir.getFullPathName().toRawUTF8(), 1);
     }
@@ -548,10 +548,10 @@ TEST_F (EditorFrame, TutorialStartsOnFirstUseAndFinishingWritesTheMarker)
 
 TEST_F (EditorFrame, EditorClosedBeforeTheDelayedTutorialStartIsHarmless)
 {
-    ASSERT_TRUE (HalcyonEditor::tutorialMarkerFile().deleteFile());
+    ASSERT_TRUE (VelaEditor::tutorialMarkerFile().deleteFile());
     open();
     editor.reset();
     pump (600); // the 450 ms start fires with the editor gone
-    EXPECT_FALSE (HalcyonEditor::tutorialMarkerFile().exists());
+    EXPECT_FALSE (VelaEditor::tutorialMarkerFile().exists());
 }
 }

@@ -24,7 +24,7 @@ struct GestureLog : juce::AudioProcessorListener
 class GraphGestures : public EditorFixture
 {
 protected:
-    HalcyonEditor& openPainted()
+    VelaEditor& openPainted()
     {
         auto& e = open();
         e.timerCallback();
@@ -63,10 +63,10 @@ protected:
     float zeroY() const { return editor->gainToY (0.0f); }
     float gh() const { return editor->graphBounds.getHeight(); }
 
-    float gainOf (int band) { return plain (HalcyonProcessor::getBandParamID (band)); }
-    float qOf (int band) { return plain (HalcyonProcessor::getBandQParamID (band)); }
-    int typeOf (int band) { return (int) plain (HalcyonProcessor::getBandTypeParamID (band)); }
-    float slopeOf (int band) { return plain (HalcyonProcessor::getBandSlopeParamID (band)); }
+    float gainOf (int band) { return plain (VelaProcessor::getBandParamID (band)); }
+    float qOf (int band) { return plain (VelaProcessor::getBandQParamID (band)); }
+    int typeOf (int band) { return (int) plain (VelaProcessor::getBandTypeParamID (band)); }
+    float slopeOf (int band) { return plain (VelaProcessor::getBandSlopeParamID (band)); }
     int selected() { return (int) plain ("selectedBand"); }
     int indexOf (const juce::String& id) { return processor.parameters.getParameter (id)->getParameterIndex(); }
 };
@@ -366,7 +366,7 @@ TEST_F (GraphGestures, ChangeGesturesOpenOncePerParameterAndCloseNewestFirst)
     GestureLog log;
     processor.addListener (&log);
     auto& e = openPainted();
-    const int sel = indexOf ("selectedBand") + 1, gain40 = indexOf (HalcyonProcessor::getBandParamID (40)) + 1;
+    const int sel = indexOf ("selectedBand") + 1, gain40 = indexOf (VelaProcessor::getBandParamID (40)) + 1;
 
     press ({ bandX (40), zeroY() });
     dragTo ({ bandX (40), zeroY() - 20.0f });
@@ -379,7 +379,7 @@ TEST_F (GraphGestures, ChangeGesturesOpenOncePerParameterAndCloseNewestFirst)
     // A new press ends a drag that never saw its release, newest first.
     press ({ bandX (5), zeroY() });
     dragTo ({ bandX (5), zeroY() - 20.0f });
-    const int g5 = indexOf (HalcyonProcessor::getBandParamID (5)) + 1;
+    const int g5 = indexOf (VelaProcessor::getBandParamID (5)) + 1;
     log.events.clear();
     press ({ bandX (70), zeroY() });
     EXPECT_EQ (log.events, (std::vector<int> { -g5, -sel, sel }));
@@ -390,7 +390,7 @@ TEST_F (GraphGestures, ChangeGesturesOpenOncePerParameterAndCloseNewestFirst)
     log.events.clear();
     setBand (67, 5.0f, HighShelf, 2.0f, 0.4f);
     editor->mouseDoubleClick (mouse ({ bandX (67), 200.0f }, juce::ModifierKeys::leftButtonModifier, nullptr, 2));
-    const int g67 = indexOf (HalcyonProcessor::getBandParamID (67)) + 1, t67 = indexOf (HalcyonProcessor::getBandTypeParamID (67)) + 1;
+    const int g67 = indexOf (VelaProcessor::getBandParamID (67)) + 1, t67 = indexOf (VelaProcessor::getBandTypeParamID (67)) + 1;
     EXPECT_EQ (log.events, (std::vector<int> { g67, t67, sel, -sel, -t67, -g67 }));
     EXPECT_EQ (gainOf (67), 0.0f);
     EXPECT_EQ (typeOf (67), (int) Bell);
@@ -497,19 +497,19 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
     struct Case
     {
         const char* cover;
-        std::function<juce::Component& (HalcyonEditor&)> show; // returns the component with the focus
-        std::function<bool (HalcyonEditor&)> shows;
+        std::function<juce::Component& (VelaEditor&)> show; // returns the component with the focus
+        std::function<bool (VelaEditor&)> shows;
     };
     const Case cases[] = {
-        { "nothing", [] (HalcyonEditor& e) -> juce::Component& { return e; }, [] (HalcyonEditor&) { return false; } },
-        { "about card", [] (HalcyonEditor& e) -> juce::Component& { e.showAboutCard(); return e; },
-          [] (HalcyonEditor& e) { return e.aboutVisible; } },
-        { "quick-start card", [] (HalcyonEditor& e) -> juce::Component& { e.showQuickStartCard(); return e; },
-          [] (HalcyonEditor& e) { return e.quickStartVisible; } },
-        { "save overlay", [] (HalcyonEditor& e) -> juce::Component& { e.showSavePresetDialog(); return e.presetNameEditor; },
-          [] (HalcyonEditor& e) { return e.saveOverlayVisible; } },
-        { "tour", [] (HalcyonEditor& e) -> juce::Component& { e.startTutorial(); return *e.tutorial; },
-          [] (HalcyonEditor& e) { return e.tutorial->isVisible(); } },
+        { "nothing", [] (VelaEditor& e) -> juce::Component& { return e; }, [] (VelaEditor&) { return false; } },
+        { "about card", [] (VelaEditor& e) -> juce::Component& { e.showAboutCard(); return e; },
+          [] (VelaEditor& e) { return e.aboutVisible; } },
+        { "quick-start card", [] (VelaEditor& e) -> juce::Component& { e.showQuickStartCard(); return e; },
+          [] (VelaEditor& e) { return e.quickStartVisible; } },
+        { "save overlay", [] (VelaEditor& e) -> juce::Component& { e.showSavePresetDialog(); return e.presetNameEditor; },
+          [] (VelaEditor& e) { return e.saveOverlayVisible; } },
+        { "tour", [] (VelaEditor& e) -> juce::Component& { e.startTutorial(); return *e.tutorial; },
+          [] (VelaEditor& e) { return e.tutorial->isVisible(); } },
     };
     auto type = [] (juce::Component& focused, const juce::KeyPress& key)
     {
@@ -523,7 +523,7 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
         auto& e = open();
         {
             const ScopedEdit edit (e.editHistory(), "boost");
-            e.setPlainNotifyingHost (HalcyonProcessor::getBandParamID (40), 5.0f);
+            e.setPlainNotifyingHost (VelaProcessor::getBandParamID (40), 5.0f);
         }
         auto& focused = c.show (e);
         const auto typedName = e.presetNameEditor.getText();

@@ -16,8 +16,8 @@ protected:
     // Boosts a band in the display engine the way the tick mirrors it.
     void shapeBand (int band, float gainDb, int type = Bell)
     {
-        setPlain (HalcyonProcessor::getBandTypeParamID (band), (float) type);
-        setPlain (HalcyonProcessor::getBandParamID (band), gainDb);
+        setPlain (VelaProcessor::getBandTypeParamID (band), (float) type);
+        setPlain (VelaProcessor::getBandParamID (band), gainDb);
         editor->mirrorParametersIntoDisplayEngine();
     }
 
@@ -411,8 +411,8 @@ TEST (GraphPainterRules, AuditionRegionFlashAndTexts)
     EXPECT_EQ (GraphPainter::dbLabelText (-6), minus + "6");
 
     EXPECT_EQ (GraphPainter::readoutText (987.77, Bell, 3.04f), "990 Hz  3.0 dB");
-    EXPECT_EQ (GraphPainter::readoutText (1000.0, LowCut, 0.0f), "1.0k Hz " + StrataEngine::getFilterTypeName (LowCut) + "  0.0 dB");
-    EXPECT_EQ (GraphPainter::readoutText (9960.0, HighShelf, -4.56f), "10k Hz " + StrataEngine::getFilterTypeName (HighShelf) + "  -4.6 dB");
+    EXPECT_EQ (GraphPainter::readoutText (1000.0, LowCut, 0.0f), "1.0k Hz " + VelaEngine::getFilterTypeName (LowCut) + "  0.0 dB");
+    EXPECT_EQ (GraphPainter::readoutText (9960.0, HighShelf, -4.56f), "10k Hz " + VelaEngine::getFilterTypeName (HighShelf) + "  -4.6 dB");
 }
 
 TEST_F (EditorGraph, AuditionShadesTheSelectedBandsRegionOnly)
@@ -475,28 +475,28 @@ class ControlPanel : public EditorGraph {};
 
 TEST_F (ControlPanel, ValueLabelTexts)
 {
-    EXPECT_EQ (HalcyonEditor::gainValueText (0.0), "0.0 dB");
-    EXPECT_EQ (HalcyonEditor::gainValueText (-0.04), "0.0 dB"); // never "-0.0"
-    EXPECT_EQ (HalcyonEditor::gainValueText (6.26), "6.3 dB");
-    EXPECT_EQ (HalcyonEditor::gainValueText (-12.0), "-12.0 dB");
+    EXPECT_EQ (VelaEditor::gainValueText (0.0), "0.0 dB");
+    EXPECT_EQ (VelaEditor::gainValueText (-0.04), "0.0 dB"); // never "-0.0"
+    EXPECT_EQ (VelaEditor::gainValueText (6.26), "6.3 dB");
+    EXPECT_EQ (VelaEditor::gainValueText (-12.0), "-12.0 dB");
     const struct { std::optional<double> value; const char* slope; const char* q; } cases[] = {
         { 0.0, "12 dB/o", "0.0" }, { 1.0, "96 dB/o", "1.0" }, { 0.5, "54 dB/o", "0.5" },
         { 0.8, "79 dB/o", "0.8" }, { std::nullopt, "12 dB/o", "4.3" },
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (HalcyonEditor::slopeValueText (c.value), c.slope);
-        EXPECT_EQ (HalcyonEditor::qValueText (c.value), c.q);
+        EXPECT_EQ (VelaEditor::slopeValueText (c.value), c.slope);
+        EXPECT_EQ (VelaEditor::qValueText (c.value), c.q);
     }
-    EXPECT_EQ (HalcyonEditor::mixValueText (1.0), "100%");
-    EXPECT_EQ (HalcyonEditor::mixValueText (0.37), "37%");
+    EXPECT_EQ (VelaEditor::mixValueText (1.0), "100%");
+    EXPECT_EQ (VelaEditor::mixValueText (0.37), "37%");
 
     // Through the tick: the labels show the selected band's values.
     auto& e = openPrepared();
     setPlain ("selectedBand", 67.0f);
-    setPlain (HalcyonProcessor::getBandParamID (67), -4.5f);
-    setPlain (HalcyonProcessor::getBandSlopeParamID (67), 0.5f);
-    setPlain (HalcyonProcessor::getBandQParamID (67), 2.0f);
+    setPlain (VelaProcessor::getBandParamID (67), -4.5f);
+    setPlain (VelaProcessor::getBandSlopeParamID (67), 0.5f);
+    setPlain (VelaProcessor::getBandQParamID (67), 2.0f);
     setPlain ("mix", 0.25f);
     e.timerCallback();
     EXPECT_EQ (e.selectKnob().value.getText(), juce::String (juce::CharPointer_UTF8 ("B5 \xc2\xb7 990 Hz"))); // 987.8 Hz
@@ -513,12 +513,12 @@ TEST_F (ControlPanel, KnobsFollowTheParametersOnlyPastTheirThresholds)
     setPlain ("selectedBand", 20.0f);
     struct Case { const char* knob; juce::String id; float start, nudge; bool follows; };
     const Case cases[] = {
-        { "GAIN", HalcyonProcessor::getBandParamID (20), 3.0f, 0.04f, false },
-        { "GAIN", HalcyonProcessor::getBandParamID (20), 3.0f, 0.1f, true },
-        { "SLOPE", HalcyonProcessor::getBandSlopeParamID (20), 0.4f, 0.01f, false },
-        { "SLOPE", HalcyonProcessor::getBandSlopeParamID (20), 0.4f, 0.03f, true },
-        { "Q", HalcyonProcessor::getBandQParamID (20), 2.0f, 0.0002f, false },
-        { "Q", HalcyonProcessor::getBandQParamID (20), 2.0f, 0.002f, true },
+        { "GAIN", VelaProcessor::getBandParamID (20), 3.0f, 0.04f, false },
+        { "GAIN", VelaProcessor::getBandParamID (20), 3.0f, 0.1f, true },
+        { "SLOPE", VelaProcessor::getBandSlopeParamID (20), 0.4f, 0.01f, false },
+        { "SLOPE", VelaProcessor::getBandSlopeParamID (20), 0.4f, 0.03f, true },
+        { "Q", VelaProcessor::getBandQParamID (20), 2.0f, 0.0002f, false },
+        { "Q", VelaProcessor::getBandQParamID (20), 2.0f, 0.002f, true },
     };
     for (const auto& c : cases)
     {
@@ -535,7 +535,7 @@ TEST_F (ControlPanel, KnobsFollowTheParametersOnlyPastTheirThresholds)
 
     // During a drag of a band outside the table, nothing is touched.
     e.dragBand = 121;
-    setPlain (HalcyonProcessor::getBandParamID (20), -9.0f);
+    setPlain (VelaProcessor::getBandParamID (20), -9.0f);
     e.syncKnobsToSelectedBand();
     e.updateVisualBandReadout();
     EXPECT_GT (e.gainKnob().slider.getValue(), 0.0);
@@ -551,20 +551,20 @@ TEST_F (ControlPanel, TurningAKnobWritesThePlainValueToParameterAndDisplayEngine
     auto& engine = processor.getDisplayEngine();
 
     e.gainKnob().slider.setValue (6.0, juce::sendNotificationSync);
-    EXPECT_NEAR (plain (HalcyonProcessor::getBandParamID (33)), 6.0f, 1.0e-4f); // not 12 dB
-    EXPECT_FLOAT_EQ (engine.bandGainDb[33], plain (HalcyonProcessor::getBandParamID (33)));
+    EXPECT_NEAR (plain (VelaProcessor::getBandParamID (33)), 6.0f, 1.0e-4f); // not 12 dB
+    EXPECT_FLOAT_EQ (engine.bandGainDb[33], plain (VelaProcessor::getBandParamID (33)));
 
     e.qKnob().slider.setValue (2.5, juce::sendNotificationSync);
-    EXPECT_NEAR (plain (HalcyonProcessor::getBandQParamID (33)), 2.5f, 1.0e-3f);
+    EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (33)), 2.5f, 1.0e-3f);
     EXPECT_NEAR (engine.bandQ[33], 2.5, 1.0e-3);
 
     e.slopeKnob().slider.setValue (0.75, juce::sendNotificationSync);
-    EXPECT_NEAR (plain (HalcyonProcessor::getBandSlopeParamID (33)), 0.75f, 1.0e-4f);
+    EXPECT_NEAR (plain (VelaProcessor::getBandSlopeParamID (33)), 0.75f, 1.0e-4f);
     EXPECT_NEAR (engine.bandSlope[33], 0.75f, 1.0e-4f);
-    EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (34)), 0.0f); // only the selected band
+    EXPECT_EQ (plain (VelaProcessor::getBandParamID (34)), 0.0f); // only the selected band
 
     // Turning SELECT changes the band the knobs show.
-    setPlain (HalcyonProcessor::getBandParamID (50), -2.0f);
+    setPlain (VelaProcessor::getBandParamID (50), -2.0f);
     e.selectKnob().slider.setValue (50.0, juce::sendNotificationSync);
     EXPECT_EQ ((int) plain ("selectedBand"), 50);
     EXPECT_EQ (e.currentBand, 50);
@@ -580,7 +580,7 @@ TEST_F (ControlPanel, TurningAKnobWritesThePlainValueToParameterAndDisplayEngine
 
 TEST_F (ControlPanel, HeaderHardwareAndSectionBoxesAtScaleOneAndTwo)
 {
-    const auto boxes = HalcyonEditor::panelSectionBoxes ({ 48, 503, 1184, 217 });
+    const auto boxes = VelaEditor::panelSectionBoxes ({ 48, 503, 1184, 217 });
     EXPECT_EQ (boxes[0], Rect (62, 509, 298, 205));
     EXPECT_EQ (boxes[1], Rect (370, 509, 540, 205));
     EXPECT_EQ (boxes[2], Rect (920, 509, 298, 205));
@@ -648,7 +648,7 @@ TEST_F (ControlPanel, HeaderAndAboutCardShowTheBuildsNameAndVersion)
     // The title sits at the left of the header, well clear of the caption and
     // the preset bar on its right.
     const auto window = paintEditor();
-    const auto titleFont = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiSemiBoldTypeface(), 26.0f).withExtraKerningFactor (0.12f);
+    const auto titleFont = VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiSemiBoldTypeface(), 26.0f).withExtraKerningFactor (0.12f);
     EXPECT_NEAR (inkWidth (window, Rect (60, 2, 500, 49)), textWidth (titleFont, processor.getName()), 3.0f);
 
     // The version line is small: the card is painted four times larger, so
@@ -662,7 +662,7 @@ TEST_F (ControlPanel, HeaderAndAboutCardShowTheBuildsNameAndVersion)
         g.addTransform (juce::AffineTransform::translation ((float) -x, (float) -y).scaled ((float) zoom));
         e.paintOverChildren (g);
     }
-    const auto versionFont = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 10.0f * zoom);
+    const auto versionFont = VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), 10.0f * zoom);
     EXPECT_NEAR (inkWidth (card, Rect (10, 58, 320, 14) * zoom), textWidth (versionFont, "v" VELA_VERSION), 4.0f);
 }
 

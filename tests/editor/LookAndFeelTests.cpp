@@ -1,11 +1,11 @@
-// StrataLookAndFeel painted headless into images: knob geometry, hardware
+// VelaLookAndFeel painted headless into images: knob geometry, hardware
 // plates, resampling, the warm-colour rule, tooltips, menus and labels.
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 #include <cstdlib>
 #include <functional>
@@ -16,7 +16,7 @@ class LookAndFeelTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
-    StrataLookAndFeel lnf;
+    VelaLookAndFeel lnf;
 
     static juce::Image paint (int w, int h, const std::function<void (juce::Graphics&)>& painter,
                               juce::Colour background = juce::Colours::black)
@@ -110,10 +110,10 @@ TEST_F (LookAndFeelTest, RepeatedPaintsGiveIdenticalPixels)
     juce::TextButton button ("OK");
     button.setSize (80, 26);
 
-    const std::pair<const char*, std::function<void (juce::Graphics&, StrataLookAndFeel&)>> painters[] = {
-        { "faceplate", [] (juce::Graphics& g, StrataLookAndFeel& l) { l.paintFaceplate (g, { 10, 5, 180, 140 }); } },
-        { "text editor", [&] (juce::Graphics& g, StrataLookAndFeel& l) { l.fillTextEditorBackground (g, 180, 40, editor); } },
-        { "coloured button", [&] (juce::Graphics& g, StrataLookAndFeel& l)
+    const std::pair<const char*, std::function<void (juce::Graphics&, VelaLookAndFeel&)>> painters[] = {
+        { "faceplate", [] (juce::Graphics& g, VelaLookAndFeel& l) { l.paintFaceplate (g, { 10, 5, 180, 140 }); } },
+        { "text editor", [&] (juce::Graphics& g, VelaLookAndFeel& l) { l.fillTextEditorBackground (g, 180, 40, editor); } },
+        { "coloured button", [&] (juce::Graphics& g, VelaLookAndFeel& l)
           { l.drawButtonBackground (g, button, juce::Colour (0xFF5A5B62), false, false); } },
     };
 
@@ -122,7 +122,7 @@ TEST_F (LookAndFeelTest, RepeatedPaintsGiveIdenticalPixels)
         const auto& name = entry.first;
         const auto& painter = entry.second; // a lambda may not capture a structured binding before C++20
         SCOPED_TRACE (name);
-        StrataLookAndFeel other;
+        VelaLookAndFeel other;
         const auto first = paint (200, 150, [&] (juce::Graphics& g) { painter (g, lnf); });
         const auto second = paint (200, 150, [&] (juce::Graphics& g) { painter (g, lnf); });
         const auto fromOtherInstance = paint (200, 150, [&] (juce::Graphics& g) { painter (g, other); });
@@ -165,7 +165,7 @@ TEST_F (LookAndFeelTest, RightRackPlateIsTheMirrorOfTheLeft)
     const auto left = paint (w, h, [&] (juce::Graphics& g) { lnf.paintVelaRackPlate (g, { 0.0f, 0.0f, (float) w, (float) h }, 0); });
     const auto right = paint (w, h, [&] (juce::Graphics& g) { lnf.paintVelaRackPlate (g, { 0.0f, 0.0f, (float) w, (float) h }, 1); });
 
-    ASSERT_TRUE (StrataLookAndFeel::velaPlateMap().isValid());
+    ASSERT_TRUE (VelaLookAndFeel::velaPlateMap().isValid());
     bool asymmetric = false;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -246,7 +246,7 @@ TEST (AreaDownsample, AveragesWhenReducingAndRepeatsWhenEnlarging)
     row.setPixelAt (2, 0, juce::Colour (0, 255, 0));
 
     // 3 -> 2: cell 0 takes [0, 1), cell 1 takes [1, 3).
-    const auto reduced = StrataLookAndFeel::areaDownsample (row, 2, 1);
+    const auto reduced = VelaLookAndFeel::areaDownsample (row, 2, 1);
     ASSERT_EQ (reduced.getFormat(), juce::Image::ARGB);
     ASSERT_EQ (reduced.getBounds(), juce::Rectangle<int> (0, 0, 2, 1));
     EXPECT_TRUE (near (reduced.getPixelAt (0, 0), juce::Colour (255, 0, 0), 1));
@@ -256,7 +256,7 @@ TEST (AreaDownsample, AveragesWhenReducingAndRepeatsWhenEnlarging)
     juce::Image pair (juce::Image::RGB, 2, 1, false);
     pair.setPixelAt (0, 0, juce::Colour (10, 20, 30));
     pair.setPixelAt (1, 0, juce::Colour (200, 100, 50));
-    const auto enlarged = StrataLookAndFeel::areaDownsample (pair, 5, 1);
+    const auto enlarged = VelaLookAndFeel::areaDownsample (pair, 5, 1);
     for (int x = 0; x < 5; ++x)
         EXPECT_TRUE (near (enlarged.getPixelAt (x, 0), x < 3 ? juce::Colour (10, 20, 30) : juce::Colour (200, 100, 50), 0)) << x;
 
@@ -266,12 +266,12 @@ TEST (AreaDownsample, AveragesWhenReducingAndRepeatsWhenEnlarging)
     square.setPixelAt (1, 0, juce::Colour (40, 80, 120));
     square.setPixelAt (0, 1, juce::Colour (80, 160, 240));
     square.setPixelAt (1, 1, juce::Colour (120, 0, 40));
-    EXPECT_TRUE (near (StrataLookAndFeel::areaDownsample (square, 1, 1).getPixelAt (0, 0), juce::Colour (60, 60, 100), 1));
+    EXPECT_TRUE (near (VelaLookAndFeel::areaDownsample (square, 1, 1).getPixelAt (0, 0), juce::Colour (60, 60, 100), 1));
 
     // Alpha is averaged too: opaque white and fully transparent give half-transparent white.
     juce::Image halfClear (juce::Image::ARGB, 2, 1, true);
     halfClear.setPixelAt (0, 0, juce::Colours::white);
-    const auto merged = StrataLookAndFeel::areaDownsample (halfClear, 1, 1).getPixelAt (0, 0);
+    const auto merged = VelaLookAndFeel::areaDownsample (halfClear, 1, 1).getPixelAt (0, 0);
     EXPECT_NEAR (merged.getAlpha(), 128, 1);
 }
 
@@ -290,7 +290,7 @@ TEST (WarmColourRule, OnlyBrightSaturatedOrangeToYellowHuesAreWarm)
         { "yellow-green, hue 0.2", 0xFFCCFF33, false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (StrataLookAndFeel::isWarmColour (juce::Colour (c.argb)), c.warm) << c.name;
+        EXPECT_EQ (VelaLookAndFeel::isWarmColour (juce::Colour (c.argb)), c.warm) << c.name;
 }
 
 TEST_F (LookAndFeelTest, WarmButtonsGetTheStrongerGlossAndRim)
@@ -311,7 +311,7 @@ TEST_F (LookAndFeelTest, WarmButtonsGetTheStrongerGlossAndRim)
 //==============================================================================
 TEST_F (LookAndFeelTest, TooltipBoundsFitTheTextAndStayInsideTheParent)
 {
-    const auto font = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 11.0f);
+    const auto font = VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), 11.0f);
     const juce::String shortText ("Band gain");
     const juce::String longText ("Drag up or down to boost or cut the band; double-click to reset it to 0 dB, "
                                  "right-click for the filter type menu.");
@@ -373,7 +373,7 @@ TEST_F (LookAndFeelTest, KnobLabelsUseTheirOwnFontsAndColours)
     const Case cases[] = {
         { "knobTitle", false, "GAIN", lnf.velaLabelFont(), juce::Colour (0xFF8C8D95) },
         { "knobTitle", true, "GAIN", lnf.velaLabelFont(), juce::Colour (0xFF8C8D95) },
-        { "knobValue", false, "gain", StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiMediumTypeface(), 12.5f),
+        { "knobValue", false, "gain", VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiMediumTypeface(), 12.5f),
           juce::Colour (0xFFE6E6EA) },
     };
 

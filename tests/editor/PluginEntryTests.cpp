@@ -12,11 +12,11 @@ using PluginEntry = EditorFixture;
 TEST_F (PluginEntry, TheHostsProcessorOpensTheEditorAndTheHeadlessOneDoesNot)
 {
     std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
-    ASSERT_NE (dynamic_cast<HalcyonProcessor*> (plugin.get()), nullptr);
+    ASSERT_NE (dynamic_cast<VelaProcessor*> (plugin.get()), nullptr);
     ASSERT_TRUE (plugin->hasEditor());
 
     std::unique_ptr<juce::AudioProcessorEditor> pluginEditor (plugin->createEditorIfNeeded());
-    EXPECT_NE (dynamic_cast<HalcyonEditor*> (pluginEditor.get()), nullptr);
+    EXPECT_NE (dynamic_cast<VelaEditor*> (pluginEditor.get()), nullptr);
     pluginEditor.reset();
 
     EXPECT_FALSE (processor.hasEditor());

@@ -4,7 +4,7 @@
 // is drawn over the controls.
 #include "TemporaryHome.h"
 #include "TestHelpers.h"
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/OverlayShield.h"
 #include "editor/panels/PresetBar.h"
@@ -26,15 +26,15 @@ protected:
     void SetUp() override
     {
         setenv ("KITEEQ_NO_GL", "1", 1);
-        ASSERT_TRUE (HalcyonEditor::writeTutorialMarker());
+        ASSERT_TRUE (VelaEditor::writeTutorialMarker());
     }
 
     void TearDown() override { editor.reset(); }
 
-    HalcyonEditor& open()
+    VelaEditor& open()
     {
         editor.reset(); // one editor per processor at a time, as in a host
-        editor = std::make_unique<HalcyonEditor> (processor);
+        editor = std::make_unique<VelaEditor> (processor);
         editor->setVisible (true); // as the host shows it; hit-testing skips hidden components
         return *editor;
     }
@@ -94,8 +94,8 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juceInit;
     TemporaryHome home;
-    HalcyonProcessor processor;
-    std::unique_ptr<HalcyonEditor> editor;
+    VelaProcessor processor;
+    std::unique_ptr<VelaEditor> editor;
 };
 
 //==============================================================================
@@ -268,33 +268,33 @@ TEST_F (PresetEditor, ModifiedDotFollowsOnlyWhatThePresetSet)
     struct Case
     {
         const char* what;
-        std::function<void (HalcyonProcessor&)> change;
+        std::function<void (VelaProcessor&)> change;
         bool modified;
     };
     const Case cases[] = {
-        { "nothing changed", [] (HalcyonProcessor&) {}, false },
-        { "gain up 0.1 dB", [] (HalcyonProcessor& p) { setPlain (p, "band45", -2.4f); }, true },
+        { "nothing changed", [] (VelaProcessor&) {}, false },
+        { "gain up 0.1 dB", [] (VelaProcessor& p) { setPlain (p, "band45", -2.4f); }, true },
         { "gain up 0.1 dB and back",
-          [] (HalcyonProcessor& p)
+          [] (VelaProcessor& p)
           {
               setPlain (p, "band45", -2.4f);
               setPlain (p, "band45", -2.5f);
           },
           false },
         { "Q moved less than the threshold",
-          [] (HalcyonProcessor& p)
+          [] (VelaProcessor& p)
           {
               auto* q = p.parameters.getParameter ("bandQ45");
               q->setValueNotifyingHost (q->getValue() + 0.0003f);
           },
           false },
-        { "Q moved a step", [] (HalcyonProcessor& p) { setPlain (p, "bandQ45", 2.2f); }, true },
-        { "type of an untouched band", [] (HalcyonProcessor& p) { setPlain (p, "bandType3", 2.0f); }, true },
-        { "mix, which the preset does not carry", [] (HalcyonProcessor& p) { setPlain (p, "mix", 0.4f); }, false },
-        { "a band bypassed", [] (HalcyonProcessor& p) { p.setBandRouting (45, 0, true); }, true },
-        { "a band sent to the side only", [] (HalcyonProcessor& p) { p.setBandRouting (45, 2, false); }, true },
+        { "Q moved a step", [] (VelaProcessor& p) { setPlain (p, "bandQ45", 2.2f); }, true },
+        { "type of an untouched band", [] (VelaProcessor& p) { setPlain (p, "bandType3", 2.0f); }, true },
+        { "mix, which the preset does not carry", [] (VelaProcessor& p) { setPlain (p, "mix", 0.4f); }, false },
+        { "a band bypassed", [] (VelaProcessor& p) { p.setBandRouting (45, 0, true); }, true },
+        { "a band sent to the side only", [] (VelaProcessor& p) { p.setBandRouting (45, 2, false); }, true },
         { "a band bypassed and brought back",
-          [] (HalcyonProcessor& p)
+          [] (VelaProcessor& p)
           {
               p.setBandRouting (45, 0, true);
               p.setBandRouting (45, 0, false);
@@ -652,11 +652,11 @@ TEST_F (PresetEditor, TheActiveSwitchAndItsTooltipConcernTheWholeEq)
     {
         setPlain (processor, "selectedBand", (float) band);
         setPlain (processor, "active", 1.0f);
-        setPlain (processor, HalcyonProcessor::getBandParamID (band), 4.0f);
+        setPlain (processor, VelaProcessor::getBandParamID (band), 4.0f);
         e.activeSwitch.triggerClick();
         pump();
         EXPECT_EQ (plain ("active"), 0.0f) << "band " << band << " selected";
-        EXPECT_EQ (plain (HalcyonProcessor::getBandParamID (band)), 4.0f) << "band " << band << " selected";
+        EXPECT_EQ (plain (VelaProcessor::getBandParamID (band)), 4.0f) << "band " << band << " selected";
     }
 }
 } // namespace

@@ -6,11 +6,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "editor/FilterIcons.h"
 #include "editor/RadialFilterMenu.h"
 #include "engine/EngineTypes.h"
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 #include <cmath>
 #include <vector>
@@ -21,7 +21,7 @@ class RadialMenuTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juceInit;
-    StrataLookAndFeel lnf;
+    VelaLookAndFeel lnf;
 
     static juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position)
     {
@@ -61,7 +61,7 @@ protected:
     }
 };
 
-// An editor stand-in owning its menu the way HalcyonEditor does.
+// An editor stand-in owning its menu the way VelaEditor does.
 struct MenuHost : juce::Component
 {
     MenuHost() { setSize (1280, 720); }
@@ -247,11 +247,11 @@ TEST_F (RadialMenuTest, MenuIsCentredOnTheBandAndKeptInsideTheEditor)
 //==============================================================================
 TEST_F (RadialMenuTest, ChoosingATypeResetsQForThatType)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     const int band = 60;
-    auto* q = processor.parameters.getRawParameterValue (HalcyonProcessor::getBandQParamID (band));
-    auto* type = processor.parameters.getRawParameterValue (HalcyonProcessor::getBandTypeParamID (band));
-    auto* qParam = processor.parameters.getParameter (HalcyonProcessor::getBandQParamID (band));
+    auto* q = processor.parameters.getRawParameterValue (VelaProcessor::getBandQParamID (band));
+    auto* type = processor.parameters.getRawParameterValue (VelaProcessor::getBandTypeParamID (band));
+    auto* qParam = processor.parameters.getParameter (VelaProcessor::getBandQParamID (band));
     ASSERT_NE (q, nullptr);
     ASSERT_NE (type, nullptr);
 
@@ -268,7 +268,7 @@ TEST_F (RadialMenuTest, ChoosingATypeResetsQForThatType)
 
     // Other bands stay as they were.
     EXPECT_EQ (readBandFilterType (processor.parameters, band + 1), Bell);
-    EXPECT_NEAR (processor.parameters.getRawParameterValue (HalcyonProcessor::getBandQParamID (band + 1))->load(),
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (VelaProcessor::getBandQParamID (band + 1))->load(),
                  4.318f, 1.0e-3f);
 
     // A band without parameters is ignored rather than written elsewhere.
@@ -278,7 +278,7 @@ TEST_F (RadialMenuTest, ChoosingATypeResetsQForThatType)
 
 TEST_F (RadialMenuTest, OpenedForABandAPressRetypesThatBandAndEscapeLeavesItAlone)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     MenuHost editor;
     const int band = 40;
     const juce::Rectangle<float> graph (0.0f, 100.0f, 1280.0f, 500.0f);
@@ -300,7 +300,7 @@ TEST_F (RadialMenuTest, OpenedForABandAPressRetypesThatBandAndEscapeLeavesItAlon
     ASSERT_NE (menu, nullptr);
     menu->mouseDown (mouseAt (*menu, onDisc (55.0f, 5 * 45.0f + 22.5f))); // Notch
     EXPECT_EQ (readBandFilterType (processor.parameters, band), Notch);
-    EXPECT_NEAR (processor.parameters.getRawParameterValue (HalcyonProcessor::getBandQParamID (band))->load(),
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (VelaProcessor::getBandQParamID (band))->load(),
                  4.318f, 1.0e-3f);
     EXPECT_EQ (readBandFilterType (processor.parameters, band + 1), Bell);
     runMessageLoopBriefly();

@@ -5,8 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "KiteEQData.h"
-#include "style/StrataLookAndFeel.h"
+#include "VelaData.h"
+#include "style/VelaLookAndFeel.h"
 
 #include <array>
 #include <cmath>
@@ -63,34 +63,34 @@ bool endsWith (const char* text, const char* suffix)
 
 TEST (ResourceTable, NamesAndSourceFileNamesInTableOrder)
 {
-    ASSERT_EQ (KiteEQData::namedResourceListSize, (int) kExpectedResources.size());
+    ASSERT_EQ (VelaData::namedResourceListSize, (int) kExpectedResources.size());
 
     for (size_t i = 0; i < kExpectedResources.size(); ++i)
     {
         SCOPED_TRACE (kExpectedResources[i].name);
-        EXPECT_STREQ (KiteEQData::namedResourceList[i], kExpectedResources[i].name);
-        EXPECT_STREQ (KiteEQData::originalFilenames[i], kExpectedResources[i].originalFilename);
+        EXPECT_STREQ (VelaData::namedResourceList[i], kExpectedResources[i].name);
+        EXPECT_STREQ (VelaData::originalFilenames[i], kExpectedResources[i].originalFilename);
     }
 }
 
 TEST (ResourceTable, EveryNameFindsItsOwnBytesAndSourceFileName)
 {
-    for (int i = 0; i < KiteEQData::namedResourceListSize; ++i)
+    for (int i = 0; i < VelaData::namedResourceListSize; ++i)
     {
-        const char* name = KiteEQData::namedResourceList[i];
+        const char* name = VelaData::namedResourceList[i];
         SCOPED_TRACE (name);
 
         int size = -1;
-        const char* data = KiteEQData::getNamedResource (name, size);
+        const char* data = VelaData::getNamedResource (name, size);
         ASSERT_NE (data, nullptr);
         EXPECT_GT (size, 0);
-        EXPECT_STREQ (KiteEQData::getNamedResourceOriginalFilename (name), KiteEQData::originalFilenames[i]);
+        EXPECT_STREQ (VelaData::getNamedResourceOriginalFilename (name), VelaData::originalFilenames[i]);
 
         // No two entries share bytes (each name resolves to its own resource).
         for (int j = 0; j < i; ++j)
         {
             int otherSize = 0;
-            EXPECT_NE (KiteEQData::getNamedResource (KiteEQData::namedResourceList[j], otherSize), data);
+            EXPECT_NE (VelaData::getNamedResource (VelaData::namedResourceList[j], otherSize), data);
         }
     }
 }
@@ -98,13 +98,13 @@ TEST (ResourceTable, EveryNameFindsItsOwnBytesAndSourceFileName)
 TEST (ResourceTable, DirectSymbolsMatchTheLookup)
 {
     int size = 0;
-    EXPECT_EQ (KiteEQData::getNamedResource ("ArchivoMedium_ttf", size), KiteEQData::ArchivoMedium_ttf);
-    EXPECT_EQ (size, KiteEQData::ArchivoMedium_ttfSize);
+    EXPECT_EQ (VelaData::getNamedResource ("ArchivoMedium_ttf", size), VelaData::ArchivoMedium_ttf);
+    EXPECT_EQ (size, VelaData::ArchivoMedium_ttfSize);
 
-    EXPECT_EQ (KiteEQData::getNamedResource ("vela_plate_map_png", size), KiteEQData::vela_plate_map_png);
-    EXPECT_EQ (size, KiteEQData::vela_plate_map_pngSize);
+    EXPECT_EQ (VelaData::getNamedResource ("vela_plate_map_png", size), VelaData::vela_plate_map_png);
+    EXPECT_EQ (size, VelaData::vela_plate_map_pngSize);
 
-    EXPECT_STREQ (KiteEQData::getNamedResourceOriginalFilename ("_11_Mud_Cut_kitepreset"), "11_Mud_Cut.kitepreset");
+    EXPECT_STREQ (VelaData::getNamedResourceOriginalFilename ("_11_Mud_Cut_kitepreset"), "11_Mud_Cut.kitepreset");
 }
 
 TEST (ResourceTable, NamesNotInTheTableGiveNullAndSizeZero)
@@ -125,9 +125,9 @@ TEST (ResourceTable, NamesNotInTheTableGiveNullAndSizeZero)
     {
         SCOPED_TRACE (name == nullptr ? "(null)" : name);
         int size = 12345;
-        EXPECT_EQ (KiteEQData::getNamedResource (name, size), nullptr);
+        EXPECT_EQ (VelaData::getNamedResource (name, size), nullptr);
         EXPECT_EQ (size, 0);
-        EXPECT_EQ (KiteEQData::getNamedResourceOriginalFilename (name), nullptr);
+        EXPECT_EQ (VelaData::getNamedResourceOriginalFilename (name), nullptr);
     }
 }
 
@@ -136,7 +136,7 @@ TEST (ResourceTable, PlateMapIsA192By2880RgbImage)
     juce::ScopedJuceInitialiser_GUI juce;
 
     int size = 0;
-    const char* data = KiteEQData::getNamedResource ("vela_plate_map_png", size);
+    const char* data = VelaData::getNamedResource ("vela_plate_map_png", size);
     ASSERT_NE (data, nullptr);
 
     auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
@@ -169,9 +169,9 @@ protected:
 TEST_F (TypefaceTest, AccessorsReturnTheSameHandleEveryTime)
 {
     using Accessor = const juce::Typeface::Ptr& (*)();
-    const Accessor accessors[] = { &StrataLookAndFeel::getUiRegularTypeface,
-                                   &StrataLookAndFeel::getUiMediumTypeface,
-                                   &StrataLookAndFeel::getUiSemiBoldTypeface };
+    const Accessor accessors[] = { &VelaLookAndFeel::getUiRegularTypeface,
+                                   &VelaLookAndFeel::getUiMediumTypeface,
+                                   &VelaLookAndFeel::getUiSemiBoldTypeface };
 
     for (auto accessor : accessors)
     {
@@ -182,16 +182,16 @@ TEST_F (TypefaceTest, AccessorsReturnTheSameHandleEveryTime)
         ASSERT_NE (first, nullptr);
     }
 
-    EXPECT_NE (StrataLookAndFeel::getUiRegularTypeface(), StrataLookAndFeel::getUiMediumTypeface());
-    EXPECT_NE (StrataLookAndFeel::getUiMediumTypeface(), StrataLookAndFeel::getUiSemiBoldTypeface());
+    EXPECT_NE (VelaLookAndFeel::getUiRegularTypeface(), VelaLookAndFeel::getUiMediumTypeface());
+    EXPECT_NE (VelaLookAndFeel::getUiMediumTypeface(), VelaLookAndFeel::getUiSemiBoldTypeface());
 }
 
 TEST_F (TypefaceTest, EmbeddedFacesLoadAndHaveGlyphs)
 {
     struct Case { const juce::Typeface::Ptr& face; const char* style; };
-    const Case cases[] = { { StrataLookAndFeel::getUiRegularTypeface(), "Regular" },
-                           { StrataLookAndFeel::getUiMediumTypeface(), "Medium" },
-                           { StrataLookAndFeel::getUiSemiBoldTypeface(), "SemiBold" } };
+    const Case cases[] = { { VelaLookAndFeel::getUiRegularTypeface(), "Regular" },
+                           { VelaLookAndFeel::getUiMediumTypeface(), "Medium" },
+                           { VelaLookAndFeel::getUiSemiBoldTypeface(), "SemiBold" } };
 
     float previousWidth = 0.0f;
 
@@ -222,11 +222,11 @@ TEST_F (TypefaceTest, EmbeddedFacesLoadAndHaveGlyphs)
 
 TEST_F (TypefaceTest, FontAccessorsUseTheirFaceAndHeight)
 {
-    StrataLookAndFeel lnf;
+    VelaLookAndFeel lnf;
     juce::ComboBox combo;
 
-    const auto& regular = StrataLookAndFeel::getUiRegularTypeface();
-    const auto& medium = StrataLookAndFeel::getUiMediumTypeface();
+    const auto& regular = VelaLookAndFeel::getUiRegularTypeface();
+    const auto& medium = VelaLookAndFeel::getUiMediumTypeface();
 
     struct Case { const char* what; juce::Font font; const juce::Typeface::Ptr& face; float height; };
     const Case cases[] = {
@@ -252,7 +252,7 @@ TEST_F (TypefaceTest, FontAccessorsUseTheirFaceAndHeight)
 
 TEST_F (TypefaceTest, GeorgiaAndSubtitleFontsEqualTheValueFont)
 {
-    StrataLookAndFeel lnf;
+    VelaLookAndFeel lnf;
 
     EXPECT_EQ (lnf.getGeorgiaFont (20.0f), lnf.getValueFont (20.0f));
     EXPECT_EQ (lnf.getGeorgiaFont (20.0f).getTypefacePtr(), lnf.getValueFont (20.0f).getTypefacePtr());
@@ -262,10 +262,10 @@ TEST_F (TypefaceTest, GeorgiaAndSubtitleFontsEqualTheValueFont)
 
 TEST_F (TypefaceTest, MissingFaceFallsBackToTheDefaultTypeface)
 {
-    const auto font = StrataLookAndFeel::fontFor (nullptr, 15.0f);
+    const auto font = VelaLookAndFeel::fontFor (nullptr, 15.0f);
     EXPECT_FLOAT_EQ (font.getHeight(), 15.0f);
     ASSERT_NE (font.getTypefacePtr(), nullptr);
-    EXPECT_NE (font.getTypefacePtr(), StrataLookAndFeel::getUiRegularTypeface());
+    EXPECT_NE (font.getTypefacePtr(), VelaLookAndFeel::getUiRegularTypeface());
 }
 
 //==============================================================================
@@ -306,7 +306,7 @@ constexpr std::array<FactoryPreset, 19> kFactoryPresets { {
 juce::String resourceText (const char* resourceName)
 {
     int size = 0;
-    const char* data = KiteEQData::getNamedResource (resourceName, size);
+    const char* data = VelaData::getNamedResource (resourceName, size);
     return data == nullptr ? juce::String() : juce::String::fromUTF8 (data, size);
 }
 
@@ -320,13 +320,13 @@ TEST (FactoryPresets, PresetEntriesOfTheTableAreTheNineteenInOrder)
 {
     size_t found = 0;
 
-    for (int i = 0; i < KiteEQData::namedResourceListSize; ++i)
+    for (int i = 0; i < VelaData::namedResourceListSize; ++i)
     {
-        if (! endsWith (KiteEQData::originalFilenames[i], ".kitepreset"))
+        if (! endsWith (VelaData::originalFilenames[i], ".kitepreset"))
             continue;
 
         ASSERT_LT (found, kFactoryPresets.size());
-        EXPECT_STREQ (KiteEQData::namedResourceList[i], kFactoryPresets[found].resourceName);
+        EXPECT_STREQ (VelaData::namedResourceList[i], kFactoryPresets[found].resourceName);
         ++found;
     }
 

@@ -10,8 +10,8 @@ namespace
 class AbSlots : public EditorFixture
 {
 protected:
-    float gainOf (int band) { return plain (HalcyonProcessor::getBandParamID (band)); }
-    void setGain (int band, float db) { setPlain (HalcyonProcessor::getBandParamID (band), db); }
+    float gainOf (int band) { return plain (VelaProcessor::getBandParamID (band)); }
+    void setGain (int band, float db) { setPlain (VelaProcessor::getBandParamID (band), db); }
     float displayGainOf (int band) { return processor.getDisplayEngine().bandGainDb[(size_t) band]; }
 };
 
@@ -50,7 +50,7 @@ TEST_F (AbSlots, SlotsAreDeepCopies)
     e.abSwitch->onSwitch (0); // slot B now holds a copy of the live state
 
     setGain (40, 1.0f);
-    const auto stored = processor.abSlots[1].getChildWithProperty ("id", HalcyonProcessor::getBandParamID (40));
+    const auto stored = processor.abSlots[1].getChildWithProperty ("id", VelaProcessor::getBandParamID (40));
     EXPECT_FLOAT_EQ ((float) stored["value"], 6.0f);
 
     // Making B live again must not tie the live tree to the stored slot.

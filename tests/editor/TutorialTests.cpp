@@ -1,7 +1,7 @@
 // The guided tour: card placement and wrapping, the spotlight targets on the
 // real editor, the demonstration bands in the display engine, keys, clicks,
 // the end of the tour and its marker file.
-#include "editor/HalcyonEditor.h"
+#include "editor/VelaEditor.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
 #include "editor/panels/TutorialOverlay.h"
@@ -53,7 +53,7 @@ TEST (TutorialCard, PlacementBesideTheTarget)
 TEST (TutorialCard, GreedyWrapKeepsLongWordsOnTheirOwnLine)
 {
     juce::ScopedJuceInitialiser_GUI init;
-    const auto font = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 12.5f);
+    const auto font = VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), 12.5f);
     const auto wide = juce::String::repeatedString ("W", 60); // far wider than 352 px
     ASSERT_GT (font.getStringWidthFloat (wide), 352.0f);
 
@@ -83,7 +83,7 @@ protected:
         setenv ("KITEEQ_NO_GL", "1", 1);
         setenv ("XDG_CONFIG_HOME", configDir.getFullPathName().toRawUTF8(), 1);
         configDir.createDirectory();
-        ASSERT_TRUE (HalcyonEditor::writeTutorialMarker());
+        ASSERT_TRUE (VelaEditor::writeTutorialMarker());
     }
 
     void TearDown() override
@@ -92,14 +92,14 @@ protected:
         configDir.deleteRecursively();
     }
 
-    HalcyonEditor& open()
+    VelaEditor& open()
     {
-        editor = std::make_unique<HalcyonEditor> (processor);
+        editor = std::make_unique<VelaEditor> (processor);
         editor->timerCallback(); // prepares and mirrors the display engine
         return *editor;
     }
 
-    HalcyonEditor& startTour()
+    VelaEditor& startTour()
     {
         auto& e = editor != nullptr ? *editor : open();
         e.startTutorial();
@@ -152,18 +152,18 @@ protected:
         {
             SCOPED_TRACE (i);
             const auto b = (size_t) i;
-            EXPECT_EQ (engine.bandType[b], (int) raw (HalcyonProcessor::getBandTypeParamID (i)));
-            EXPECT_FLOAT_EQ (engine.bandGainDb[b], raw (HalcyonProcessor::getBandParamID (i)));
-            EXPECT_NEAR (engine.bandQ[b], raw (HalcyonProcessor::getBandQParamID (i)), 1e-6);
-            EXPECT_FLOAT_EQ (engine.bandSlope[b], raw (HalcyonProcessor::getBandSlopeParamID (i)));
+            EXPECT_EQ (engine.bandType[b], (int) raw (VelaProcessor::getBandTypeParamID (i)));
+            EXPECT_FLOAT_EQ (engine.bandGainDb[b], raw (VelaProcessor::getBandParamID (i)));
+            EXPECT_NEAR (engine.bandQ[b], raw (VelaProcessor::getBandQParamID (i)), 1e-6);
+            EXPECT_FLOAT_EQ (engine.bandSlope[b], raw (VelaProcessor::getBandSlopeParamID (i)));
         }
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
     juce::File configDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                .getChildFile ("vela-tutorial-tests-" + juce::String::toHexString (juce::Random().nextInt64()));
-    HalcyonProcessor processor;
-    std::unique_ptr<HalcyonEditor> editor;
+    VelaProcessor processor;
+    std::unique_ptr<VelaEditor> editor;
     int finishes = 0;
 };
 
@@ -211,7 +211,7 @@ TEST_F (Tutorial, CardSitsBesideItsTargetAndTheTextsSizeIt)
 {
     auto& e = startTour();
     auto& t = *e.tutorial;
-    const auto font = StrataLookAndFeel::fontFor (StrataLookAndFeel::getUiRegularTypeface(), 12.5f);
+    const auto font = VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), 12.5f);
 
     // Greedy wrap at 352 px with the embedded face: every line but a lone
     // long word fits, and the next line's first word would not have fitted.
@@ -346,7 +346,7 @@ TEST_F (Tutorial, DemonstrationBandsLiveInTheDisplayEngineOnly)
     auto& e = startTour();
     processor.addListener (&traffic);
     auto& engine = processor.getDisplayEngine();
-    const auto freq = [] (int band) { return StrataEngine::getBandTable()[(size_t) band].frequency; };
+    const auto freq = [] (int band) { return VelaEngine::getBandTable()[(size_t) band].frequency; };
 
     EXPECT_TRUE (shapedBands().empty());
     advanceTo (1);
@@ -383,7 +383,7 @@ TEST_F (Tutorial, DemonstrationBandsLiveInTheDisplayEngineOnly)
     EXPECT_FALSE (e.tutorialDemoActive);
 
     for (int i = 0; i < kNumBands; ++i)
-        EXPECT_FLOAT_EQ (raw (HalcyonProcessor::getBandParamID (i)), 0.0f) << i;
+        EXPECT_FLOAT_EQ (raw (VelaProcessor::getBandParamID (i)), 0.0f) << i;
     EXPECT_EQ (traffic.changes, 0);
     EXPECT_EQ (traffic.gestures, 0);
     processor.removeListener (&traffic);
@@ -402,7 +402,7 @@ TEST_F (Tutorial, EndingRestoresTheDisplayEngineAndWritesTheMarker)
         { "Escape", [] (TutorialOverlay& t) { t.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); } },
         { "DONE", [this] (TutorialOverlay& t) { advanceTo (8); click (t.nextButton); } },
     };
-    const auto marker = HalcyonEditor::tutorialMarkerFile();
+    const auto marker = VelaEditor::tutorialMarkerFile();
     for (const auto& ending : endings)
     {
         SCOPED_TRACE (ending.name);
@@ -428,7 +428,7 @@ TEST_F (Tutorial, EndingRestoresTheDisplayEngineAndWritesTheMarker)
 
 TEST_F (Tutorial, ClosingTheEditorDuringTheTourWritesNoMarker)
 {
-    const auto marker = HalcyonEditor::tutorialMarkerFile();
+    const auto marker = VelaEditor::tutorialMarkerFile();
     ASSERT_TRUE (marker.deleteFile());
     startTour();
     advanceTo (2);
@@ -505,7 +505,7 @@ TEST_F (Tutorial, LayingOutWithoutStepsIsHarmless)
     overlay.refresh();
     EXPECT_TRUE (overlay.cardBounds.isEmpty());
 
-    StrataLookAndFeel lnf;
+    VelaLookAndFeel lnf;
     overlay.lookAndFeel = &lnf;
     juce::Image image (juce::Image::ARGB, 1280, 720, true);
     {

@@ -15,7 +15,7 @@ protected:
     void shapeBoth()
     {
         for (const int band : { kAvailableBand, kUnavailableBand })
-            setPlain (HalcyonProcessor::getBandParamID (band), 9.0f);
+            setPlain (VelaProcessor::getBandParamID (band), 9.0f);
     }
 
     void setRate (double rate)
@@ -45,7 +45,7 @@ TEST_F (UnavailableBands, StripColumnAndListRowFadeAboveNyquistAndComeBack)
     const auto listAlphas = [&] { return alphas (list, [&] (size_t i) -> juce::Component& { return list.row (i); }); };
 
     struct Case { double rate; float unavailableAlpha; };
-    for (const Case c : { Case { 22050.0, StrataLookAndFeel::unavailableBandAlpha }, Case { 44100.0, 1.0f } })
+    for (const Case c : { Case { 22050.0, VelaLookAndFeel::unavailableBandAlpha }, Case { 44100.0, 1.0f } })
     {
         setRate (c.rate);
         for (const auto& [available, other] : { stripAlphas(), listAlphas() })

@@ -6,7 +6,7 @@
 //
 //   preset_fuzzer -max_total_time=60 fuzz-corpus ../resources/presets
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "presets/PresetManager.h"
 
 #include <cmath>
@@ -29,15 +29,15 @@ juce::StringArray snapshotOrder()
 {
     juce::StringArray ids { "mix", "eqMode", "vintageConsole", "punchySustain", "shelfDip" };
     for (int b = 0; b < kNumBands; ++b)
-        ids.addArray ({ HalcyonProcessor::getBandParamID (b), HalcyonProcessor::getBandQParamID (b),
-                        HalcyonProcessor::getBandTypeParamID (b), HalcyonProcessor::getBandSlopeParamID (b) });
+        ids.addArray ({ VelaProcessor::getBandParamID (b), VelaProcessor::getBandQParamID (b),
+                        VelaProcessor::getBandTypeParamID (b), VelaProcessor::getBandSlopeParamID (b) });
     return ids;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static HalcyonProcessor processor;
+    static VelaProcessor processor;
     static PresetManager library (processor);
     static const juce::StringArray ids = snapshotOrder();
 

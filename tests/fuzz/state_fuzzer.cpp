@@ -6,7 +6,7 @@
 //
 //   state_fuzzer -max_total_time=60 fuzz-corpus
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 
 #include <cmath>
 #include <cstdint>
@@ -25,7 +25,7 @@ void check (bool condition, const char* what)
     }
 }
 
-juce::MemoryBlock saved (HalcyonProcessor& processor)
+juce::MemoryBlock saved (VelaProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
@@ -41,7 +41,7 @@ bool isAcceptedRoot (const void* data, int size)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static HalcyonProcessor processor;
+    static VelaProcessor processor;
 
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;

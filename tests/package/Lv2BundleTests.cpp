@@ -1,5 +1,5 @@
 #include "RendererTestHelpers.h"
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "presets/PresetManager.h"
 #include "tools/Lv2Bundle.h"
 
@@ -14,7 +14,7 @@ namespace
 {
 juce::StringArray factoryPresetNames()
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     PresetManager library (processor);
     library.rescan();
     juce::StringArray names;
@@ -36,7 +36,7 @@ juce::MemoryBlock renderedPresetState (const juce::File& dir, const juce::String
 
 void expectSameSettings (const juce::MemoryBlock& expectedState, const juce::MemoryBlock& actualState, const juce::String& name)
 {
-    HalcyonProcessor expected, actual;
+    VelaProcessor expected, actual;
     expected.setStateInformation (expectedState.getData(), (int) expectedState.getSize());
     actual.setStateInformation (actualState.getData(), (int) actualState.getSize());
 

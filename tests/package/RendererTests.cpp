@@ -198,7 +198,7 @@ TEST_F (Renderer, MatchesTheProcessorAndCompensatesLatency)
     const auto out = readWav (dir.getChildFile ("out.wav"));
     ASSERT_EQ (out.getNumSamples(), in.getNumSamples());
 
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     setBand (processor, 40, -9.0f, 1.5f);
     prepare (processor, 44100.0, 100);
     const int latency = processor.getLatencySamples();
@@ -261,7 +261,7 @@ TEST_F (Renderer, CarriesStateBetweenRenders)
                                       "--state-out", path ("session.state"), "--quiet" });
     ASSERT_EQ (saved.exitCode, 0) << saved.output;
 
-    HalcyonProcessor check;
+    VelaProcessor check;
     juce::MemoryBlock state;
     ASSERT_TRUE (dir.getChildFile ("session.state").loadFileAsData (state));
     check.setStateInformation (state.getData(), (int) state.getSize());

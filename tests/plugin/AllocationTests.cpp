@@ -78,7 +78,7 @@ TEST (AudioThreadAllocations, CounterSeesAnAllocation)
 
 TEST (AudioThreadAllocations, NoneWhileProcessingAndAutomatingEverything)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     prepare (processor, 48000.0, 512);
     auto signal = noise (2, 512, 3);
     juce::MidiBuffer midi;
@@ -106,10 +106,10 @@ TEST (AudioThreadAllocations, NoneWhileProcessingAndAutomatingEverything)
     for (int step = 0; step < 48; ++step)
     {
         const int band = random.nextInt (kNumBands);
-        setPlain (processor, HalcyonProcessor::getBandParamID (band), random.nextFloat() * 24.0f - 12.0f);
-        setPlain (processor, HalcyonProcessor::getBandQParamID (band), 0.5f + random.nextFloat() * 19.5f);
-        setPlain (processor, HalcyonProcessor::getBandSlopeParamID (band), random.nextFloat());
-        setPlain (processor, HalcyonProcessor::getBandTypeParamID (band), (float) (step % 8));
+        setPlain (processor, VelaProcessor::getBandParamID (band), random.nextFloat() * 24.0f - 12.0f);
+        setPlain (processor, VelaProcessor::getBandQParamID (band), 0.5f + random.nextFloat() * 19.5f);
+        setPlain (processor, VelaProcessor::getBandSlopeParamID (band), random.nextFloat());
+        setPlain (processor, VelaProcessor::getBandTypeParamID (band), (float) (step % 8));
         setPlain (processor, "eqMode", (float) (step % 6));
         setPlain (processor, "vintageConsole", (float) (step % 3));
         setPlain (processor, "mix", random.nextFloat());

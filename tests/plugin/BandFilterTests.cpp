@@ -9,7 +9,7 @@ using namespace testing_helpers;
 namespace
 {
 using Complex = std::complex<double>;
-using CutBank = StrataEngine::CutBank;
+using CutBank = VelaEngine::CutBank;
 
 double db (double linear) { return 20.0 * std::log10 (std::max (linear, 1e-300)); }
 double db (Complex h) { return db (std::abs (h)); }
@@ -50,7 +50,7 @@ double sectionCutoff (const CutBank& bank, int index, double sampleRate)
 
 // Product of the stage coefficient sets the engine keeps for display, which are the
 // ones its stage filters run.
-double designedStageMagnitude (const StrataEngine& engine, int band, double frequency)
+double designedStageMagnitude (const VelaEngine& engine, int band, double frequency)
 {
     double m = 1.0;
     for (int k = 0; k < engine.stageCoefficientCount[(size_t) band]; ++k)
@@ -58,23 +58,23 @@ double designedStageMagnitude (const StrataEngine& engine, int band, double freq
     return m;
 }
 
-std::unique_ptr<StrataEngine> preparedEngine (double sampleRate)
+std::unique_ptr<VelaEngine> preparedEngine (double sampleRate)
 {
-    auto engine = std::make_unique<StrataEngine> (false, false);
+    auto engine = std::make_unique<VelaEngine> (false, false);
     engine->prepare ({ sampleRate, 512, 2 });
     return engine;
 }
 
 // Flushes denormals as the audio callback does: a decayed double-precision cascade
 // would otherwise crawl through subnormal states.
-std::vector<float> engineImpulse (StrataEngine& engine, int length)
+std::vector<float> engineImpulse (VelaEngine& engine, int length)
 {
     juce::ScopedNoDenormals noDenormals;
     return impulseResponse (engine, length);
 }
 
 // Back to a flat bell, so the next case measures one band alone.
-void flattenBand (StrataEngine& engine, int band)
+void flattenBand (VelaEngine& engine, int band)
 {
     engine.setBandFilterType (band, Bell);
     engine.setBandGain (band, 0.0f);
@@ -105,7 +105,7 @@ TEST (CutFilters, BandFrequencyIsThreeDbDownAndTheMeasuredResponseIsTheDesignedO
                 for (const float slope : slopes)
                     for (const float q : qs)
                     {
-                        HalcyonProcessor processor;
+                        VelaProcessor processor;
                         setBand (processor, band, 0.0f, q, type, slope);
                         prepare (processor, sampleRate, 512);
                         const auto h = impulseResponse (processor, 1 << 16);
@@ -188,7 +188,7 @@ TEST (CutFilters, QAboveThresholdBlendsAnExtraFullSection)
     for (const int type : { HighCut, LowCut })
         for (const auto& c : cases)
         {
-            HalcyonProcessor processor;
+            VelaProcessor processor;
             setBand (processor, band, 0.0f, c.q, type, 1.0f);
             prepare (processor, sampleRate, 512);
             const auto h = impulseResponse (processor, 1 << 16);
@@ -338,7 +338,7 @@ TEST (BandFilterStages, SwitchingTypesResetsCutQAndRunsTheNewStructure)
     for (const bool prepareFirst : { true, false })
         for (const auto& c : cases)
         {
-            StrataEngine engine (false, false);
+            VelaEngine engine (false, false);
             if (prepareFirst)
                 engine.prepare ({ 48000.0, 512, 2 });
             const int band = 60;
@@ -381,7 +381,7 @@ TEST (Shelves, ReachTheirGainAtTheFarEndInEveryModeAndMatchTheirStages)
             for (const float gain : gains)
                 for (const float slope : slopes)
                 {
-                    auto engine = std::make_unique<StrataEngine> (false, false);
+                    auto engine = std::make_unique<VelaEngine> (false, false);
                     engine->eqMode = m.mode;
                     engine->shelfDip = m.dip;
                     engine->prepare ({ sampleRate, 512, 2 });
@@ -393,7 +393,7 @@ TEST (Shelves, ReachTheirGainAtTheFarEndInEveryModeAndMatchTheirStages)
                                                             << " gain " << gain << " slope " << slope;
 
                     const bool withDip = m.mode == Modern && m.dip > 0.001f;
-                    const int stages = StrataEngine::getShelfStagesForSlope ((int) std::round (9.0f * slope));
+                    const int stages = VelaEngine::getShelfStagesForSlope ((int) std::round (9.0f * slope));
                     ASSERT_EQ (engine->stageCount[(size_t) band], stages + (withDip ? 1 : 0)) << where;
 
                     const double farEnd = type == LowShelf ? 20.0 : 0.499 * sampleRate - 100.0;

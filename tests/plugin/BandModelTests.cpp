@@ -10,7 +10,7 @@
 
 namespace
 {
-float plain (HalcyonProcessor& processor, const juce::String& id)
+float plain (VelaProcessor& processor, const juce::String& id)
 {
     auto* p = processor.parameters.getParameter (id);
     return p->convertFrom0to1 (p->getValue());
@@ -26,7 +26,7 @@ struct GestureCounter : juce::AudioProcessorListener
     std::map<int, int> begun, ended;
 };
 
-int parameterIndex (HalcyonProcessor& processor, const juce::String& id)
+int parameterIndex (VelaProcessor& processor, const juce::String& id)
 {
     return processor.parameters.getParameter (id)->getParameterIndex();
 }
@@ -34,7 +34,7 @@ int parameterIndex (HalcyonProcessor& processor, const juce::String& id)
 
 TEST (BandModel, WritesClampToTheParameterRangesAndReachTheDisplayEngine)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     auto& model = processor.getBandModel();
     const auto& display = processor.getDisplayEngine();
 
@@ -77,7 +77,7 @@ TEST (BandModel, WritesClampToTheParameterRangesAndReachTheDisplayEngine)
 
 TEST (BandModel, SetAndGetRoundTripEverySettingAndResetReturnsTheDefaults)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     auto& model = processor.getBandModel();
     const BandSettings shaped { -7.5f, 2.5, HighCut, 0.4f, 2, true };
 
@@ -108,7 +108,7 @@ TEST (BandModel, SetAndGetRoundTripEverySettingAndResetReturnsTheDefaults)
 
 TEST (BandModel, WritesInsideAnEditGiveEachParameterOneGestureAndOneUndoStep)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     GestureCounter gestures;
     processor.addListener (&gestures);
     auto& model = processor.getBandModel();
@@ -135,7 +135,7 @@ TEST (BandModel, WritesInsideAnEditGiveEachParameterOneGestureAndOneUndoStep)
 
 TEST (BandModel, TheDisplayEngineFollowsParametersPastOneThreshold)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     auto& model = processor.getBandModel();
     auto& display = processor.getDisplayEngine();
 

@@ -9,7 +9,7 @@ using Complex = std::complex<double>;
 // Transfer function of the band's running HPEQ instance, built from its own
 // coefficients: every unit delay of a section is the frequency-shifting delay
 // z^-1·(c0 − z^-1)/(1 − c0·z^-1).
-Complex designedBellResponse (const StrataEngine::HpeqInstance& instance, double frequency, double sampleRate)
+Complex designedBellResponse (const VelaEngine::HpeqInstance& instance, double frequency, double sampleRate)
 {
     const Complex zInv = std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency / sampleRate);
     const double c0 = instance.first.delay[0].c0;
@@ -30,9 +30,9 @@ double db (Complex h) { return 20.0 * std::log10 (std::abs (h)); }
 
 float slopeForOrder (int order) { return (float) (order - 1) / 9.0f; }
 
-std::unique_ptr<StrataEngine> preparedEngine (double sampleRate)
+std::unique_ptr<VelaEngine> preparedEngine (double sampleRate)
 {
-    auto engine = std::make_unique<StrataEngine> (false, false);
+    auto engine = std::make_unique<VelaEngine> (false, false);
     engine->prepare ({ sampleRate, 512, 2 });
     return engine;
 }
@@ -47,7 +47,7 @@ TEST (BellEngine, MeasuredResponseMatchesDesignedSections)
     for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
         for (const auto& c : cases)
         {
-            HalcyonProcessor processor;
+            VelaProcessor processor;
             setBand (processor, c.band, c.gain, c.q, Bell, slopeForOrder (c.order));
             prepare (processor, sampleRate, 512);
 
@@ -192,7 +192,7 @@ TEST (BellEngine, MidOnlyBandLeavesSideUntouched)
 
 TEST (BellEngine, SettersIgnoreBadIndicesAndAnUnpreparedEngineLeavesAudioAlone)
 {
-    StrataEngine engine (false, false);
+    VelaEngine engine (false, false);
     engine.setBandGain (-1, 6.0f);
     engine.setBandGain (121, 6.0f);
     engine.setBandFilterType (3, 8);

@@ -31,16 +31,16 @@ const ModeVoice kSaturatingModes[] { { Console, British, "Console British" },
 
 // An engine without the matched-design worker, so that everything it does is
 // decided by the calling thread.
-std::unique_ptr<StrataEngine> makeEngine (int mode, int voice, int channels = 2, double rate = kRate, int block = kBlock)
+std::unique_ptr<VelaEngine> makeEngine (int mode, int voice, int channels = 2, double rate = kRate, int block = kBlock)
 {
-    auto engine = std::make_unique<StrataEngine> (false, false);
+    auto engine = std::make_unique<VelaEngine> (false, false);
     engine->eqMode = mode;
     engine->consoleVoice = voice;
     engine->prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });
     return engine;
 }
 
-void runEngine (StrataEngine& engine, juce::AudioBuffer<float>& buffer, int block = kBlock)
+void runEngine (VelaEngine& engine, juce::AudioBuffer<float>& buffer, int block = kBlock)
 {
     juce::dsp::AudioBlock<float> whole (buffer);
     for (int start = 0; start < buffer.getNumSamples(); start += block)
@@ -84,7 +84,7 @@ double secondHarmonicDb (const std::vector<float>& x, double fundamental, double
 }
 
 // Replaces the tone filter by a wire so the saturator's level can be seen on its own.
-void bypassToneFilter (StrataEngine& engine)
+void bypassToneFilter (VelaEngine& engine)
 {
     for (auto& filter : engine.transformerFilters)
         filter.coefficients = {};
@@ -332,7 +332,7 @@ TEST (ColourStage, ChannelsBeyondTheStereoPairGetToneAndPolynomialOnly)
 //==============================================================================
 namespace
 {
-void setMode (HalcyonProcessor& processor, int mode, int voice)
+void setMode (VelaProcessor& processor, int mode, int voice)
 {
     setPlain (processor, "eqMode", (float) mode);
     setPlain (processor, "vintageConsole", (float) voice);
@@ -358,7 +358,7 @@ double phaseAfterDelay (const std::vector<float>& h, double frequency, double ra
 
 std::vector<float> steadyImpulseResponse (const ModeVoice& mv, double rate, int length)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     setMode (processor, mv.mode, mv.voice);
     prepare (processor, rate, 256);
     return impulseResponse (processor, length, 256);
@@ -378,7 +378,7 @@ TEST (ColourStageLatency, ReportedLatencyIsTheOversamplersAndEveryModeIsThatLate
         for (const auto& mv : kAllModes)
         {
             SCOPED_TRACE (testing::Message() << mv.name << " at " << rate << " Hz");
-            HalcyonProcessor processor;
+            VelaProcessor processor;
             setMode (processor, mv.mode, mv.voice);
             prepare (processor, rate, kBlock);
 
@@ -428,7 +428,7 @@ TEST (ColourStageLatency, ReportedLatencyIsTheOversamplersAndEveryModeIsThatLate
 // mode, i.e. L samples late, whichever path (plain or oversampled) carries it.
 TEST (ColourStageLatency, ImpulsesStayLSamplesLateAcrossModeSwitches)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     setMode (processor, Normal, British);
     prepare (processor, kRate, 256);
     const int latency = processor.getLatencySamples();
@@ -467,7 +467,7 @@ TEST (ColourStageLatency, ImpulsesStayLSamplesLateAcrossModeSwitches)
 // output is the input exactly L samples late, and there is no step on the way.
 TEST (ColourStageLatency, LeavingConsoleCrossesOverToThePlainPathAtTheSameLatency)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     setMode (processor, Console, British);
     prepare (processor, kRate, 256);
     const int latency = processor.getLatencySamples();
@@ -500,7 +500,7 @@ TEST (ColourStageLatency, LeavingConsoleCrossesOverToThePlainPathAtTheSameLatenc
 // would step by up to 2·P.
 TEST (ColourStageSwitching, ModeSwitchesOnARunningSineStayFiniteAndBounded)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     for (int band : { 40, 65, 80 })
         setBand (processor, band, 4.0f, 2.0f);
     setMode (processor, Normal, British);
@@ -548,7 +548,7 @@ TEST (ColourStageSwitching, ReturningToConsoleDoesNotReplayOldAudio)
     for (int idleMode : { Normal, MasterClean })
     {
         SCOPED_TRACE (idleMode == Normal ? "via Normal" : "via Master Clean");
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         setMode (processor, Console, British);
         prepare (processor, kRate, 256);
 
@@ -574,7 +574,7 @@ TEST (ColourStageSwitching, ReturningToConsoleDoesNotReplayOldAudio)
 // comes out at its time like any input.
 TEST (ColourStageSwitching, BypassTogglesDoNotReplayOldAudio)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     setMode (processor, Console, British);
     prepare (processor, kRate, 256);
     const int latency = processor.getLatencySamples();

@@ -26,7 +26,7 @@ struct GlobalSettings
     bool hostBypass = false;
 };
 
-void apply (HalcyonProcessor& processor, const GlobalSettings& s)
+void apply (VelaProcessor& processor, const GlobalSettings& s)
 {
     setPlain (processor, "eqMode", (float) s.mode);
     setPlain (processor, "vintageConsole", (float) s.voice);
@@ -49,7 +49,7 @@ constexpr float kFlat = 0.0f;
 
 // Runs `signal` in host blocks with the settings `before` up to block
 // `switchBlock`, then `after` (and `before` again if the switch goes back).
-void runThroughSwitch (HalcyonProcessor& processor, juce::AudioBuffer<float>& signal, const GlobalSwitch& s, int switchBlock)
+void runThroughSwitch (VelaProcessor& processor, juce::AudioBuffer<float>& signal, const GlobalSwitch& s, int switchBlock)
 {
     juce::MidiBuffer midi;
     const GlobalSettings* current = &s.before;
@@ -105,7 +105,7 @@ TEST (GlobalSwitches, NoSwitchSplattersAboveThreeKilohertz)
     for (const auto& s : kSwitches)
     {
         SCOPED_TRACE (s.name);
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         setBand (processor, kBoostedBand, s.boostDb, 4.318f);
         apply (processor, s.before);
         prepare (processor, kRate, kBlock);

@@ -7,7 +7,7 @@ namespace
 juce::MemoryBlock blockFor (const juce::String& xmlText)
 {
     juce::MemoryBlock block;
-    HalcyonProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    VelaProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
     return block;
 }
 
@@ -23,7 +23,7 @@ juce::MemoryBlock rawBlock (const std::string& text)
 }
 
 // Plain values, as the state stores them.
-std::vector<float> allValues (HalcyonProcessor& processor)
+std::vector<float> allValues (VelaProcessor& processor)
 {
     std::vector<float> values;
     for (auto* param : processor.getParameters())
@@ -32,7 +32,7 @@ std::vector<float> allValues (HalcyonProcessor& processor)
     return values;
 }
 
-void load (HalcyonProcessor& processor, const juce::MemoryBlock& block)
+void load (VelaProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), (int) block.getSize());
 }
@@ -40,7 +40,7 @@ void load (HalcyonProcessor& processor, const juce::MemoryBlock& block)
 
 TEST (HostState, RoundTripsEveryParameterAndTheRootProperties)
 {
-    HalcyonProcessor source;
+    VelaProcessor source;
     juce::Random random (11);
     for (auto* param : source.getParameters())
         param->setValueNotifyingHost (random.nextFloat());
@@ -55,7 +55,7 @@ TEST (HostState, RoundTripsEveryParameterAndTheRootProperties)
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
 
-    HalcyonProcessor target;
+    VelaProcessor target;
     load (target, block);
     const auto expected = allValues (source);
     const auto actual = allValues (target);
@@ -71,7 +71,7 @@ TEST (HostState, RoundTripsEveryParameterAndTheRootProperties)
 
 TEST (HostState, RoutingAndBypassTextsArePaddedAndClamped)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     load (processor, blockFor (R"(<PARAMETERS bandChannel="012" bandBypass="1x1"/>)"));
     auto& engine = processor.getAudioEngine();
     EXPECT_EQ (engine.bandChannel[0].load(), 0);
@@ -94,7 +94,7 @@ TEST (HostState, RoutingAndBypassTextsArePaddedAndClamped)
 
 TEST (HostState, MissingParametersTakeTheirDefaults)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     setPlain (processor, "bandSlope5", 0.7f);
     setPlain (processor, "band5", 6.0f);
     load (processor, blockFor (R"(<PARAMETERS><PARAM id="band5" value="-3.0"/><PARAM id="mix" value="0.5"/></PARAMETERS>)"));
@@ -128,7 +128,7 @@ TEST (HostState, MalformedBlocksChangeNothing)
 
     for (const auto& c : cases)
     {
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         setPlain (processor, "band9", -2.0f);
         const auto before = allValues (processor);
         load (processor, c.block);
@@ -136,7 +136,7 @@ TEST (HostState, MalformedBlocksChangeNothing)
         EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 0) << c.what;
     }
 
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     load (processor, blockFor (R"(<Parameters bandChannel="1"><PARAM id="band9" value="7.0"/></Parameters>)"));
     EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("band9")->load(), 7.0f) << "the root is matched ignoring case";
     EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 1);

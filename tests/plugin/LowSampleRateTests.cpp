@@ -71,7 +71,7 @@ struct Levels
 
 Levels run (const Scenario& s, const std::vector<int>& bands, double sampleRate)
 {
-    auto engine = std::make_unique<StrataEngine> (true, false);
+    auto engine = std::make_unique<VelaEngine> (true, false);
     engine->prepare ({ sampleRate, 512, 2 });
     for (const int band : bands)
     {
@@ -158,7 +158,7 @@ TEST (LowSampleRate, BandsAtOrAboveNyquistLeaveTheSignalAndTheGraphAlone)
 {
     for (const double rate : { 8000.0, 22050.0, 32000.0 })
     {
-        auto owner = std::make_unique<StrataEngine> (false, true);
+        auto owner = std::make_unique<VelaEngine> (false, true);
         auto& engine = *owner;
         engine.prepare ({ rate, 512, 2 });
         const int edge = highestBandBelowNyquist (rate);
@@ -174,7 +174,7 @@ TEST (LowSampleRate, BandsAtOrAboveNyquistLeaveTheSignalAndTheGraphAlone)
             EXPECT_EQ (engine.isBandAvailable (band), expected) << rate << " band " << band;
             if (! expected)
             {
-                const StrataEngine::ScopedSnapshot snapshot (engine, band);
+                const VelaEngine::ScopedSnapshot snapshot (engine, band);
                 ASSERT_TRUE (snapshot);
                 EXPECT_TRUE (snapshot->flat) << rate << " band " << band;
             }

@@ -22,17 +22,17 @@ constexpr int kBand8k = 103; // 7902.1 Hz
 
 // A worker that is never started: the test thread drives its scans, and may run
 // something "on the designing thread" in the middle of a design, or make designs fail.
-class ScriptedWorker : public StrataEngine::MatchedDesignThread
+class ScriptedWorker : public VelaEngine::MatchedDesignThread
 {
 public:
     using MatchedDesignThread::MatchedDesignThread;
 
     std::function<void()> duringNextDesign;
     bool failDesigns = false;
-    std::vector<StrataEngine::MatchedRequest> designed;
+    std::vector<VelaEngine::MatchedRequest> designed;
 
 protected:
-    Result designRequest (const StrataEngine::MatchedRequest& request) override
+    Result designRequest (const VelaEngine::MatchedRequest& request) override
     {
         designed.push_back (request);
         if (auto action = std::exchange (duringNextDesign, {}))
@@ -49,7 +49,7 @@ protected:
 
 juce::dsp::ProcessSpec stereoSpec (double sampleRate) { return { sampleRate, 512, 2 }; }
 
-void processSilence (StrataEngine& engine, int length)
+void processSilence (VelaEngine& engine, int length)
 {
     juce::AudioBuffer<float> buffer (2, length);
     buffer.clear();
@@ -61,7 +61,7 @@ void processSilence (StrataEngine& engine, int length)
     }
 }
 
-bool runsMatched (const StrataEngine& engine, int band)
+bool runsMatched (const VelaEngine& engine, int band)
 {
     const auto& filter = engine.hpeq[(size_t) band];
     return filter.instances[filter.current].matched;
@@ -87,7 +87,7 @@ double largestDeviationFromAnalogueDb (const std::vector<float>& ir, double samp
 }
 
 // Impulse response after any install and crossfade is over and the states are quiet again.
-std::vector<float> settledImpulseResponse (StrataEngine& engine)
+std::vector<float> settledImpulseResponse (VelaEngine& engine)
 {
     processSilence (engine, 4096);
     return impulseResponse (engine, 8192);
@@ -122,7 +122,7 @@ TEST (MatchedRequests, OnlyActiveBellsFromSevenPercentOfTheRateOutsideModernAsk)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        StrataEngine engine (false, false);
+        VelaEngine engine (false, false);
         engine.eqMode = c.mode;
         engine.prepare (stereoSpec (c.sampleRate));
         const int before = engine.matchedSlots[(size_t) c.band].requestSeq.load();
@@ -153,7 +153,7 @@ TEST (MatchedRequests, OnlyActiveBellsFromSevenPercentOfTheRateOutsideModernAsk)
 class MatchedHandOff : public ::testing::Test
 {
 protected:
-    StrataEngine engine { false, false };
+    VelaEngine engine { false, false };
     ScriptedWorker worker { engine };
 
     void SetUp() override
@@ -241,20 +241,20 @@ TEST_F (MatchedHandOff, ResultsForABandThatStoppedAskingAreNotInstalled)
     struct Case
     {
         const char* what;
-        std::function<void (StrataEngine&)> change;
+        std::function<void (VelaEngine&)> change;
         bool installed;
     };
     const Case cases[] {
-        { "nothing changed (control)", [] (StrataEngine&) {}, true },
-        { "switched to Modern mode", [] (StrataEngine& e) { e.eqMode = Modern; e.updateFilterCoefficients (kBand8k, true); }, false },
-        { "gain back to 0 dB", [] (StrataEngine& e) { e.setBandGain (kBand8k, 0.0f); }, false },
-        { "became a low shelf", [] (StrataEngine& e) { e.setBandFilterType (kBand8k, LowShelf); }, false },
+        { "nothing changed (control)", [] (VelaEngine&) {}, true },
+        { "switched to Modern mode", [] (VelaEngine& e) { e.eqMode = Modern; e.updateFilterCoefficients (kBand8k, true); }, false },
+        { "gain back to 0 dB", [] (VelaEngine& e) { e.setBandGain (kBand8k, 0.0f); }, false },
+        { "became a low shelf", [] (VelaEngine& e) { e.setBandFilterType (kBand8k, LowShelf); }, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        StrataEngine e (false, false);
+        VelaEngine e (false, false);
         ScriptedWorker w (e);
         e.prepare (stereoSpec (44100.0));
         e.setBandQ (kBand8k, 2.0);
@@ -269,7 +269,7 @@ TEST_F (MatchedHandOff, ResultsForABandThatStoppedAskingAreNotInstalled)
 
 TEST_F (MatchedHandOff, AFailedDesignLeavesTheBandOnItsRegularBell)
 {
-    StrataEngine plain (false, false); // never gets a matched design
+    VelaEngine plain (false, false); // never gets a matched design
     plain.prepare (stereoSpec (44100.0));
     plain.setBandQ (kBand8k, 2.0);
     plain.setBandGain (kBand8k, 6.0f);
@@ -322,7 +322,7 @@ TEST (MatchedEngine, RenderedHighBellsConvergeToTheAnalogueTarget)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, band " << c.band << ", " << c.gainDb << " dB");
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         setBand (processor, c.band, c.gainDb, c.q, Bell, c.slope);
         prepare (processor, c.sampleRate, 256);
         ASSERT_TRUE (processor.waitForMatchedDesigns (60000));
@@ -346,7 +346,7 @@ TEST (MatchedEngine, RenderedHighBellsConvergeToTheAnalogueTarget)
         EXPECT_LE (largestDeviationFromAnalogueDb (ir, c.sampleRate, f0, q, gainDb, order), 0.25);
 
         // The regular bell, squeezed against Nyquist, misses the same target by far.
-        StrataEngine plain (false, false);
+        VelaEngine plain (false, false);
         plain.prepare (stereoSpec (c.sampleRate));
         plain.setBandQ (c.band, c.q);
         plain.setBandSlope (c.band, c.slope);
@@ -361,7 +361,7 @@ TEST (MatchedEngine, DestructorReturnsWithDesignsPending)
     // goes away at once: the destructor must stop the worker mid-queue.
     for (int round = 0; round < 4; ++round)
     {
-        auto engine = std::make_unique<StrataEngine> (true, false);
+        auto engine = std::make_unique<VelaEngine> (true, false);
         engine->prepare (stereoSpec (96000.0));
         for (int pass = 0; pass < 3; ++pass)
             for (int band = 0; band < kNumBands; ++band)
@@ -380,7 +380,7 @@ TEST (MatchedEngine, EveryRequestWakesTheSleepingWorker)
     // Only requests wake the worker (waiting for it does not), so a request
     // whose wake-up got lost would time the wait out. Waiting for each design
     // lets the next request find the worker asleep or just finishing its scan.
-    StrataEngine engine (true, false);
+    VelaEngine engine (true, false);
     engine.prepare (stereoSpec (44100.0));
     engine.setBandQ (kBand8k, 2.0);
     for (int request = 0; request < 200; ++request)
@@ -392,7 +392,7 @@ TEST (MatchedEngine, EveryRequestWakesTheSleepingWorker)
 
 TEST (MatchedEngine, AnIdleWorkerLeavesAsSoonAsItIsStopped)
 {
-    StrataEngine engine (true, false);
+    VelaEngine engine (true, false);
     engine.prepare (stereoSpec (44100.0));
     engine.setBandGain (kBand8k, 6.0f);
     ASSERT_TRUE (engine.waitForMatchedDesigns (20000)); // nothing left: the worker goes to sleep
@@ -402,12 +402,12 @@ TEST (MatchedEngine, AnIdleWorkerLeavesAsSoonAsItIsStopped)
 
 TEST (MatchedEngine, WaitingWithoutAWorkerOrWithoutRequestsReturnsAtOnce)
 {
-    StrataEngine display (false, true);
+    VelaEngine display (false, true);
     display.prepare (stereoSpec (44100.0));
     display.setBandGain (kBand8k, 6.0f); // asks, but nobody will ever answer
     EXPECT_TRUE (display.waitForMatchedDesigns (0));
 
-    StrataEngine audio (true, false);
+    VelaEngine audio (true, false);
     audio.prepare (stereoSpec (44100.0));
     audio.setBandGain (kBand1k, 6.0f); // never asks
     EXPECT_TRUE (audio.waitForMatchedDesigns (0));
@@ -442,7 +442,7 @@ TEST (MatchedRendering, HighBellRendersAreBitIdenticalAndMatchedFromTheFirstBloc
     EXPECT_TRUE (first == second) << "two renders of the same input differ";
 
     // The same run in-process, with the designs settled before the first block.
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     for (int i = 0; i + 1 < settings.size(); i += 2)
         if (settings[i] == "--set")
             setPlain (processor, settings[i + 1].upToFirstOccurrenceOf ("=", false, false),

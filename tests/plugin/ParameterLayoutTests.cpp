@@ -4,7 +4,7 @@ using namespace testing_helpers;
 
 TEST (BandTable, AnchorRowsAndSemitoneSpacing)
 {
-    const auto& table = StrataEngine::getBandTable();
+    const auto& table = VelaEngine::getBandTable();
     ASSERT_EQ (table.size(), 121u);
 
     struct Row { int index; int note; int octave; const char* name; double frequency; };
@@ -31,15 +31,15 @@ TEST (BandTable, FilterTypeNamesFallBackToBell)
 {
     const char* names[] { "Bell", "Low Shelf", "High Shelf", "High Cut", "Low Cut", "Notch", "Band Pass", "All Pass" };
     for (int type = 0; type < 8; ++type)
-        EXPECT_EQ (StrataEngine::getFilterTypeName (type), names[type]);
-    EXPECT_EQ (StrataEngine::getFilterTypeName (-1), "Bell");
-    EXPECT_EQ (StrataEngine::getFilterTypeName (8), "Bell");
+        EXPECT_EQ (VelaEngine::getFilterTypeName (type), names[type]);
+    EXPECT_EQ (VelaEngine::getFilterTypeName (-1), "Bell");
+    EXPECT_EQ (VelaEngine::getFilterTypeName (8), "Bell");
 }
 
 class ParameterLayout : public ::testing::Test
 {
 protected:
-    HalcyonProcessor processor;
+    VelaProcessor processor;
 
     juce::RangedAudioParameter& param (int index)
     {
@@ -63,7 +63,7 @@ TEST_F (ParameterLayout, HostOrderIdsNamesAndVersionHints)
 
     for (int band = 0; band < kNumBands; ++band)
     {
-        const juce::String name (StrataEngine::getBandTable()[(size_t) band].name);
+        const juce::String name (VelaEngine::getBandTable()[(size_t) band].name);
         const int base = 7 + 4 * band;
         EXPECT_EQ (param (base).getParameterID(), "band" + juce::String (band));
         EXPECT_EQ (param (base + 1).getParameterID(), "bandQ" + juce::String (band));
@@ -77,8 +77,8 @@ TEST_F (ParameterLayout, HostOrderIdsNamesAndVersionHints)
         EXPECT_EQ (param (base + 3).getVersionHint(), 2);
     }
 
-    EXPECT_EQ (HalcyonProcessor::getBandQParamID (7), "bandQ7");
-    EXPECT_EQ (HalcyonProcessor::getBandTypeParamID (120), "bandType120");
+    EXPECT_EQ (VelaProcessor::getBandQParamID (7), "bandQ7");
+    EXPECT_EQ (VelaProcessor::getBandTypeParamID (120), "bandType120");
     EXPECT_EQ (param (490).getParameterID(), "bandSlope120");
 }
 

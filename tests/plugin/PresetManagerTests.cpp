@@ -14,14 +14,14 @@ using namespace renderer_helpers;
 
 namespace
 {
-float plain (HalcyonProcessor& p, const juce::String& id) { return p.parameters.getRawParameterValue (id)->load(); }
+float plain (VelaProcessor& p, const juce::String& id) { return p.parameters.getRawParameterValue (id)->load(); }
 
 juce::StringArray snapshotOrder()
 {
     juce::StringArray ids { "mix", "eqMode", "vintageConsole", "punchySustain", "shelfDip" };
     for (int b = 0; b < kNumBands; ++b)
-        ids.addArray ({ HalcyonProcessor::getBandParamID (b), HalcyonProcessor::getBandQParamID (b),
-                        HalcyonProcessor::getBandTypeParamID (b), HalcyonProcessor::getBandSlopeParamID (b) });
+        ids.addArray ({ VelaProcessor::getBandParamID (b), VelaProcessor::getBandQParamID (b),
+                        VelaProcessor::getBandTypeParamID (b), VelaProcessor::getBandSlopeParamID (b) });
     return ids;
 }
 
@@ -36,7 +36,7 @@ class PresetLibrary : public ::testing::Test
 {
 protected:
     TemporaryHome home;
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     PresetManager library { processor };
 
     juce::File userFolder() const { return home.home.getChildFile ("Documents/KITE EQ/Presets"); }
@@ -58,10 +58,10 @@ protected:
 
     void expectBandAtDefault (int band)
     {
-        EXPECT_FLOAT_EQ (plain (processor, HalcyonProcessor::getBandParamID (band)), 0.0f) << band;
-        EXPECT_NEAR (plain (processor, HalcyonProcessor::getBandQParamID (band)), 4.318f, 1e-4f) << band;
-        EXPECT_FLOAT_EQ (plain (processor, HalcyonProcessor::getBandTypeParamID (band)), 0.0f) << band;
-        EXPECT_FLOAT_EQ (plain (processor, HalcyonProcessor::getBandSlopeParamID (band)), 0.0f) << band;
+        EXPECT_FLOAT_EQ (plain (processor, VelaProcessor::getBandParamID (band)), 0.0f) << band;
+        EXPECT_NEAR (plain (processor, VelaProcessor::getBandQParamID (band)), 4.318f, 1e-4f) << band;
+        EXPECT_FLOAT_EQ (plain (processor, VelaProcessor::getBandTypeParamID (band)), 0.0f) << band;
+        EXPECT_FLOAT_EQ (plain (processor, VelaProcessor::getBandSlopeParamID (band)), 0.0f) << band;
         EXPECT_EQ (processor.getAudioEngine().bandChannel[(size_t) band].load(), 0) << band;
         EXPECT_EQ (processor.getDisplayEngine().bandChannel[(size_t) band].load(), 0) << band;
     }
@@ -622,7 +622,7 @@ TEST_F (RendererPresets, AppliesAPresetByNameOrFileBeforeTheSetValues)
     // The same document as a file on disk renders identically.
     juce::String resourceText;
     {
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         PresetManager library (processor);
         library.rescan();
         auto document = library.readPresetXml (library.presets[(size_t) library.indexOfName ("Utility - Telephone FX")]);

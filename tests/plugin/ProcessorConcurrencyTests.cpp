@@ -21,14 +21,14 @@ constexpr int kBlock = 256;
 constexpr int kChanges = 60;
 
 // Band 40 shaped so that it is processed (and its bypass read) in every block.
-void shapeBands (HalcyonProcessor& p)
+void shapeBands (VelaProcessor& p)
 {
     setBand (p, 40, 6.0f, 2.0f);
     setBand (p, 47, -4.0f, 1.0f, 2);
     setBand (p, 90, 3.0f, 8.0f);
 }
 
-juce::MemoryBlock stateOf (HalcyonProcessor& p)
+juce::MemoryBlock stateOf (VelaProcessor& p)
 {
     juce::MemoryBlock block;
     p.getStateInformation (block);
@@ -39,7 +39,7 @@ juce::MemoryBlock stateOf (HalcyonProcessor& p)
 class AudioThread
 {
 public:
-    explicit AudioThread (HalcyonProcessor& p) : processor (p)
+    explicit AudioThread (VelaProcessor& p) : processor (p)
     {
         thread = std::thread ([this] { run(); });
         while (blocks.load() < 4)
@@ -76,7 +76,7 @@ private:
         }
     }
 
-    HalcyonProcessor& processor;
+    VelaProcessor& processor;
     std::atomic<bool> running { true };
     std::atomic<bool> finite { true };
     std::atomic<int> blocks { 0 };
@@ -86,7 +86,7 @@ private:
 struct Session
 {
     TemporaryHome home; // the preset library's user folder
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     PresetManager library { processor };
     std::array<juce::MemoryBlock, 2> states;
 };
@@ -179,7 +179,7 @@ TEST (ProcessorConcurrency, MessageThreadChangesReachTheRunningAudioThread)
         {
             ASSERT_EQ (engine.bandBypass[(size_t) band].load(), s.processor.isBandBypassed (band)) << "band " << band;
             ASSERT_EQ (engine.bandChannel[(size_t) band].load(), s.processor.getBandChannel (band)) << "band " << band;
-            const float gain = s.processor.parameters.getRawParameterValue (HalcyonProcessor::getBandParamID (band))->load();
+            const float gain = s.processor.parameters.getRawParameterValue (VelaProcessor::getBandParamID (band))->load();
             ASSERT_NEAR (engine.bandGainDb[(size_t) band], gain, 1e-3f) << "band " << band;
         }
     }

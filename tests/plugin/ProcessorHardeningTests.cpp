@@ -39,14 +39,14 @@ void expectBitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuf
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << where << ": channel " << ch << " sample " << i;
 }
 
-juce::MemoryBlock stateOf (HalcyonProcessor& processor)
+juce::MemoryBlock stateOf (VelaProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     return block;
 }
 
-void load (HalcyonProcessor& processor, const juce::MemoryBlock& block)
+void load (VelaProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), (int) block.getSize());
 }
@@ -60,7 +60,7 @@ struct BandSetup
     int mode;
 };
 
-void apply (HalcyonProcessor& p, const BandSetup& s)
+void apply (VelaProcessor& p, const BandSetup& s)
 {
     setBand (p, s.band, s.gain, s.q, s.type, s.slope);
     setPlain (p, "eqMode", (float) s.mode);
@@ -88,7 +88,7 @@ TEST (NonFiniteRecovery, EveryStageRecoversFromOnePoisonedSample)
     constexpr int kLength = 24000, kPoisonAt = 1000, kBlock = 256;
     for (const auto& setup : setups)
     {
-        HalcyonProcessor clean;
+        VelaProcessor clean;
         apply (clean, setup);
         prepare (clean, 48000.0, kBlock);
         auto reference = noise (2, kLength, 7);
@@ -97,7 +97,7 @@ TEST (NonFiniteRecovery, EveryStageRecoversFromOnePoisonedSample)
         for (const float poison : poisons)
         {
             const auto where = std::string (setup.name) + " poisoned with " + std::to_string (poison);
-            HalcyonProcessor processor;
+            VelaProcessor processor;
             apply (processor, setup);
             prepare (processor, 48000.0, kBlock);
             auto signal = noise (2, kLength, 7);
@@ -147,7 +147,7 @@ TEST (NonFiniteParameters, AutomatedNaNKeepsTheLastValidValue)
 
     for (const auto& c : cases)
     {
-        HalcyonProcessor reference, automated;
+        VelaProcessor reference, automated;
         for (auto* p : { &reference, &automated })
         {
             apply (*p, c.setup);
@@ -182,7 +182,7 @@ TEST (NonFiniteParameters, StoredNonFiniteValuesTakeTheDefault)
     for (const auto* id : ids)
         for (const auto* text : texts)
         {
-            HalcyonProcessor source;
+            VelaProcessor source;
             setPlain (source, "band61", 4.5f);
             auto xml = juce::parseXML (juce::String::fromUTF8 ((const char*) stateOf (source).getData() + 8));
             ASSERT_NE (xml, nullptr);
@@ -190,9 +190,9 @@ TEST (NonFiniteParameters, StoredNonFiniteValuesTakeTheDefault)
                 if (param->getStringAttribute ("id") == id)
                     param->setAttribute ("value", text);
             juce::MemoryBlock block;
-            HalcyonProcessor::copyXmlToBinary (*xml, block);
+            VelaProcessor::copyXmlToBinary (*xml, block);
 
-            HalcyonProcessor target;
+            VelaProcessor target;
             setPlain (target, id, 0.7f * target.parameters.getParameterRange (id).end);
             load (target, block);
 
@@ -216,7 +216,7 @@ TEST (OversampledMix, DryAndWetAddInPhase)
         {
             const auto responseAtMix = [&] (float mix)
             {
-                HalcyonProcessor processor;
+                VelaProcessor processor;
                 setPlain (processor, "eqMode", (float) m.mode);
                 setPlain (processor, "vintageConsole", (float) m.voice);
                 setPlain (processor, "mix", mix);
@@ -255,7 +255,7 @@ TEST (HostBypass, PassesTheInputDelayedByTheReportedLatency)
 {
     for (const int mode : { Normal, Console, MasterTube })
     {
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         setBand (processor, 60, 9.0f, 2.0f);
         setPlain (processor, "eqMode", (float) mode);
         prepare (processor, 48000.0, 128);
@@ -294,12 +294,12 @@ TEST (SettledRestore, StateRestoredBeforeTheFirstBlockStartsSettled)
 
     for (const auto& setup : setups)
     {
-        HalcyonProcessor configured;
+        VelaProcessor configured;
         apply (configured, setup);
         setPlain (configured, "mix", 0.8f);
         const auto state = stateOf (configured);
 
-        HalcyonProcessor allAlong, restoredLate;
+        VelaProcessor allAlong, restoredLate;
         load (allAlong, state);
         for (auto* p : { &allAlong, &restoredLate })
         {
@@ -322,7 +322,7 @@ TEST (SettledRestore, OfflineBouncesAreRepeatable)
 {
     const auto bounce = []
     {
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         return bounceAutomatedHighBell (processor);
     };
 

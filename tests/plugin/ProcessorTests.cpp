@@ -74,7 +74,7 @@ TEST (DelayLine, AnySequenceOfBlocksIsAPureDelay)
 
 TEST (Processor, FixedHostAnswersAndBusLayouts)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     EXPECT_EQ (processor.getName(), "VELA EQ Iris");
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
@@ -98,7 +98,7 @@ TEST (Processor, FixedHostAnswersAndBusLayouts)
 
 TEST (Processor, InactiveOutputIsTheInputDelayedByTheLatency)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     setBand (processor, 60, 12.0f, 2.0f);
     setPlain (processor, "active", 0.0f);
     prepare (processor, 48000.0, 256);
@@ -119,7 +119,7 @@ TEST (Processor, HostBlocksSplitIntoSubBlocksOf128)
     // of 7 × 128 + 104.
     const auto render = [] (std::initializer_list<int> blocks)
     {
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         setBand (processor, 60, 0.0f, 2.0f);
         prepare (processor, 48000.0, 1000);
         // A change made before the first block takes effect at once; the ramp
@@ -128,7 +128,7 @@ TEST (Processor, HostBlocksSplitIntoSubBlocksOf128)
         warmUp.clear();
         juce::MidiBuffer midi;
         processor.processBlock (warmUp, midi);
-        setPlain (processor, HalcyonProcessor::getBandParamID (60), 12.0f);
+        setPlain (processor, VelaProcessor::getBandParamID (60), 12.0f);
 
         auto buffer = sine (2, 1000, 659.0, 48000.0, 0.25f);
         int start = 0;
@@ -155,7 +155,7 @@ TEST (Processor, BlocksLongerThanPreparedAreProcessedInPreparedChunks)
 {
     const auto render = [] (int hostBlock)
     {
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         setBand (processor, 60, 6.0f, 2.0f);
         setPlain (processor, "mix", 0.5f); // keeps the dry copy in use
         prepare (processor, 48000.0, 256);
@@ -168,7 +168,7 @@ TEST (Processor, BlocksLongerThanPreparedAreProcessedInPreparedChunks)
 
 TEST (Processor, ParameterChangesRampWithoutClicks)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     prepare (processor, 48000.0, 512);
 
     const double frequency = bandFrequency (60);
@@ -201,7 +201,7 @@ TEST (Processor, MixRampsOverTwentyMilliseconds)
 {
     const auto make = [] (float mix)
     {
-        auto processor = std::make_unique<HalcyonProcessor>();
+        auto processor = std::make_unique<VelaProcessor>();
         setBand (*processor, 60, 12.0f, 2.0f);
         setPlain (*processor, "mix", mix);
         prepare (*processor, 48000.0, 480);
@@ -234,7 +234,7 @@ TEST (Processor, MixRampsOverTwentyMilliseconds)
 
 TEST (Processor, AuditionRunsOnlyTheTwoBandPasses)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     setBand (processor, 60, 12.0f, 3.0f);
     setBand (processor, 30, -12.0f, 1.0f);
     setPlain (processor, "selectedBand", 60.0f);
@@ -270,7 +270,7 @@ TEST (Processor, PrepareStartsEveryBandClean)
     // Parameters pushed into the engine before prepare would switch bell
     // instances (Q and order differ from the defaults) and start crossfades
     // that prepare must not carry over.
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     setBand (processor, 60, 6.0f, 1.5f, Bell, 0.5f);
     setBand (processor, 80, -6.0f, 9.0f, Bell, 1.0f);
     for (const double rate : { 96000.0, 44100.0 })
@@ -283,7 +283,7 @@ TEST (Processor, PrepareStartsEveryBandClean)
         }
     }
 
-    HalcyonProcessor fresh;
+    VelaProcessor fresh;
     setBand (fresh, 60, 6.0f, 1.5f, Bell, 0.5f);
     setBand (fresh, 80, -6.0f, 9.0f, Bell, 1.0f);
     prepare (fresh, 44100.0, 512);
@@ -296,7 +296,7 @@ TEST (Processor, PrepareStartsEveryBandClean)
 
 TEST (Processor, MonoProcessesTheSameAsTheLeftChannelOfStereo)
 {
-    HalcyonProcessor mono, stereo;
+    VelaProcessor mono, stereo;
     for (auto* p : { &mono, &stereo })
         setBand (*p, 60, 6.0f, 2.0f);
     prepare (mono, 48000.0, 512, 1);
@@ -312,7 +312,7 @@ TEST (Processor, MonoProcessesTheSameAsTheLeftChannelOfStereo)
 // band had been idle before.
 TEST (Processor, IdleBandsWakeOnEveryKindOfChange)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     prepare (processor, 48000.0, 512);
     auto& engine = processor.getAudioEngine();
     juce::AudioBuffer<float> buffer (2, 512);

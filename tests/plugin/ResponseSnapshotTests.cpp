@@ -8,8 +8,8 @@ using namespace testing_helpers;
 
 namespace
 {
-using Snapshot = StrataEngine::BandResponseSnapshot;
-using ScopedSnapshot = StrataEngine::ScopedSnapshot;
+using Snapshot = VelaEngine::BandResponseSnapshot;
+using ScopedSnapshot = VelaEngine::ScopedSnapshot;
 
 juce::dsp::ProcessSpec stereo (double sampleRate) { return { sampleRate, 512, 2 }; }
 
@@ -26,7 +26,7 @@ struct DesignCase
 
 // The order the editor and the processor use: type first, because turning a
 // band into a cut resets its Q.
-void apply (StrataEngine& engine, const DesignCase& s)
+void apply (VelaEngine& engine, const DesignCase& s)
 {
     engine.eqMode = s.eqMode;
     engine.shelfDip = s.shelfDip;
@@ -89,9 +89,9 @@ TEST (BandResponseSnapshot, DisplayMagnitudeMatchesTheAudioEnginesImpulseRespons
     const double sampleRate = 48000.0;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << StrataEngine::getFilterTypeName (c.type) << ", band " << c.band << ", "
+        SCOPED_TRACE (testing::Message() << VelaEngine::getFilterTypeName (c.type) << ", band " << c.band << ", "
                                          << c.gainDb << " dB, Q " << c.q << ", slope " << c.slope << ", mode " << c.eqMode);
-        StrataEngine audio (false, false), display (false, true);
+        VelaEngine audio (false, false), display (false, true);
         audio.prepare (stereo (sampleRate));
         display.prepare (stereo (sampleRate));
         apply (audio, c);
@@ -129,7 +129,7 @@ TEST (BandResponseSnapshot, HighBellsShowTheAnalogueTargetTheMatchedAudioConverg
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, band " << c.band << ", " << c.gainDb << " dB");
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         setBand (processor, c.band, c.gainDb, c.q, Bell, c.slope);
         prepare (processor, c.sampleRate, 256);
         ASSERT_TRUE (processor.waitForMatchedDesigns (60000));
@@ -188,7 +188,7 @@ TEST (BandResponseSnapshot, BandsThatDoNotShapeAreFlat)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        StrataEngine display (false, true);
+        VelaEngine display (false, true);
         display.prepare (stereo (44100.0));
         for (const auto& step : c.steps)
             apply (display, step);
@@ -204,11 +204,11 @@ TEST (BandResponseSnapshot, BandsThatDoNotShapeAreFlat)
 //==============================================================================
 TEST (BandResponseSnapshotStore, OnlyAPublishingEngineHasRecordsAndOnlyForRealBands)
 {
-    StrataEngine audio (false, false);
+    VelaEngine audio (false, false);
     EXPECT_EQ (audio.snapshotStore, nullptr);
     EXPECT_FALSE (ScopedSnapshot (audio, 10));
 
-    StrataEngine display (false, true);
+    VelaEngine display (false, true);
     EXPECT_FALSE (ScopedSnapshot (display, -1));
     EXPECT_FALSE (ScopedSnapshot (display, kNumBands));
     display.publishBandResponseSnapshot (kNumBands); // ignored, no crash
@@ -234,7 +234,7 @@ TEST (BandResponseSnapshotStore, OnlyAPublishingEngineHasRecordsAndOnlyForRealBa
 
 TEST (BandResponseSnapshotStore, PublishingRotatesAroundRecordsThatReadersHold)
 {
-    StrataEngine display (false, true);
+    VelaEngine display (false, true);
     display.prepare (stereo (44100.0));
     const int band = 70;
     const double centre = bandFrequency (band);
@@ -291,7 +291,7 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
     // What each design looks like when it is published on its own.
     std::vector<std::array<double, 4>> expected;
     {
-        StrataEngine reference (false, true);
+        VelaEngine reference (false, true);
         reference.prepare (stereo (sampleRate));
         for (const auto& d : designs)
         {
@@ -304,7 +304,7 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
         }
     }
 
-    StrataEngine display (false, true);
+    VelaEngine display (false, true);
     display.prepare (stereo (sampleRate));
 
     std::atomic<bool> writerDone { false };

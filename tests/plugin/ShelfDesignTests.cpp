@@ -13,9 +13,9 @@ constexpr double kSampleRate = 48000.0;
 constexpr double kDefaultQ = 4.318;
 constexpr double kResonanceLimitDb = 6.0;
 
-std::unique_ptr<StrataEngine> shelfEngine (int mode, float dip = 0.5f, bool publish = false)
+std::unique_ptr<VelaEngine> shelfEngine (int mode, float dip = 0.5f, bool publish = false)
 {
-    auto engine = std::make_unique<StrataEngine> (false, publish);
+    auto engine = std::make_unique<VelaEngine> (false, publish);
     engine->eqMode = mode;
     engine->shelfDip = dip;
     engine->prepare ({ kSampleRate, 512, 2 });
@@ -23,7 +23,7 @@ std::unique_ptr<StrataEngine> shelfEngine (int mode, float dip = 0.5f, bool publ
 }
 
 
-double designedDb (const StrataEngine& engine, int band, double hz)
+double designedDb (const VelaEngine& engine, int band, double hz)
 {
     double m = 1.0;
     for (int k = 0; k < engine.stageCoefficientCount[(size_t) band]; ++k)
@@ -33,7 +33,7 @@ double designedDb (const StrataEngine& engine, int band, double hz)
 
 // Lowest and highest level of the designed response on a dense log grid from
 // 10 Hz to just below Nyquist.
-juce::Range<double> designedExtremes (const StrataEngine& engine, int band)
+juce::Range<double> designedExtremes (const VelaEngine& engine, int band)
 {
     const double top = 0.4999 * engine.sampleRate;
     constexpr int points = 600;
@@ -49,7 +49,7 @@ juce::Range<double> designedExtremes (const StrataEngine& engine, int band)
 
 // How far a shelf's response at hz is from the ideal step: the gain on the
 // shelf's side of the corner, 0 dB on the other.
-double distanceFromStep (const StrataEngine& engine, int band, int type, float gainDb, double hz)
+double distanceFromStep (const VelaEngine& engine, int band, int type, float gainDb, double hz)
 {
     const bool onGainSide = (type == LowShelf) == (hz < bandFrequency (band));
     return std::abs ((onGainSide ? gainDb : 0.0) - designedDb (engine, band, hz));
@@ -147,7 +147,7 @@ TEST (ShelfDesign, ProcessedAudioAndGraphFollowTheDesign)
 
     for (const auto& c : cases)
     {
-        HalcyonProcessor processor;
+        VelaProcessor processor;
         setBand (processor, c.band, c.gain, c.q, c.type, c.slope);
         prepare (processor, kSampleRate, 512);
         const auto where = ::testing::Message() << "type " << c.type << " band " << c.band << " gain " << c.gain << " q " << c.q;
@@ -159,7 +159,7 @@ TEST (ShelfDesign, ProcessedAudioAndGraphFollowTheDesign)
 
         auto display = shelfEngine (Normal, 0.5f, true);
         shapeBand (*display, c.band, c.type, c.gain, c.q, c.slope);
-        const StrataEngine::ScopedSnapshot snapshot (*display, c.band);
+        const VelaEngine::ScopedSnapshot snapshot (*display, c.band);
         ASSERT_TRUE (snapshot) << where;
 
         const double corner = bandFrequency (c.band);

@@ -22,7 +22,7 @@ constexpr int kToneBand = 39;
 constexpr double kToneHz = 196.0;
 constexpr float kToneAmplitude = 0.5f;
 
-using Edit = std::function<void (HalcyonProcessor&)>;
+using Edit = std::function<void (VelaProcessor&)>;
 
 // Level of the tone in a Hann-windowed stretch, in dB relative to full scale
 // amplitude (a sine of amplitude 1 reads 0 dB).
@@ -42,7 +42,7 @@ double toneLevelDb (const juce::AudioBuffer<float>& buffer, int channel, int sta
 
 struct Rig
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
 
     explicit Rig (const Edit& setup, int blockSize = kBlock)
     {
@@ -78,22 +78,22 @@ struct Rig
 
 Edit bell (float gain, float q = 4.318f, int type = Bell, float slope = 0.0f)
 {
-    return [=] (HalcyonProcessor& p) { setBand (p, kToneBand, gain, q, type, slope); };
+    return [=] (VelaProcessor& p) { setBand (p, kToneBand, gain, q, type, slope); };
 }
 
 Edit routing (int channel, bool bypassed)
 {
-    return [=] (HalcyonProcessor& p) { p.setBandRouting (kToneBand, channel, bypassed); };
+    return [=] (VelaProcessor& p) { p.setBandRouting (kToneBand, channel, bypassed); };
 }
 
 Edit both (Edit a, Edit b)
 {
-    return [=] (HalcyonProcessor& p) { a (p), b (p); };
+    return [=] (VelaProcessor& p) { a (p), b (p); };
 }
 
 Edit plain (const char* id, float value)
 {
-    return [=] (HalcyonProcessor& p) { setPlain (p, id, value); };
+    return [=] (VelaProcessor& p) { setPlain (p, id, value); };
 }
 } // namespace
 
@@ -123,7 +123,7 @@ TEST (SoundInMotion, BandStepsAndSwitchesDoNotClick)
         { "boosted band to side only", bell (12.0f), routing (2, false) },
         { "side only back to stereo", both (bell (12.0f), routing (2, false)), routing (0, false) },
         { "another band routed beside a boosted one", bell (12.0f),
-          [] (HalcyonProcessor& p) { p.setBandRouting (80, 1, false); } },
+          [] (VelaProcessor& p) { p.setBandRouting (80, 1, false); } },
     };
 
     for (const auto& c : cases)
@@ -237,7 +237,7 @@ namespace
 // The processor's designer, slowed where it hurts most: between announcing a
 // result and telling the audio thread to look for it. The pause widens that
 // moment so the test does not depend on luck; nothing here measures time.
-class SlowDesigner : public StrataEngine::MatchedDesignThread
+class SlowDesigner : public VelaEngine::MatchedDesignThread
 {
 public:
     using MatchedDesignThread::MatchedDesignThread;
@@ -248,7 +248,7 @@ protected:
 
 juce::AudioBuffer<float> offlineBounce (bool slowDesigner)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     if (slowDesigner)
         processor.getAudioEngine().replaceMatchedDesignThread (
             std::make_unique<SlowDesigner> (processor.getAudioEngine()));

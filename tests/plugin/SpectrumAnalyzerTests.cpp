@@ -214,7 +214,7 @@ TEST (SpectrumAnalyzer, SilentInputStopsReportingChangesOnceTheLevelsRestOnTheFl
 
 TEST (SpectrumAnalyzer, ProcessorFeedsItsFinalMonoOutputAndResetsWithPrepare)
 {
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     prepare (processor, 48000.0, 512);
     auto& a = processor.analyser;
     EXPECT_EQ (a.getSampleRate(), 48000.0);

@@ -29,7 +29,7 @@ TEST (StagePrecision, ResponseNearDcDoesNotDependOnTheLevel)
     for (const auto& c : cases)
         for (const double amplitude : { 1.0e-2, 1.0e-5 }) // -40 and -100 dBFS
         {
-            StrataEngine engine (false, false);
+            VelaEngine engine (false, false);
             engine.setBandFilterType (kBand, c.type);
             engine.setBandGain (kBand, c.gain);
             engine.setBandQ (kBand, 0.7071);
@@ -60,7 +60,7 @@ TEST (StagePrecision, OutputDoesNotDependOnTheHostBlockSize)
     {
         const auto render = [type] (int blockSize)
         {
-            HalcyonProcessor processor;
+            VelaProcessor processor;
             setBand (processor, 10, 6.0f, 0.9f, type, 0.6f);
             prepare (processor, 96000.0, blockSize);
             auto buffer = noise (2, 8192, 3);

@@ -49,7 +49,7 @@ TEST (XmlNesting, DeepDocumentsAreRefusedEverywhereTheyAreRead)
     EXPECT_NE (parseStoredXml (shallow.data(), shallow.size()), nullptr);
 
     // Host state: refused, nothing changes.
-    HalcyonProcessor processor;
+    VelaProcessor processor;
     setPlain (processor, "band40", 5.0f);
     juce::MemoryOutputStream block;
     block.writeInt (0x21324356);

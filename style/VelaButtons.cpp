@@ -1,6 +1,6 @@
 // Buttons, toggles, text editors and combo boxes.
 
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 namespace
 {
@@ -41,7 +41,7 @@ void paintUtilityPad (juce::Graphics& g, juce::Button& button, juce::Colour acce
 void paintColouredFace (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour colour,
                         juce::Colour accent, bool hovered, bool pressed)
 {
-    const bool warm = StrataLookAndFeel::isWarmColour (colour);
+    const bool warm = VelaLookAndFeel::isWarmColour (colour);
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
 
     // Layered drop shadows: wide and soft, then tight, then the contact edge.
@@ -208,7 +208,7 @@ void drawUtilityGlyph (juce::Graphics& g, juce::TextButton& button, const juce::
 }
 } // namespace
 
-void StrataLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+void VelaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
                                               const juce::Colour& backgroundColour,
                                               bool hovered, bool pressed)
 {
@@ -220,7 +220,7 @@ void StrataLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
         paintFlatFace (g, button, accentColour, hovered, pressed);
 }
 
-void StrataLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool hovered, bool pressed)
+void VelaLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool hovered, bool pressed)
 {
     const auto bounds = button.getLocalBounds();
     const auto text = button.getButtonText();
@@ -281,7 +281,7 @@ void StrataLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
     g.drawText (text, bounds, juce::Justification::centred, false);
 }
 
-void StrataLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool hovered, bool)
+void VelaLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool hovered, bool)
 {
     const auto w = (float) button.getWidth() - 4.0f, h = (float) button.getHeight() - 4.0f;
     const auto radius = (w > 0.0f && h > 0.0f) ? juce::jmin (w, h) * 0.5f : 0.0f;
@@ -302,7 +302,7 @@ void StrataLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     }
 }
 
-void StrataLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+void VelaLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     const auto w = (float) width, h = (float) height;
     fillVertical (g, { 0.0f, 0.0f, w, h }, 3.0f, juce::Colour (0xFF060608), juce::Colour (0xFF0E0E10));
@@ -320,12 +320,12 @@ void StrataLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, 
     }
 }
 
-void StrataLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+void VelaLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     paintTextEditorOutline (g, width, height, editor.hasKeyboardFocus (true));
 }
 
-void StrataLookAndFeel::paintTextEditorOutline (juce::Graphics& g, int width, int height, bool focused) const
+void VelaLookAndFeel::paintTextEditorOutline (juce::Graphics& g, int width, int height, bool focused) const
 {
     const auto w = (float) width, h = (float) height;
 
@@ -349,7 +349,7 @@ void StrataLookAndFeel::paintTextEditorOutline (juce::Graphics& g, int width, in
     }
 }
 
-void StrataLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
+void VelaLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
                                       int, int, int, int, juce::ComboBox& box)
 {
     const bool highlighted = isButtonDown || box.isMouseOver (true) || box.isPopupActive();
@@ -383,7 +383,7 @@ void StrataLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
     g.strokePath (chevron, thin);
 }
 
-void StrataLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+void VelaLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (6, 1, box.getWidth() - box.getHeight() - 6, box.getHeight());
     label.setFont (getComboBoxFont (box));

@@ -1,21 +1,21 @@
 // The rack hardware: faceplate, rack plates from the plate map, silkscreen,
 // and the area-averaging resampler the plates are built with.
 
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
-#include "KiteEQData.h"
+#include "VelaData.h"
 
 #include <cmath>
 #include <vector>
 
-const juce::Image& StrataLookAndFeel::velaPlateMap()
+const juce::Image& VelaLookAndFeel::velaPlateMap()
 {
-    static const juce::Image map = juce::ImageCache::getFromMemory (KiteEQData::vela_plate_map_png,
-                                                                    KiteEQData::vela_plate_map_pngSize);
+    static const juce::Image map = juce::ImageCache::getFromMemory (VelaData::vela_plate_map_png,
+                                                                    VelaData::vela_plate_map_pngSize);
     return map;
 }
 
-void StrataLookAndFeel::paintFaceplate (juce::Graphics& g, juce::Rectangle<int> area) const
+void VelaLookAndFeel::paintFaceplate (juce::Graphics& g, juce::Rectangle<int> area) const
 {
     const auto a = area.toFloat();
     g.setColour (plateColour);
@@ -39,12 +39,12 @@ void StrataLookAndFeel::paintFaceplate (juce::Graphics& g, juce::Rectangle<int> 
     g.fillRect (a.withTop (a.getBottom() - 80.0f));
 }
 
-void StrataLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<float> area, int side) const
+void VelaLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<float> area, int side) const
 {
     paintVelaRackPlate (g, area, side, velaPlateMap());
 }
 
-void StrataLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<float> area, int side,
+void VelaLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<float> area, int side,
                                             const juce::Image& plateMap) const
 {
     if (! plateMap.isValid())
@@ -84,7 +84,7 @@ void StrataLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<f
     g.drawImage (plate, area, juce::RectanglePlacement::stretchToFit);
 }
 
-juce::Image StrataLookAndFeel::areaDownsample (const juce::Image& source, int width, int height)
+juce::Image VelaLookAndFeel::areaDownsample (const juce::Image& source, int width, int height)
 {
     width = juce::jmax (1, width);
     height = juce::jmax (1, height);
@@ -136,7 +136,7 @@ juce::Image StrataLookAndFeel::areaDownsample (const juce::Image& source, int wi
     return result;
 }
 
-void StrataLookAndFeel::paintSilkscreen (juce::Graphics& g, const juce::Path& legend, float shadowOffset) const
+void VelaLookAndFeel::paintSilkscreen (juce::Graphics& g, const juce::Path& legend, float shadowOffset) const
 {
     if (legend.isEmpty())
         return;

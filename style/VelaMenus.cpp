@@ -1,6 +1,6 @@
 // Popup menus and tooltips.
 
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 namespace
 {
@@ -14,7 +14,7 @@ juce::ColourGradient fadedLine (juce::Colour colour, float alpha, float left, fl
 }
 } // namespace
 
-void StrataLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+void VelaLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     const auto w = (float) width, h = (float) height;
 
@@ -33,7 +33,7 @@ void StrataLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, i
     g.drawRoundedRectangle ({ 0.5f, 0.5f, w - 1.0f, h - 1.0f }, 5.0f, 0.6f);
 }
 
-void StrataLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+void VelaLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
                                            bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
                                            bool, const juce::String& text, const juce::String&,
                                            const juce::Drawable*, const juce::Colour*)
@@ -99,7 +99,7 @@ void StrataLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     g.drawText (text, textArea, juce::Justification::centredLeft, true);
 }
 
-void StrataLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+void VelaLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
                                                     const juce::String& sectionName)
 {
     const auto r = area.toFloat();
@@ -114,7 +114,7 @@ void StrataLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juc
     g.fillRect (left, r.getY() + r.getHeight() - 2.0f, right - left, 0.5f);
 }
 
-void StrataLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int,
+void VelaLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int,
                                                    int& idealWidth, int& idealHeight)
 {
     if (isSeparator)
@@ -128,7 +128,7 @@ void StrataLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, boo
     idealHeight = 28;
 }
 
-juce::Rectangle<int> StrataLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+juce::Rectangle<int> VelaLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                           juce::Rectangle<int> parentArea)
 {
     const auto font = fontFor (getUiMediumTypeface(), 11.0f);
@@ -143,7 +143,7 @@ juce::Rectangle<int> StrataLookAndFeel::getTooltipBounds (const juce::String& ti
     return { x, y, width, height };
 }
 
-void StrataLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+void VelaLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     const auto w = (float) width, h = (float) height;
 

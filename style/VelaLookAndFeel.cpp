@@ -1,6 +1,6 @@
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
-#include "KiteEQData.h"
+#include "VelaData.h"
 
 namespace
 {
@@ -26,28 +26,28 @@ juce::Typeface::Ptr createEmbeddedTypeface (const char* data, int size)
 }
 } // namespace
 
-const juce::Typeface::Ptr& StrataLookAndFeel::getUiRegularTypeface()
+const juce::Typeface::Ptr& VelaLookAndFeel::getUiRegularTypeface()
 {
-    static const juce::Typeface::Ptr tf = createEmbeddedTypeface (KiteEQData::ArchivoRegular_ttf,
-                                                                  KiteEQData::ArchivoRegular_ttfSize);
+    static const juce::Typeface::Ptr tf = createEmbeddedTypeface (VelaData::ArchivoRegular_ttf,
+                                                                  VelaData::ArchivoRegular_ttfSize);
     return tf;
 }
 
-const juce::Typeface::Ptr& StrataLookAndFeel::getUiMediumTypeface()
+const juce::Typeface::Ptr& VelaLookAndFeel::getUiMediumTypeface()
 {
-    static const juce::Typeface::Ptr tf = createEmbeddedTypeface (KiteEQData::ArchivoMedium_ttf,
-                                                                  KiteEQData::ArchivoMedium_ttfSize);
+    static const juce::Typeface::Ptr tf = createEmbeddedTypeface (VelaData::ArchivoMedium_ttf,
+                                                                  VelaData::ArchivoMedium_ttfSize);
     return tf;
 }
 
-const juce::Typeface::Ptr& StrataLookAndFeel::getUiSemiBoldTypeface()
+const juce::Typeface::Ptr& VelaLookAndFeel::getUiSemiBoldTypeface()
 {
-    static const juce::Typeface::Ptr tf = createEmbeddedTypeface (KiteEQData::ArchivoSemiBold_ttf,
-                                                                  KiteEQData::ArchivoSemiBold_ttfSize);
+    static const juce::Typeface::Ptr tf = createEmbeddedTypeface (VelaData::ArchivoSemiBold_ttf,
+                                                                  VelaData::ArchivoSemiBold_ttfSize);
     return tf;
 }
 
-juce::Font StrataLookAndFeel::fontFor (const juce::Typeface::Ptr& face, float height)
+juce::Font VelaLookAndFeel::fontFor (const juce::Typeface::Ptr& face, float height)
 {
     if (face == nullptr)
         return juce::Font().withHeight (height);
@@ -55,37 +55,37 @@ juce::Font StrataLookAndFeel::fontFor (const juce::Typeface::Ptr& face, float he
     return juce::Font (face).withHeight (height);
 }
 
-juce::Font StrataLookAndFeel::getValueFont (float height) const
+juce::Font VelaLookAndFeel::getValueFont (float height) const
 {
     return fontFor (getUiRegularTypeface(), height);
 }
 
-juce::Font StrataLookAndFeel::getGeorgiaFont (float height) const
+juce::Font VelaLookAndFeel::getGeorgiaFont (float height) const
 {
     return getValueFont (height);
 }
 
-juce::Font StrataLookAndFeel::getSubtitleFont (float height) const
+juce::Font VelaLookAndFeel::getSubtitleFont (float height) const
 {
     return getValueFont (height);
 }
 
-juce::Font StrataLookAndFeel::getCustomLabelFont (float height) const
+juce::Font VelaLookAndFeel::getCustomLabelFont (float height) const
 {
     return fontFor (getUiMediumTypeface(), height);
 }
 
-juce::Font StrataLookAndFeel::velaLabelFont() const
+juce::Font VelaLookAndFeel::velaLabelFont() const
 {
     return fontFor (getUiMediumTypeface(), 10.5f).withExtraKerningFactor (0.08f);
 }
 
-juce::Font StrataLookAndFeel::getComboBoxFont (juce::ComboBox&)
+juce::Font VelaLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
     return fontFor (getUiMediumTypeface(), 12.0f);
 }
 
-juce::Font StrataLookAndFeel::getPopupMenuFont()
+juce::Font VelaLookAndFeel::getPopupMenuFont()
 {
     return fontFor (getUiRegularTypeface(), 14.0f);
 }

@@ -1,4 +1,4 @@
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "core/SafeXml.h"
 #include "engine/FiniteSamples.h"
 
@@ -21,8 +21,8 @@ float valueOf (const std::atomic<float>* value) noexcept { return value->load (s
 
 std::array<juce::String, 4> bandParameterIDs (int band)
 {
-    return { HalcyonProcessor::getBandParamID (band), HalcyonProcessor::getBandQParamID (band),
-             HalcyonProcessor::getBandTypeParamID (band), HalcyonProcessor::getBandSlopeParamID (band) };
+    return { VelaProcessor::getBandParamID (band), VelaProcessor::getBandQParamID (band),
+             VelaProcessor::getBandTypeParamID (band), VelaProcessor::getBandSlopeParamID (band) };
 }
 
 // A host or a damaged session can hand a parameter NaN or an infinity; such a
@@ -54,7 +54,7 @@ void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
 }
 } // namespace
 
-HalcyonProcessor::HalcyonProcessor()
+VelaProcessor::VelaProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -90,7 +90,7 @@ HalcyonProcessor::HalcyonProcessor()
     mixSmoother.setCurrentAndTargetValue (1.0f);
 }
 
-HalcyonProcessor::~HalcyonProcessor()
+VelaProcessor::~VelaProcessor()
 {
     for (int band = 0; band < kNumBands; ++band)
         for (const auto& id : bandParameterIDs (band))
@@ -98,7 +98,7 @@ HalcyonProcessor::~HalcyonProcessor()
 }
 
 // Called on whichever thread changed the value, after the raw value is stored.
-void HalcyonProcessor::BandChangeFlags::parameterChanged (const juce::String& parameterID, float)
+void VelaProcessor::BandChangeFlags::parameterChanged (const juce::String& parameterID, float)
 {
     const int band = parameterID.getTrailingIntValue();
     if (band < 0 || band >= kNumBands)
@@ -107,7 +107,7 @@ void HalcyonProcessor::BandChangeFlags::parameterChanged (const juce::String& pa
     any.store (true);
 }
 
-bool HalcyonProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+bool VelaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();
     if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
@@ -116,7 +116,7 @@ bool HalcyonProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
-void HalcyonProcessor::pushParametersIntoEngine()
+void VelaProcessor::pushParametersIntoEngine()
 {
     for (int band = 0; band < kNumBands; ++band)
     {
@@ -136,7 +136,7 @@ void HalcyonProcessor::pushParametersIntoEngine()
     }
 }
 
-void HalcyonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+void VelaProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const int numChannels = getTotalNumOutputChannels();
     preparedBlockSize = std::max (1, samplesPerBlock);
@@ -157,7 +157,7 @@ void HalcyonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     dryBuffer.setSize (std::max (1, numChannels), preparedBlockSize);
     bypassBuffer.setSize (std::max (1, numChannels), preparedBlockSize);
-    dryOversampler = StrataEngine::makeColourOversampler (std::max (1, numChannels), preparedBlockSize);
+    dryOversampler = VelaEngine::makeColourOversampler (std::max (1, numChannels), preparedBlockSize);
     dryRoute = DryRoute::none;
 
     const int steps = (int) std::floor (sampleRate * kRampSeconds);
@@ -174,14 +174,14 @@ void HalcyonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     settlePending = true;
 }
 
-void HalcyonProcessor::settleOntoParameters()
+void VelaProcessor::settleOntoParameters()
 {
     pushParametersIntoEngine();
     settleSmoothers();
     audioEngine.skipCrossfades();
 }
 
-void HalcyonProcessor::settleSmoothers()
+void VelaProcessor::settleSmoothers()
 {
     // The engine holds the last valid band values (its setters refuse
     // non-finite ones), so they stand in for a parameter that is not finite.
@@ -198,7 +198,7 @@ void HalcyonProcessor::settleSmoothers()
         markBandBusy (band);
 }
 
-bool HalcyonProcessor::waitForMatchedDesigns (int timeoutMs)
+bool VelaProcessor::waitForMatchedDesigns (int timeoutMs)
 {
     // A changed EQ mode, console voice or shelf dip would otherwise redesign
     // every band in the first block and send requests that the worker answers
@@ -208,7 +208,7 @@ bool HalcyonProcessor::waitForMatchedDesigns (int timeoutMs)
     return audioEngine.waitForMatchedDesigns (timeoutMs);
 }
 
-void HalcyonProcessor::releaseResources()
+void VelaProcessor::releaseResources()
 {
     audioEngine.reset();
     analyser.reset();
@@ -216,19 +216,19 @@ void HalcyonProcessor::releaseResources()
 }
 
 //==============================================================================
-void HalcyonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VelaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     render (buffer, valueOf (activeParam) > 0.5f);
 }
 
 // The host's own bypass is the same switch as "active": the processing keeps
 // running while the output crosses over to the input delayed by the latency.
-void HalcyonProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VelaProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     render (buffer, false);
 }
 
-void HalcyonProcessor::render (juce::AudioBuffer<float>& buffer, bool active)
+void VelaProcessor::render (juce::AudioBuffer<float>& buffer, bool active)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -273,7 +273,7 @@ void HalcyonProcessor::render (juce::AudioBuffer<float>& buffer, bool active)
                              numSamples);
 }
 
-void HalcyonProcessor::followActiveSwitch (bool active)
+void VelaProcessor::followActiveSwitch (bool active)
 {
     // Right after prepare there is no earlier output to be continuous with.
     if (freshlyPrepared)
@@ -299,26 +299,26 @@ void HalcyonProcessor::followActiveSwitch (bool active)
     }
 }
 
-void HalcyonProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& buffer)
+void VelaProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& buffer)
 {
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
-void HalcyonProcessor::passThroughWithLatency (juce::AudioBuffer<float>& buffer)
+void VelaProcessor::passThroughWithLatency (juce::AudioBuffer<float>& buffer)
 {
     dryRoute = DryRoute::none;
     applyBypassPath (buffer, 0, buffer.getNumSamples());
 }
 
-void HalcyonProcessor::updateGlobalSettings()
+void VelaProcessor::updateGlobalSettings()
 {
     audioEngine.applyGlobalSettings (truncated (eqModeParam, audioEngine.eqMode),
                                      truncated (vintageConsoleParam, audioEngine.consoleVoice),
                                      valueOf (punchySustainParam), valueOf (shelfDipParam));
 }
 
-void HalcyonProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+void VelaProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     const int numChannels = buffer.getNumChannels();
     const bool isolate = isolateRequested.load();
@@ -363,7 +363,7 @@ void HalcyonProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start
         mixSmoother.skip (numSamples);
 }
 
-void HalcyonProcessor::captureDry (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+void VelaProcessor::captureDry (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     const auto route = audioEngine.colourStageHeard() && dryOversampler != nullptr ? DryRoute::oversampled
                                                                                    : DryRoute::delayed;
@@ -389,7 +389,7 @@ void HalcyonProcessor::captureDry (const juce::AudioBuffer<float>& buffer, int s
             dryDelayLines[(size_t) ch].process (dryBuffer.getWritePointer (ch), numSamples);
 }
 
-void HalcyonProcessor::runDryRoundTrip (int numSamples)
+void VelaProcessor::runDryRoundTrip (int numSamples)
 {
     juce::dsp::AudioBlock<float> block (dryBuffer.getArrayOfWritePointers(), (size_t) dryBuffer.getNumChannels(), 0,
                                         (size_t) numSamples);
@@ -400,7 +400,7 @@ void HalcyonProcessor::runDryRoundTrip (int numSamples)
         dryOversampler->reset();
 }
 
-void HalcyonProcessor::markBandBusy (int band) noexcept
+void VelaProcessor::markBandBusy (int band) noexcept
 {
     if (! isBusy[(size_t) band])
     {
@@ -409,7 +409,7 @@ void HalcyonProcessor::markBandBusy (int band) noexcept
     }
 }
 
-void HalcyonProcessor::collectChangedBands() noexcept
+void VelaProcessor::collectChangedBands() noexcept
 {
     if (! bandChanges.any.exchange (false))
         return;
@@ -420,7 +420,7 @@ void HalcyonProcessor::collectChangedBands() noexcept
 
 // Only bands that changed or are still on their way are looked at; a band that
 // reached its values and needed no redesign would do nothing here next time.
-void HalcyonProcessor::updateBandsForSubBlock (int numSamples)
+void VelaProcessor::updateBandsForSubBlock (int numSamples)
 {
     collectChangedBands();
 
@@ -437,7 +437,7 @@ void HalcyonProcessor::updateBandsForSubBlock (int numSamples)
 }
 
 // True while the band may still change on a later sub-block.
-bool HalcyonProcessor::updateBand (int band, int numSamples)
+bool VelaProcessor::updateBand (int band, int numSamples)
 {
     const auto& p = bandParams[(size_t) band];
     auto& gainSmoother = gainSmoothers[(size_t) band];
@@ -484,13 +484,13 @@ bool HalcyonProcessor::updateBand (int band, int numSamples)
     return acted;
 }
 
-void HalcyonProcessor::applyBypassPath (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+void VelaProcessor::applyBypassPath (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     for (int ch = 0; ch < std::min (2, buffer.getNumChannels()); ++ch)
         bypassLines[(size_t) ch].process (buffer.getWritePointer (ch, start), numSamples);
 }
 
-void HalcyonProcessor::captureBypassPath (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+void VelaProcessor::captureBypassPath (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     for (int ch = 0; ch < std::min (buffer.getNumChannels(), bypassBuffer.getNumChannels()); ++ch)
         bypassBuffer.copyFrom (ch, 0, buffer, ch, start, numSamples);
@@ -498,7 +498,7 @@ void HalcyonProcessor::captureBypassPath (const juce::AudioBuffer<float>& buffer
 }
 
 // Equal gain: the processed and the bypassed signal are the same music in step.
-void HalcyonProcessor::blendWithBypassPath (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+void VelaProcessor::blendWithBypassPath (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     blendPaths ([&] (int ch) { return buffer.getWritePointer (ch, start); },
                 [&] (int ch) { return bypassBuffer.getReadPointer (ch); },
@@ -506,7 +506,7 @@ void HalcyonProcessor::blendWithBypassPath (juce::AudioBuffer<float>& buffer, in
                 [&] { return bypassFade.nextGain(); });
 }
 
-void HalcyonProcessor::applyMix (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+void VelaProcessor::applyMix (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     blendPaths ([&] (int ch) { return buffer.getWritePointer (ch, start); },
                 [&] (int ch) { return dryBuffer.getReadPointer (ch); },
@@ -515,14 +515,14 @@ void HalcyonProcessor::applyMix (juce::AudioBuffer<float>& buffer, int start, in
 }
 
 //==============================================================================
-void HalcyonProcessor::getStateInformation (juce::MemoryBlock& destData)
+void VelaProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = parameters.copyState().createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 // The block layout of copyXmlToBinary: magic, text length, UTF-8 text, zero.
-std::unique_ptr<juce::XmlElement> HalcyonProcessor::parseStateBlock (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> VelaProcessor::parseStateBlock (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 kMagic = 0x21324356;
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != kMagic)
@@ -531,7 +531,7 @@ std::unique_ptr<juce::XmlElement> HalcyonProcessor::parseStateBlock (const void*
     return parseStoredXml (juce::addBytesToPointer (data, 8), std::min (textLength, (size_t) sizeInBytes - 8));
 }
 
-void HalcyonProcessor::setStateInformation (const void* data, int sizeInBytes)
+void VelaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A malformed block (too short, wrong magic, empty or broken text, foreign
     // root) leaves everything as it was.

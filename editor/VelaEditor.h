@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/HalcyonProcessor.h"
+#include "core/VelaProcessor.h"
 #include "editor/EditLinks.h"
 #include "editor/OperatedSlider.h"
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,7 +37,7 @@ class OverlayShield;
 // EditorMenus.cpp (filter-type menu). The children
 // whose behaviour is specified elsewhere live in editor/panels/ and
 // editor/graph/.
-class HalcyonEditor : public juce::AudioProcessorEditor,
+class VelaEditor : public juce::AudioProcessorEditor,
                       public juce::Timer
 {
 public:
@@ -51,10 +51,10 @@ public:
     {
     public:
         static constexpr int kPumpMs = 33, kCheckMs = 250;
-        explicit RepaintWatchdog (HalcyonEditor& e) : editor (e) {}
+        explicit RepaintWatchdog (VelaEditor& e) : editor (e) {}
         void timerCallback() override;
 
-        HalcyonEditor& editor;
+        VelaEditor& editor;
         int lastSeenVblankCount = 0;
     };
 
@@ -85,8 +85,8 @@ public:
 
     using OperatedSlider = ::OperatedSlider;
 
-    explicit HalcyonEditor (HalcyonProcessor&);
-    ~HalcyonEditor() override;
+    explicit VelaEditor (VelaProcessor&);
+    ~VelaEditor() override;
 
     //==============================================================================
     void mouseMove (const juce::MouseEvent&) override;
@@ -208,8 +208,8 @@ public:
     void refreshVisibleBandView();
 
     //==============================================================================
-    HalcyonProcessor& eqProcessor; // named apart from AudioProcessorEditor::processor, which it would hide
-    StrataLookAndFeel lookAndFeel;
+    VelaProcessor& eqProcessor; // named apart from AudioProcessorEditor::processor, which it would hide
+    VelaLookAndFeel lookAndFeel;
     RepaintWatchdog watchdog { *this };
 
     struct Knob
@@ -388,6 +388,6 @@ private:
     juce::RangedAudioParameter* param (const juce::String& id) const;
     juce::ValueTree stateRoot() const { return eqProcessor.parameters.state; }
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (HalcyonEditor)
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonEditor)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VelaEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelaEditor)
 };

@@ -23,7 +23,7 @@
 // second one only designs filters so the editor can draw their responses (the
 // display engine). Per-band data lives in fixed arrays inside the object, so
 // nothing in process() allocates.
-class StrataEngine
+class VelaEngine
 {
 public:
     // The filter structures the bands run, each a type of its own.
@@ -55,11 +55,11 @@ public:
     static juce::String getFilterTypeName (int type);
     static int getShelfStagesForSlope (int index);
 
-    StrataEngine (bool runMatchedDesign, bool publishSnapshots);
-    ~StrataEngine();
+    VelaEngine (bool runMatchedDesign, bool publishSnapshots);
+    ~VelaEngine();
 
-    StrataEngine (const StrataEngine&) = delete;
-    StrataEngine& operator= (const StrataEngine&) = delete;
+    VelaEngine (const VelaEngine&) = delete;
+    VelaEngine& operator= (const VelaEngine&) = delete;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void process (juce::dsp::AudioBlock<float>& block);

@@ -1,14 +1,14 @@
 // Knobs and key caps.
 
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
-void StrataLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+void VelaLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                           float sliderPos, float startAngle, float endAngle, juce::Slider&)
 {
     drawVelaKnob (g, x, y, width, height, sliderPos, startAngle, endAngle);
 }
 
-void StrataLookAndFeel::drawVelaKnob (juce::Graphics& g, int x, int y, int width, int height,
+void VelaLookAndFeel::drawVelaKnob (juce::Graphics& g, int x, int y, int width, int height,
                                       float sliderPos, float startAngle, float endAngle) const
 {
     const int size = juce::jmin (width, height);
@@ -63,7 +63,7 @@ void StrataLookAndFeel::drawVelaKnob (juce::Graphics& g, int x, int y, int width
     g.drawLine (cx + sx * inner, cy + sy * inner, cx + sx * outer, cy + sy * outer, 2.0f);
 }
 
-void StrataLookAndFeel::paintKeyCap (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour colour,
+void VelaLookAndFeel::paintKeyCap (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour colour,
                                      bool pressed, bool hovered)
 {
     auto r = juce::Rectangle<float> (bounds.getX() + 0.5f, bounds.getY() + 0.5f,

@@ -1,8 +1,8 @@
 // Construction, the JUCE colour ids, the warm-colour rule and labels.
 
-#include "style/StrataLookAndFeel.h"
+#include "style/VelaLookAndFeel.h"
 
-StrataLookAndFeel::StrataLookAndFeel()
+VelaLookAndFeel::VelaLookAndFeel()
 {
     setColour (juce::Slider::textBoxTextColourId, textColour);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
@@ -14,16 +14,16 @@ StrataLookAndFeel::StrataLookAndFeel()
     setColour (juce::PopupMenu::headerTextColourId, accentColour);
 }
 
-StrataLookAndFeel::~StrataLookAndFeel() = default;
+VelaLookAndFeel::~VelaLookAndFeel() = default;
 
-bool StrataLookAndFeel::isWarmColour (juce::Colour colour)
+bool VelaLookAndFeel::isWarmColour (juce::Colour colour)
 {
     const auto brightest = juce::jmax (colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue());
     const auto hue = colour.getHue();
     return brightest > 0.35f && colour.getSaturation() > 0.0f && hue > 0.06f && hue < 0.18f;
 }
 
-int StrataLookAndFeel::noiseSeedFor (const juce::Component& component)
+int VelaLookAndFeel::noiseSeedFor (const juce::Component& component)
 {
     // The address is stable for the component's lifetime, which is all the
     // specks need; the low bits are alignment and carry nothing.
@@ -31,7 +31,7 @@ int StrataLookAndFeel::noiseSeedFor (const juce::Component& component)
     return (int) ((address >> 4) ^ (address >> 36));
 }
 
-void StrataLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+void VelaLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     // The knob panel tags its captions by name; the component id is accepted
     // too so either way of tagging a label works.

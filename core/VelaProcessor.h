@@ -4,20 +4,20 @@
 #include "core/BandModel.h"
 #include "core/EditHistory.h"
 #include "engine/DelayLine.h"
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 
-class HalcyonProcessor : public juce::AudioProcessor
+class VelaProcessor : public juce::AudioProcessor
 {
 public:
     static constexpr int kSubBlockSize = 128;
 
-    HalcyonProcessor();
-    ~HalcyonProcessor() override;
+    VelaProcessor();
+    ~VelaProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     static juce::String getBandParamID (int band);
@@ -57,9 +57,9 @@ public:
     // The XML of a saved state block, or nothing when the block is malformed.
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
 
-    StrataEngine& getAudioEngine() noexcept { return audioEngine; }
-    StrataEngine& getDisplayEngine() noexcept { return displayEngine; }
-    const StrataEngine& getAudioEngine() const noexcept { return audioEngine; }
+    VelaEngine& getAudioEngine() noexcept { return audioEngine; }
+    VelaEngine& getDisplayEngine() noexcept { return displayEngine; }
+    const VelaEngine& getAudioEngine() const noexcept { return audioEngine; }
 
     // Offline rendering: applies the global settings as the next block would,
     // then waits up to timeoutMs until the matched-bell worker has designed every
@@ -127,8 +127,8 @@ private:
     EditHistory editHistory { *this };
     BandModel bandModel { *this };
 
-    StrataEngine audioEngine { true, false };
-    StrataEngine displayEngine { false, true };
+    VelaEngine audioEngine { true, false };
+    VelaEngine displayEngine { false, true };
 
     std::atomic<float>* selectedBandParam = nullptr;
     std::atomic<float>* activeParam = nullptr;
@@ -179,5 +179,5 @@ private:
     void collectChangedBands() noexcept;
     bool updateBand (int band, int numSamples);
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelaProcessor)
 };

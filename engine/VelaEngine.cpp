@@ -1,4 +1,4 @@
-#include "engine/StrataEngine.h"
+#include "engine/VelaEngine.h"
 #include "engine/BandDesigns.h"
 #include "engine/matched/MatchedDesignThread.h"
 #include "engine/ResponseSnapshots.h"
@@ -30,7 +30,7 @@ float peakMagnitude (const juce::dsp::AudioBlock<float>& block) noexcept
 } // namespace
 
 //==============================================================================
-const StrataEngine::BandTable& StrataEngine::getBandTable()
+const VelaEngine::BandTable& VelaEngine::getBandTable()
 {
     static const BandTable table = []
     {
@@ -53,20 +53,20 @@ const StrataEngine::BandTable& StrataEngine::getBandTable()
     return table;
 }
 
-juce::String StrataEngine::getFilterTypeName (int type)
+juce::String VelaEngine::getFilterTypeName (int type)
 {
     if (type < 0 || type >= (int) kFilterTypeNames.size())
         return kFilterTypeNames[0];
     return kFilterTypeNames[(size_t) type];
 }
 
-int StrataEngine::getShelfStagesForSlope (int index)
+int VelaEngine::getShelfStagesForSlope (int index)
 {
     return kShelfStagesForSlope[(size_t) juce::jlimit (0, 9, index)];
 }
 
 //==============================================================================
-StrataEngine::StrataEngine (bool runMatched, bool publish)
+VelaEngine::VelaEngine (bool runMatched, bool publish)
     : runMatchedDesign (runMatched), publishSnapshots (publish)
 {
     bandGainDb.fill (0.0f);
@@ -90,14 +90,14 @@ StrataEngine::StrataEngine (bool runMatched, bool publish)
     }
 }
 
-StrataEngine::~StrataEngine()
+VelaEngine::~VelaEngine()
 {
     // The worker reads the matched slots: it must be gone before any member is.
     if (matchedDesignThread != nullptr)
         matchedDesignThread->stopThread (2000);
 }
 
-double StrataEngine::effectiveBandFrequency (int band) const
+double VelaEngine::effectiveBandFrequency (int band) const
 {
     const double tableFrequency = getBandTable()[(size_t) band].frequency;
     if (tableFrequency < 20.0)
@@ -105,13 +105,13 @@ double StrataEngine::effectiveBandFrequency (int band) const
     return std::min (tableFrequency, 0.499 * sampleRate);
 }
 
-bool StrataEngine::isBandAvailable (int band) const noexcept
+bool VelaEngine::isBandAvailable (int band) const noexcept
 {
     return isValidBand (band) && getBandTable()[(size_t) band].frequency < 0.5 * sampleRate;
 }
 
 //==============================================================================
-void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
+void VelaEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
     sampleRate = newSpec.sampleRate;
@@ -182,7 +182,7 @@ void StrataEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     prepareGeneration.fetch_add (1);
 }
 
-void StrataEngine::reset()
+void VelaEngine::reset()
 {
     for (auto& band : hpeq)
         for (auto& instance : band.instances)
@@ -202,7 +202,7 @@ void StrataEngine::reset()
     finishFades();
 }
 
-void StrataEngine::skipCrossfades() noexcept
+void VelaEngine::skipCrossfades() noexcept
 {
     for (auto& band : hpeq)
     {
@@ -217,7 +217,7 @@ void StrataEngine::skipCrossfades() noexcept
 }
 
 //==============================================================================
-void StrataEngine::setBandGain (int band, float gainDb)
+void VelaEngine::setBandGain (int band, float gainDb)
 {
     if (! isValidBand (band) || ! std::isfinite (gainDb))
         return;
@@ -226,7 +226,7 @@ void StrataEngine::setBandGain (int band, float gainDb)
         updateFilterCoefficients (band, true);
 }
 
-void StrataEngine::setBandQ (int band, double q)
+void VelaEngine::setBandQ (int band, double q)
 {
     if (! isValidBand (band) || ! std::isfinite (q))
         return;
@@ -235,7 +235,7 @@ void StrataEngine::setBandQ (int band, double q)
         updateFilterCoefficients (band, true);
 }
 
-int StrataEngine::stagesNeededFor (int band) const
+int VelaEngine::stagesNeededFor (int band) const
 {
     if (bandType[(size_t) band] == Bell)
         return 0;
@@ -243,7 +243,7 @@ int StrataEngine::stagesNeededFor (int band) const
     return getShelfStagesForSlope (index);
 }
 
-void StrataEngine::growStageCount (int band, int needed)
+void VelaEngine::growStageCount (int band, int needed)
 {
     auto& count = stageCount[(size_t) band];
     for (int slot = count; slot < needed; ++slot)
@@ -252,14 +252,14 @@ void StrataEngine::growStageCount (int band, int needed)
     count = needed;
 }
 
-void StrataEngine::setBandFilterType (int band, int type)
+void VelaEngine::setBandFilterType (int band, int type)
 {
     if (! isValidBand (band) || type > AllPass || type < 0)
         return;
     changeFilterType (band, type);
 }
 
-void StrataEngine::setBandSlope (int band, float slope)
+void VelaEngine::setBandSlope (int band, float slope)
 {
     if (! isValidBand (band) || ! std::isfinite (slope))
         return;
@@ -277,7 +277,7 @@ void StrataEngine::setBandSlope (int band, float slope)
     updateFilterCoefficients (band, true);
 }
 
-void StrataEngine::applyGlobalSettings (int mode, int voice, float sustain, float dip)
+void VelaEngine::applyGlobalSettings (int mode, int voice, float sustain, float dip)
 {
     bool changed = false;
     if (mode != eqMode || voice != consoleVoice)
@@ -305,7 +305,7 @@ void StrataEngine::applyGlobalSettings (int mode, int voice, float sustain, floa
             updateFilterCoefficients (band, true);
 }
 
-void StrataEngine::setBandBypass (int band, bool bypassed)
+void VelaEngine::setBandBypass (int band, bool bypassed)
 {
     if (! isValidBand (band))
         return;
@@ -313,7 +313,7 @@ void StrataEngine::setBandBypass (int band, bool bypassed)
     routingRequests.fetch_add (1, std::memory_order_release);
 }
 
-void StrataEngine::setBandChannel (int band, int channel)
+void VelaEngine::setBandChannel (int band, int channel)
 {
     if (! isValidBand (band))
         return;
@@ -326,7 +326,7 @@ void StrataEngine::setBandChannel (int band, int channel)
 }
 
 //==============================================================================
-bool StrataEngine::isBandShaping (int band, float effectiveGainDb) const
+bool VelaEngine::isBandShaping (int band, float effectiveGainDb) const
 {
     switch (bandType[(size_t) band])
     {
@@ -342,7 +342,7 @@ bool StrataEngine::isBandShaping (int band, float effectiveGainDb) const
     }
 }
 
-void StrataEngine::rebuildActiveBandList()
+void VelaEngine::rebuildActiveBandList()
 {
     numActiveBands = 0;
     for (int band = 0; band < kNumBands; ++band)
@@ -350,7 +350,7 @@ void StrataEngine::rebuildActiveBandList()
             activeBands[(size_t) numActiveBands++] = band;
 }
 
-void StrataEngine::setIsolate (bool on, int band)
+void VelaEngine::setIsolate (bool on, int band)
 {
     isolateEnabled = on;
     if (band < 0 && on)
@@ -377,7 +377,7 @@ void StrataEngine::setIsolate (bool on, int band)
 }
 
 //==============================================================================
-void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
+void VelaEngine::process (juce::dsp::AudioBlock<float>& block)
 {
     if (! prepared)
         return;
@@ -445,7 +445,7 @@ void StrataEngine::process (juce::dsp::AudioBlock<float>& block)
     runningAudio = true;
 }
 
-float StrataEngine::effectiveGain (int band) const noexcept
+float VelaEngine::effectiveGain (int band) const noexcept
 {
     const float stored = bandGainDb[(size_t) band];
     return eqMode == Punchy && stored > 0.01f ? punchyGain[(size_t) band] : stored;
@@ -453,7 +453,7 @@ float StrataEngine::effectiveGain (int band) const noexcept
 
 // A positive gain follows the band's transient envelope between the sustain
 // level and full gain; designs stay as they are, the output is blended instead.
-float StrataEngine::updatePunchyEnvelope (int band, float peak) noexcept
+float VelaEngine::updatePunchyEnvelope (int band, float peak) noexcept
 {
     auto& env = punchy[(size_t) band];
     const float coef = peak > env.envelope ? env.attackCoef : env.releaseCoef;
@@ -462,14 +462,14 @@ float StrataEngine::updatePunchyEnvelope (int band, float peak) noexcept
     return punchyGain[(size_t) band] = bandGainDb[(size_t) band] * sustain;
 }
 
-void StrataEngine::updatePunchyEnvelopes (float peak) noexcept
+void VelaEngine::updatePunchyEnvelopes (float peak) noexcept
 {
     for (int band = 0; band < kNumBands; ++band)
         if (bandGainDb[(size_t) band] > 0.01f)
             updatePunchyEnvelope (band, peak);
 }
 
-float StrataEngine::punchyBlend (int band, float gain) const noexcept
+float VelaEngine::punchyBlend (int band, float gain) const noexcept
 {
     const float storedGain = bandGainDb[(size_t) band];
     if (eqMode != Punchy || gain <= 0.01f || std::abs (gain - storedGain) <= 0.01f)
@@ -478,13 +478,13 @@ float StrataEngine::punchyBlend (int band, float gain) const noexcept
     return differenceDb <= -100.0f ? 0.0f : std::pow (10.0f, differenceDb / 20.0f);
 }
 
-bool StrataEngine::keepsOneChannel (int band, bool midSide, int numSamples) const noexcept
+bool VelaEngine::keepsOneChannel (int band, bool midSide, int numSamples) const noexcept
 {
     return midSide && appliedChannel[(size_t) band] != 0
            && numSamples <= sideChannelScratch.getNumSamples();
 }
 
-void StrataEngine::addDrive (float& driveSum, float gain) const noexcept
+void VelaEngine::addDrive (float& driveSum, float gain) const noexcept
 {
     const bool colourMode = eqMode == Console || eqMode == MasterClean || eqMode == MasterTube;
     if (colourMode && gain > 0.0f)
@@ -492,7 +492,7 @@ void StrataEngine::addDrive (float& driveSum, float gain) const noexcept
 }
 
 // A mid- or side-only band runs on both channels and the other one is put back.
-void StrataEngine::processRoutedBand (int band, juce::dsp::AudioBlock<float>& block, bool midSide, float blend)
+void VelaEngine::processRoutedBand (int band, juce::dsp::AudioBlock<float>& block, bool midSide, float blend)
 {
     const int numSamples = (int) block.getNumSamples();
     const bool keepOne = keepsOneChannel (band, midSide, numSamples);
@@ -509,7 +509,7 @@ void StrataEngine::processRoutedBand (int band, juce::dsp::AudioBlock<float>& bl
 }
 
 // The straightforward path, kept as the reference the kernel is checked against.
-void StrataEngine::processBandsPerSample (juce::dsp::AudioBlock<float>& block, bool midSide, float peak, float& driveSum)
+void VelaEngine::processBandsPerSample (juce::dsp::AudioBlock<float>& block, bool midSide, float peak, float& driveSum)
 {
     for (int band = 0; band < kNumBands; ++band)
     {
@@ -528,7 +528,7 @@ void StrataEngine::processBandsPerSample (juce::dsp::AudioBlock<float>& block, b
 }
 
 // Walks only the listed bands; runs of plain bells go to the kernel.
-void StrataEngine::processBandsThroughKernel (juce::dsp::AudioBlock<float>& block, bool midSide, float& driveSum)
+void VelaEngine::processBandsThroughKernel (juce::dsp::AudioBlock<float>& block, bool midSide, float& driveSum)
 {
     const int numSamples = (int) block.getNumSamples();
 
@@ -554,7 +554,7 @@ void StrataEngine::processBandsThroughKernel (juce::dsp::AudioBlock<float>& bloc
     flushKernelGroup (block);
 }
 
-void StrataEngine::processBand (int band, juce::dsp::AudioBlock<float>& block, float blendGain)
+void VelaEngine::processBand (int band, juce::dsp::AudioBlock<float>& block, float blendGain)
 {
     const int type = bandType[(size_t) band];
     if ((type == Bell || type == Notch) && hpeq[(size_t) band].active)
@@ -565,7 +565,7 @@ void StrataEngine::processBand (int band, juce::dsp::AudioBlock<float>& block, f
         processBandStages (band, block);
 }
 
-void StrataEngine::processBandHpeq (int band, juce::dsp::AudioBlock<float>& block, float blendGain)
+void VelaEngine::processBandHpeq (int band, juce::dsp::AudioBlock<float>& block, float blendGain)
 {
     auto& filter = hpeq[(size_t) band];
     const int numSamples = (int) block.getNumSamples();
@@ -588,7 +588,7 @@ void StrataEngine::processBandHpeq (int band, juce::dsp::AudioBlock<float>& bloc
     }
 }
 
-void StrataEngine::processBandCuts (int band, juce::dsp::AudioBlock<float>& block)
+void VelaEngine::processBandCuts (int band, juce::dsp::AudioBlock<float>& block)
 {
     auto& bank = cutBanks[(size_t) band];
     const int numSamples = (int) block.getNumSamples();
@@ -605,7 +605,7 @@ void StrataEngine::processBandCuts (int band, juce::dsp::AudioBlock<float>& bloc
         bank.clearState();
 }
 
-void StrataEngine::processBandStages (int band, juce::dsp::AudioBlock<float>& block)
+void VelaEngine::processBandStages (int band, juce::dsp::AudioBlock<float>& block)
 {
     const int count = stageCount[(size_t) band];
     StageFilter* stages[kMaxStages];

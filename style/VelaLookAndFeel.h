@@ -8,16 +8,16 @@
 // of the rack hardware (faceplate, rack plates, silkscreened legends).
 //
 // The member functions live in several files of style/ by concern:
-// StrataLookAndFeel.cpp (typefaces and fonts), StrataPalette.cpp (palette,
-// colour ids, labels), StrataButtons.cpp (buttons, toggles, text editors,
-// combo boxes), StrataMenus.cpp (popup menus, tooltips), StrataKnobs.cpp
-// (knobs, key caps) and StrataHardware.cpp (faceplate, rack plates,
+// VelaLookAndFeel.cpp (typefaces and fonts), VelaPalette.cpp (palette,
+// colour ids, labels), VelaButtons.cpp (buttons, toggles, text editors,
+// combo boxes), VelaMenus.cpp (popup menus, tooltips), VelaKnobs.cpp
+// (knobs, key caps) and VelaHardware.cpp (faceplate, rack plates,
 // silkscreen, resampling).
-class StrataLookAndFeel : public juce::LookAndFeel_V4
+class VelaLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
-    StrataLookAndFeel();
-    ~StrataLookAndFeel() override;
+    VelaLookAndFeel();
+    ~VelaLookAndFeel() override;
 
     //==============================================================================
     // Overrides, in the order of JUCE's virtual table.
@@ -136,5 +136,5 @@ private:
     // between repaints.
     static int noiseSeedFor (const juce::Component&);
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StrataLookAndFeel)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelaLookAndFeel)
 };
