@@ -70,14 +70,3 @@ void VelaProcessor::setBandRouting (int band, int channel, bool bypassed)
     writeCharacter (parameters.state, kChannelKey, band, (juce::juce_wchar) ('0' + channel));
     writeCharacter (parameters.state, kBypassKey, band, bypassed ? '1' : '0');
 }
-
-void VelaProcessor::moveBandRouting (int from, int to)
-{
-    if (from == to || from < 0 || to < 0 || from >= kNumBands || to >= kNumBands)
-        return;
-
-    const int channel = getBandChannel (from);
-    const bool bypassed = isBandBypassed (from);
-    setBandRouting (from, 0, false);
-    setBandRouting (to, channel, bypassed);
-}

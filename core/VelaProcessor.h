@@ -88,8 +88,6 @@ public:
     int getBandChannel (int band) const;
     bool isBandBypassed (int band) const;
     void setBandRouting (int band, int channel, bool bypassed);
-    // Carries a band's routing and bypass to another band and resets the source's.
-    void moveBandRouting (int from, int to);
 
     // The editor's undo history. It lives here so that closing and reopening
     // the editor keeps it; a restored state clears it.

@@ -325,40 +325,16 @@ void VelaEditor::mouseDrag (const juce::MouseEvent& e)
 void VelaEditor::moveDraggedBand (int d)
 {
     const int s = dragBand;
-    auto& engine = eqProcessor.getDisplayEngine();
 
-    const float q = plainParameter (VelaProcessor::getBandQParamID (s), qDragMode ? kConvertedQ : (float) kDefaultQ);
-    const int type = (int) plainParameter (VelaProcessor::getBandTypeParamID (s), (float) Bell);
-    const float slope = plainParameter (VelaProcessor::getBandSlopeParamID (s), 0.0f);
-    // A cut's gain is its output trim: it travels with the band in Q mode too.
-    const float gain = qDragMode ? plainParameter (VelaProcessor::getBandParamID (s), 0.0f) : dragGain;
-
-    setPlainNotifyingHost (VelaProcessor::getBandParamID (s), 0.0f);
-    setPlainNotifyingHost (VelaProcessor::getBandQParamID (s), (float) kDefaultQ);
-    setPlainNotifyingHost (VelaProcessor::getBandTypeParamID (s), (float) Bell);
-    setPlainNotifyingHost (VelaProcessor::getBandSlopeParamID (s), 0.0f);
-    engine.setBandFilterType (s, Bell);
-    engine.setBandGain (s, 0.0f);
-    engine.setBandQ (s, kDefaultQ);
-    engine.setBandSlope (s, 0.0f);
-
-    if (qDragMode)
-    {
-        setPlainNotifyingHost (VelaProcessor::getBandQParamID (d), q);
-        setPlainNotifyingHost (VelaProcessor::getBandParamID (d), gain);
-    }
-    else
-    {
-        setPlainNotifyingHost (VelaProcessor::getBandParamID (d), gain);
-        setPlainNotifyingHost (VelaProcessor::getBandQParamID (d), q);
-    }
-    setPlainNotifyingHost (VelaProcessor::getBandTypeParamID (d), (float) type);
-    setPlainNotifyingHost (VelaProcessor::getBandSlopeParamID (d), slope);
-    engine.setBandFilterType (d, type);
-    engine.setBandGain (d, gain);
-    engine.setBandQ (d, q);
-    engine.setBandSlope (d, slope);
-    eqProcessor.moveBandRouting (s, d);
+    // The band carries all it has, routing and bypass included. A gain drag
+    // carries the gain under the pointer; a cut's gain is its output trim,
+    // which travels as it is in a Q drag.
+    auto& bands = eqProcessor.getBandModel();
+    auto moved = bands.get (s);
+    if (! qDragMode)
+        moved.gainDb = dragGain;
+    bands.reset (s);
+    bands.set (d, moved);
 
     const auto slot = std::find (stripSlotBands.begin(), stripSlotBands.end(), s);
     if (slot != stripSlotBands.end())

@@ -133,11 +133,15 @@ const Case cases[] {
       [] (Session& s) { s.processor.setBandRouting (40, 2, true); },
       [] (Session& s, int step)
       {
-          // As the editor moves a band: the settings go over, the source is reset.
+          // As the editor moves a band: the settings, routing and bypass go
+          // over, the source is reset.
           const int from = step % 2 == 0 ? 40 : 41, to = 81 - from;
-          setBand (s.processor, to, 6.0f, 2.0f);
-          setBand (s.processor, from, 0.0f, 4.318f);
-          s.processor.moveBandRouting (from, to);
+          auto& bands = s.processor.getBandModel();
+          auto moved = bands.get (from);
+          moved.gainDb = 6.0f;
+          moved.q = 2.0;
+          bands.reset (from);
+          bands.set (to, moved);
       } },
     { "routing and bypass",
       [] (Session&) {},
