@@ -223,18 +223,6 @@ void PresetManager::applyXml (const juce::XmlElement& document)
 
 void PresetManager::captureSnapshotFromXml (const juce::XmlElement& document)
 {
-    snapshotRouting = {};
-    for (auto* element : document.getChildIterator())
-    {
-        int band = 0;
-        if (! element->getTagName().equalsIgnoreCase ("Band") || ! isValidBandIndex (*element, band))
-            continue;
-        auto& routing = snapshotRouting[(size_t) band];
-        if (element->hasAttribute ("ch"))
-            routing.channel = (int) juce::jlimit<juce::int64> (0, 2, readInteger (element->getStringAttribute ("ch")));
-        routing.bypassed = element->hasAttribute ("bypass") && readInteger (element->getStringAttribute ("bypass")) == 1;
-    }
-
     snapshot.clear();
     snapshot.reserve (kSnapshotSize);
 
@@ -252,6 +240,7 @@ void PresetManager::captureSnapshotFromXml (const juce::XmlElement& document)
         for (int which = 0; which < 4; ++which)
             snapshot.push_back (parameter (processor, bandParamId (band, which)).getDefaultValue());
 
+    snapshotRouting = {};
     for (auto* element : document.getChildIterator())
     {
         int band = 0;
@@ -261,6 +250,11 @@ void PresetManager::captureSnapshotFromXml (const juce::XmlElement& document)
             if (element->hasAttribute (kBandAttributes[which]))
                 snapshot[bandStart + (size_t) (4 * band + which)] =
                     normalisedAfterSet (parameter (processor, bandParamId (band, which)), readReal (*element, kBandAttributes[which]));
+
+        auto& routing = snapshotRouting[(size_t) band];
+        if (element->hasAttribute ("ch"))
+            routing.channel = (int) juce::jlimit<juce::int64> (0, 2, readInteger (element->getStringAttribute ("ch")));
+        routing.bypassed = element->hasAttribute ("bypass") && readInteger (element->getStringAttribute ("bypass")) == 1;
     }
 }
 
