@@ -5,6 +5,7 @@
 // paint only what a display frame asks to have redrawn (the spectrum's rows,
 // the drag's columns), working out that area included.
 #include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 #include "core/StoredNames.h"
 #include "editor/graph/GraphPainter.h"
 
@@ -43,7 +44,7 @@ struct GraphBench
         for (auto& s : noise)
             s = random.nextFloat() * 0.5f - 0.25f;
         processor.analyser.pushOutput (noise.data(), nullptr, (int) noise.size());
-        return processor.analyser.runDisplayFrame() ? editor->graphPainter->followSpectrum() : juce::Rectangle<int>();
+        return processor.analyser.runDisplayFrame() ? editor->graph().painter->followSpectrum() : juce::Rectangle<int>();
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
@@ -79,8 +80,8 @@ void paintGraphFrame (benchmark::State& state)
     auto& engine = bench.processor.getDisplayEngine();
     if (frame == FrameState::drag)
     {
-        e.dragBand = e.pressedBand = bench.dragBand;
-        e.bandHighlight[(size_t) bench.dragBand] = 1.0f; // what the display tick gives the dragged band
+        e.graph().dragBand = e.graph().pressedBand = bench.dragBand;
+        e.graph().bandHighlight[(size_t) bench.dragBand] = 1.0f; // what the display tick gives the dragged band
     }
 
     // Warm every cache and let the curve and the markers' sizes settle before
@@ -89,7 +90,7 @@ void paintGraphFrame (benchmark::State& state)
         bench.feedSpectrum();
     for (int i = 0; i < 40; ++i)
         paintOnce (graphArea);
-    e.lastCurveTime -= 10000.0;
+    e.graph().lastCurveTime -= 10000.0;
     paintOnce (graphArea);
 
     int step = 0;
@@ -109,18 +110,18 @@ void paintGraphFrame (benchmark::State& state)
             case FrameState::drag:
                 engine.setBandGain (bench.dragBand, (++step % 2 == 0) ? 5.0f : 5.5f);
                 if (onlyRequested)
-                    area = e.graphPainter->dragRepaintArea();
+                    area = e.graph().painter->dragRepaintArea();
                 break;
             case FrameState::cold:
-                e.graphPainter->release();
-                e.responseCache.invalidate();
+                e.graph().painter->release();
+                e.graph().responseCache.invalidate();
                 e.markBackgroundsStale();
                 break;
         }
         paintOnce (area);
         benchmark::DoNotOptimize (image.getPixelAt (600, 300));
     }
-    e.dragBand = e.pressedBand = -1;
+    e.graph().dragBand = e.graph().pressedBand = -1;
 }
 }
 

@@ -47,3 +47,15 @@ void ButtonEditLink::buttonClicked (juce::Button*)
     const ScopedEdit edit (history, editDescription);
     history.setValue (parameter, button.getToggleState() ? 1.0f : 0.0f);
 }
+
+void writePlainValue (juce::AudioProcessorValueTreeState& parameters, EditHistory& history, const juce::String& id, float plain)
+{
+    if (auto* p = parameters.getParameter (id))
+        history.setPlainValue (*p, plain);
+}
+
+float readPlainValue (const juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float fallback)
+{
+    auto* p = parameters.getParameter (id);
+    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : fallback;
+}

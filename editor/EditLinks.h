@@ -41,3 +41,10 @@ private:
     juce::String editDescription;
     juce::ParameterAttachment hostSide;
 };
+
+// Host calls take normalised values; these convert with the parameter's own
+// range first. The write goes through the edit history: inside its open edit
+// (with its host gesture), or as a plain host-notified write. An unknown id
+// writes nothing and reads the fallback.
+void writePlainValue (juce::AudioProcessorValueTreeState&, EditHistory&, const juce::String& id, float plain);
+float readPlainValue (const juce::AudioProcessorValueTreeState&, const juce::String& id, float fallback);

@@ -1,4 +1,5 @@
 #include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 #include "editor/panels/BandValueText.h"
 
 #include <cmath>
@@ -64,23 +65,23 @@ int VelaEditor::selectedBandValue() const
 
 int VelaEditor::knobBand() const
 {
-    return dragBand >= 0 ? dragBand : selectedBandValue();
+    return graphView->dragBand >= 0 ? graphView->dragBand : selectedBandValue();
 }
 
 void VelaEditor::updateVisualBandReadout()
 {
-    if (dragBand >= kNumBands)
+    if (graphView->dragBand >= kNumBands)
         return;
     const int band = knobBand();
     selectKnob().slider.setValue (band, juce::dontSendNotification);
     currentBand = band;
-    selectKnob().value.setText (BandValueText::withNote (band, roundedFreqString (VelaEngine::getBandTable()[(size_t) band].frequency) + " Hz"),
+    selectKnob().value.setText (BandValueText::withNote (band, GraphView::roundedFreqString (VelaEngine::getBandTable()[(size_t) band].frequency) + " Hz"),
                                 juce::dontSendNotification);
 }
 
 void VelaEditor::syncKnobsToSelectedBand()
 {
-    if (dragBand >= kNumBands)
+    if (graphView->dragBand >= kNumBands)
         return;
     const int band = knobBand();
 
@@ -148,7 +149,7 @@ void VelaEditor::bandKnobValueChanged (int knobIndex)
         bands.setSlope (b, (float) value);
     else if (knobIndex == 3)
         bands.setQ (b, value);
-    repaint (graphBounds.getSmallestIntegerContainer());
+    repaint (graphView->graphBounds.getSmallestIntegerContainer());
 }
 
 void VelaEditor::selectKnobValueChanged()
@@ -160,9 +161,9 @@ void VelaEditor::selectKnobValueChanged()
     // Turning SELECT away from a shaped band carries the band along; host
     // automation of the selection never moves settings.
     if (selectKnob().slider.isBeingOperated() && newBand != oldBand && oldBand >= 0 && oldBand < kNumBands
-        && isBandShaped (oldBand))
+        && graphView->isBandShaped (oldBand))
     {
-        const int moved = moveBandSettings (oldBand, newBand);
+        const int moved = graphView->moveBandSettings (oldBand, newBand);
         if (moved != newBand)
         {
             currentBand = moved;

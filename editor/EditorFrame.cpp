@@ -2,6 +2,7 @@
 #include "core/StoredNames.h"
 
 #include "editor/graph/GraphPainter.h"
+#include "editor/graph/GraphView.h"
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
@@ -59,7 +60,8 @@ VelaEditor::VelaEditor (VelaProcessor& p)
 
     bandPanel = std::make_unique<VelaBandPanel>();
     addChildComponent (*bandPanel);
-    graphPainter = std::make_unique<GraphPainter> (*this);
+    graphView = std::make_unique<GraphView> (eqProcessor, lookAndFeel);
+    addAndMakeVisible (*graphView);
 
     overlayMode = readBool (stateRoot(), "velaOverlay", false);
 
@@ -74,6 +76,7 @@ VelaEditor::VelaEditor (VelaProcessor& p)
     overlayButton.getProperties().set ("velaGlyph", "overlay");
     overlayButton.setToggleState (overlayMode, juce::dontSendNotification);
     bandPanel->toBack();
+    graphView->toBack(); // under the floating knob panel of overlay mode
     styleControls();
 
     // Keys belong to the editor: clicking a button must not take the focus
@@ -137,7 +140,6 @@ VelaEditor::VelaEditor (VelaProcessor& p)
     addChildComponent (*bandStrip);
     viewStyleSwitch = std::make_unique<ViewStyleSwitch>();
     addChildComponent (*viewStyleSwitch);
-    stripSlotBands = stripDefaultBands();
     listButton.setClickingTogglesState (true);
     addAndMakeVisible (listButton);
 
@@ -187,11 +189,7 @@ VelaEditor::~VelaEditor()
         glContext->detach();
     glAttached = false;
 
-    // Audition must never outlive the window that switched it on.
-    if (isolateActive)
-        eqProcessor.isolateRequested.store (false);
-
-    endOpenGestures();
+    graphView->endOpenEdit();
     vblank.reset();
     watchdog.stopTimer();
     stopTimer();
@@ -208,7 +206,35 @@ void VelaEditor::wireButtons()
     overlayButton.onClick = [this] { setOverlayMode (overlayButton.getToggleState()); };
     listButton.onClick = [this] { setBandListVisible (listButton.getToggleState()); };
     wireSwitchesAndBandViews();
+    wireGraph();
     tutorial->onFinished = [this] { tutorialFinished(); };
+}
+
+void VelaEditor::wireGraph()
+{
+    auto& host = graphView->host;
+    host.paintBackdrop = [this] (juce::Graphics& g) { paintFaceAndSeams (g); };
+    host.isBandViewDragging = [this] { return isBandViewDragging(); };
+    host.shownBandChanged = [this] { updateVisualBandReadout(); };
+    host.dragEnded = [this] { syncKnobsToSelectedBand(); };
+    host.showBandMenu = [this] (int band) { showFilterTypeMenu (band); };
+    host.pressed = [this] { grabKeyboardFocus(); };
+    host.isolateChanged = [this] (bool on)
+    {
+        isoButton.setToggleState (on, juce::dontSendNotification);
+        repaint();
+    };
+}
+
+juce::Rectangle<int> VelaEditor::graphArea() const
+{
+    const auto b = getLocalBounds();
+    const int W = b.getWidth(), H = b.getHeight();
+    const int L = juce::jmin (W, 48);
+    const int R = juce::jmin (W - L, 48);
+    const int hh = juce::jmin (H, 53);
+    const int gh = juce::jmin (overlayMode ? H - 97 : 445, H - hh);
+    return { b.getX() + L, b.getY() + hh, W - L - R, gh };
 }
 
 void VelaEditor::resetAllBands()
@@ -217,8 +243,8 @@ void VelaEditor::resetAllBands()
     const ScopedEdit edit (editHistory(), "reset of all bands");
     eqProcessor.getBandModel().resetAll();
 
-    stripSlotBands = stripDefaultBands();
-    graphRepaintRequested = true;
+    graphView->stripSlotBands = GraphView::stripDefaultBands();
+    graphView->graphRepaintRequested = true;
     repaint();
 }
 
@@ -283,14 +309,14 @@ void VelaEditor::setBandViewStyle (bool strip)
 void VelaEditor::markBackgroundsStale()
 {
     backgroundsStale = true;
-    if (graphPainter != nullptr)
-        graphPainter->markStale();
+    if (graphView != nullptr)
+        graphView->painter->markStale();
 }
 
 void VelaEditor::releaseCachedImages()
 {
-    if (graphPainter != nullptr)
-        graphPainter->release();
+    if (graphView != nullptr)
+        graphView->painter->release();
     markBackgroundsStale();
 }
 
@@ -318,7 +344,7 @@ void VelaEditor::resized()
     const int cp = panelTop + gap;
 
     presetBar->setBounds (x + contentW - 208, y + headerH / 2 - 10, 244, 20);
-    graphBounds = juce::Rectangle<int> (x + 78, top + 12, max0 (contentW - 60), max0 (graphH - 24)).toFloat();
+    graphView->setBounds (graphArea());
 
     const int panelW = max0 (contentW - 28);
     const int panelRight = x + 62 + panelW;
@@ -437,10 +463,7 @@ void VelaEditor::parentHierarchyChanged()
     }
     else
     {
-        endOpenGestures();
-        dragBand = pressedBand = -1;
-        vacated.fill (false);
-        qDragMode = false;
+        graphView->abandonDrag();
         releaseCachedImages();
     }
 }
@@ -456,12 +479,4 @@ void VelaEditor::schedulePostAttachRepaints (int generation)
     juce::MessageManager::callAsync (repaintIfCurrent);
     juce::Timer::callAfterDelay (40, repaintIfCurrent);
     juce::Timer::callAfterDelay (120, repaintIfCurrent);
-}
-
-void VelaEditor::endOpenGestures()
-{
-    if (! dragEditOpen)
-        return;
-    dragEditOpen = false;
-    editHistory().endEdit();
 }

@@ -1,6 +1,6 @@
 #include "editor/VelaEditor.h"
 
-#include "editor/FilterIcons.h"
+#include "editor/graph/GraphView.h"
 #include "editor/RadialFilterMenu.h"
 
 void VelaEditor::showFilterTypeMenu (int band)
@@ -9,12 +9,6 @@ void VelaEditor::showFilterTypeMenu (int band)
         return;
 
     const auto hz = VelaEngine::getBandTable()[(size_t) band].frequency;
-    showFilterTypeMenuForBand (*this, filterMenu, eqProcessor, &lookAndFeel, band, (int) freqToX (hz),
-                               graphBounds, roundedFreqString (hz) + " Hz");
-}
-
-void VelaEditor::paintFilterIcon (juce::Graphics& g, float cx, float cy, int type, float size,
-                                     juce::Colour colour, float thickness)
-{
-    ::paintFilterIcon (g, cx, cy, type, size, colour, thickness);
+    showFilterTypeMenuForBand (*this, filterMenu, eqProcessor, &lookAndFeel, band, (int) graphView->freqToX (hz),
+                               graphView->graphBounds, GraphView::roundedFreqString (hz) + " Hz");
 }

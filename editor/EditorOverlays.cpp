@@ -1,4 +1,5 @@
 #include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/OverlayShield.h"
@@ -32,9 +33,9 @@ void VelaEditor::setUpPresetControls()
 {
     presetManager->onPresetLoaded = [this]
     {
-        responseCache.invalidate();
+        graphView->responseCache.invalidate();
         markBackgroundsStale();
-        graphRepaintRequested = true;
+        graphView->graphRepaintRequested = true;
         repaint();
     };
 

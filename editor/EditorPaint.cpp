@@ -1,5 +1,5 @@
 #include "editor/VelaEditor.h"
-#include "editor/graph/GraphPainter.h"
+#include "editor/graph/GraphView.h"
 
 #include <cmath>
 
@@ -49,11 +49,6 @@ void fillSectionBox (juce::Graphics& g, juce::Rectangle<float> box)
 }
 }
 
-void VelaEditor::paintEQGraph (juce::Graphics& g, juce::Rectangle<int> area)
-{
-    graphPainter->paint (g, area);
-}
-
 // The window: rack ears and faceplate, the header with the title, the graph
 // and the panel's section boxes. The knobs and buttons draw themselves.
 void VelaEditor::paint (juce::Graphics& g)
@@ -65,16 +60,15 @@ void VelaEditor::paint (juce::Graphics& g)
     const int F = W - L - R;
     const int innerLeft = b.getX() + L;
 
-    const int hh = juce::jmin (H, 53);
-    const int gh = juce::jmin (overlayMode ? getHeight() - 97 : 445, H - hh);
-    const juce::Rectangle<int> graphArea (innerLeft, b.getY() + hh, F, gh);
+    const auto graph = graphArea();
+    const int hh = graph.getY() - b.getY(), gh = graph.getHeight();
 
     {
         // The graph's cached background is opaque and already holds the
         // faceplate and seams beneath it: painting them there too would only
         // be overdrawn.
         juce::Graphics::ScopedSaveState save (g);
-        g.excludeClipRegion (graphArea);
+        g.excludeClipRegion (graph);
         paintFaceAndSeams (g);
     }
 
@@ -82,8 +76,8 @@ void VelaEditor::paint (juce::Graphics& g)
     if (g.clipRegionIntersects (header))
         paintHeader (g, header);
 
-    if (g.clipRegionIntersects (graphArea))
-        paintEQGraph (g, graphArea);
+    if (g.clipRegionIntersects (graph))
+        graphView->paintGraph (g);
 
     const int rest = H - hh - gh;
     const int gap = juce::jmin (rest, 5);

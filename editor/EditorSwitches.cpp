@@ -1,4 +1,5 @@
 #include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/BandListView.h"
@@ -25,26 +26,26 @@ void VelaEditor::wireSwitchesAndBandViews()
         {
             const ScopedEdit selection (editHistory(), describeBandEdit ("selection", band));
             setPlainNotifyingHost ("selectedBand", (float) band);
-            repaint (graphBounds.toNearestInt());
+            repaint (graphView->graphBounds.toNearestInt());
         };
         view->getSelectedBand = [this, selected]
         {
-            if (dragBand >= 0)
-                return dragBand;
+            if (graphView->dragBand >= 0)
+                return graphView->dragBand;
             return selected != nullptr ? juce::jlimit (0, kNumBands - 1, (int) selected->convertFrom0to1 (selected->getValue())) : 0;
         };
         view->onBandEdited = [this] (int)
         {
-            responseCache.invalidate();
-            repaint (graphBounds.toNearestInt());
+            graphView->responseCache.invalidate();
+            repaint (graphView->graphBounds.toNearestInt());
         };
         view->moveBand = [this] (int from, int to)
         {
             const ScopedEdit edit (editHistory(), describeBandEdit ("move", from));
-            const int result = moveBandSettings (from, to);
+            const int result = graphView->moveBandSettings (from, to);
             if (result != from)
                 setPlainNotifyingHost ("selectedBand", (float) result);
-            repaint (graphBounds.toNearestInt());
+            repaint (graphView->graphBounds.toNearestInt());
             return result;
         };
     }
@@ -75,7 +76,7 @@ void VelaEditor::showChangedState()
 
     syncKnobsToSelectedBand();
     refreshVisibleBandView();
-    graphRepaintRequested = true;
+    graphView->graphRepaintRequested = true;
     repaint();
 }
 

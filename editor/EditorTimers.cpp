@@ -1,4 +1,5 @@
 #include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 #include "core/StoredNames.h"
 
 #include "editor/graph/GraphPainter.h"
@@ -48,7 +49,7 @@ void VelaEditor::keepKeyboardFocus()
 
 void VelaEditor::timerCallback()
 {
-    if (dragBand < 0)
+    if (graphView->dragBand < 0)
         syncKnobsToSelectedBand();
 
     if (eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
@@ -109,7 +110,7 @@ void VelaEditor::mirrorParametersIntoDisplayEngine()
     if (std::abs (rate - displayEngineRate) > 0.5)
     {
         engine.prepare ({ rate, 512, 2 });
-        responseCache.invalidate();
+        graphView->responseCache.invalidate();
         displayEngineRate = rate;
     }
 
@@ -124,21 +125,21 @@ void VelaEditor::mirrorParametersIntoDisplayEngine()
     bool changed = globals() != globalsBefore;
 
     const int sel = juce::jlimit (0, kNumBands - 1, (int) raw (values.selectedBand, 0.0f));
-    const int skip = dragBand >= 0 ? dragBand : sel;
+    const int skip = graphView->dragBand >= 0 ? graphView->dragBand : sel;
 
     auto& bands = eqProcessor.getBandModel();
     auto mirrorBand = [&bands, &changed] (int band) { changed = bands.mirrorIntoDisplay (band) || changed; };
 
     // The dragged band is driven by the gesture code, never from the
     // parameters, so a late host echo cannot pull it back.
-    if (sel != dragBand)
+    if (sel != graphView->dragBand)
         mirrorBand (sel);
     for (int band = 0; band < kNumBands; ++band)
-        if (band != skip && band != dragBand)
+        if (band != skip && band != graphView->dragBand)
             mirrorBand (band);
 
     if (changed)
-        graphRepaintRequested = true;
+        graphView->graphRepaintRequested = true;
 }
 
 //==============================================================================
@@ -189,45 +190,45 @@ bool VelaEditor::pullAnalyser()
 
 void VelaEditor::animateBandHighlight (double nowMs)
 {
-    if (bandHighlight.size() != (size_t) kNumBands)
-        bandHighlight.assign ((size_t) kNumBands, 0.0f);
+    if (graphView->bandHighlight.size() != (size_t) kNumBands)
+        graphView->bandHighlight.assign ((size_t) kNumBands, 0.0f);
 
     double dt = lastHighlightTime > 0.0 ? nowMs - lastHighlightTime : 16.0;
     dt = juce::jlimit (1.0, 100.0, dt);
     lastHighlightTime = nowMs;
     const auto a = (float) (1.0 - std::exp (-dt / 60.0));
 
-    int sel = dragBand;
+    int sel = graphView->dragBand;
     if (sel < 0)
     {
         auto* v = eqProcessor.parameters.getRawParameterValue ("selectedBand");
         sel = juce::jlimit (0, kNumBands - 1, v != nullptr ? (int) v->load() : 0);
     }
 
-    highlightAnimating = false;
+    graphView->highlightAnimating = false;
     for (int i = 0; i < kNumBands; ++i)
     {
-        auto& level = bandHighlight[(size_t) i];
-        if (i == dragBand)
+        auto& level = graphView->bandHighlight[(size_t) i];
+        if (i == graphView->dragBand)
         {
             level = 1.0f;
             continue;
         }
-        const float target = (i == hoveredBand || i == sel) ? 1.0f : 0.0f;
+        const float target = (i == graphView->hoveredBand || i == sel) ? 1.0f : 0.0f;
         level += (target - level) * a;
         if (std::abs (target - level) < 0.004f)
             level = target;
         else
-            highlightAnimating = true;
+            graphView->highlightAnimating = true;
     }
 }
 
 void VelaEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
 {
-    const bool busy = pressedBand >= 0 || moveFlash > 0.0f || highlightAnimating || curveEasing;
-    const bool dragging = dragBand >= 0 || isBandViewDragging();
+    const bool busy = graphView->pressedBand >= 0 || graphView->moveFlash > 0.0f || graphView->highlightAnimating || graphView->curveEasing;
+    const bool dragging = graphView->dragBand >= 0 || isBandViewDragging();
 
-    if (graphBounds.getWidth() <= 0.0f)
+    if (graphView->graphBounds.getWidth() <= 0.0f)
     {
         repaintDeferred = dragging;
         return;
@@ -244,10 +245,10 @@ void VelaEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
         if (repaintDeferred)
         {
             // A drag has just ended: show its final state at once.
-            repaint (graphBounds.getSmallestIntegerContainer());
+            repaint (graphView->graphBounds.getSmallestIntegerContainer());
             repaintDeferred = false;
         }
-        if (graphRepaintRequested || busy)
+        if (graphView->graphRepaintRequested || busy)
             interval = 15.0;
         else if (spectrumMoved)
             interval = 24.0;
@@ -257,12 +258,12 @@ void VelaEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
     {
         // A drag redraws the columns it changed, and when only the spectrum
         // moved, only the rows it spans are redrawn.
-        const bool spectrumOnly = ! graphRepaintRequested && ! busy && ! spectrumRepaintArea.isEmpty();
-        const auto area = dragging ? graphPainter->dragRepaintArea().getUnion (spectrumRepaintArea)
+        const bool spectrumOnly = ! graphView->graphRepaintRequested && ! busy && ! spectrumRepaintArea.isEmpty();
+        const auto area = dragging ? graphView->painter->dragRepaintArea().getUnion (spectrumRepaintArea)
                         : spectrumOnly ? spectrumRepaintArea
-                                       : graphBounds.getSmallestIntegerContainer();
+                                       : graphView->graphBounds.getSmallestIntegerContainer();
         lastGraphRepaintTime = nowMs;
-        graphRepaintRequested = false;
+        graphView->graphRepaintRequested = false;
         spectrumRepaintArea = {};
         if (! area.isEmpty())
             repaint (area);
@@ -277,7 +278,7 @@ void VelaEditor::driveDisplayFrame()
     // A spectrum at rest (no input, or silence that has faded out) leaves the
     // frame with nothing to draw.
     if (pullAnalyser())
-        spectrumRepaintArea = spectrumRepaintArea.getUnion (graphPainter->followSpectrum());
+        spectrumRepaintArea = spectrumRepaintArea.getUnion (graphView->painter->followSpectrum());
     const double now = juce::Time::getMillisecondCounterHiRes();
     animateBandHighlight (now);
     paceGraphRepaint (! spectrumRepaintArea.isEmpty(), now);

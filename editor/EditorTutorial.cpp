@@ -1,4 +1,5 @@
 #include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 #include "core/StoredNames.h"
 
 #include "editor/panels/AbSwitch.h"
@@ -44,7 +45,7 @@ void VelaEditor::setUpTutorial()
 
     auto graph = [this]
     {
-        const auto g = graphBounds;
+        const auto g = graphView->graphBounds;
         return Rect (juce::roundToInt (g.getX()) + 6, juce::roundToInt (g.getY()) + 6,
                      juce::jmax (0, juce::roundToInt (g.getWidth()) - 12),
                      juce::jmax (0, juce::roundToInt (g.getHeight()) - 12));
@@ -193,7 +194,7 @@ bool VelaEditor::writeTutorialMarker()
 void VelaEditor::tutorialDemoBell()
 {
     tutorialDemoActive = true;
-    shapeDisplayBand (eqProcessor.getDisplayEngine(), nearestBandToFreq (240.0), Bell, 5.0f, kDefaultQ, 0.0f);
+    shapeDisplayBand (eqProcessor.getDisplayEngine(), GraphView::nearestBandToFreq (240.0), Bell, 5.0f, kDefaultQ, 0.0f);
     showTutorialDemoChange();
 }
 
@@ -202,8 +203,8 @@ void VelaEditor::tutorialDemoCuts()
     tutorialDemoActive = true;
     auto& engine = eqProcessor.getDisplayEngine();
     // The low cut keeps whatever gain its band had: a cut has no gain of its own.
-    shapeDisplayBand (engine, nearestBandToFreq (45.0), LowCut, std::nullopt, 0.707, 4.0f / 9.0f);
-    shapeDisplayBand (engine, nearestBandToFreq (12500.0), HighShelf, -4.0f, 0.707, 0.0f);
+    shapeDisplayBand (engine, GraphView::nearestBandToFreq (45.0), LowCut, std::nullopt, 0.707, 4.0f / 9.0f);
+    shapeDisplayBand (engine, GraphView::nearestBandToFreq (12500.0), HighShelf, -4.0f, 0.707, 0.0f);
     showTutorialDemoChange();
 }
 
@@ -238,5 +239,5 @@ void VelaEditor::showTutorialDemoChange()
         bandList->refreshNow();
         bandStrip->refreshNow();
     }
-    repaint (graphBounds.toNearestInt());
+    repaint (graphView->graphBounds.toNearestInt());
 }

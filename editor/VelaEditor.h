@@ -24,7 +24,7 @@ class BandListView;
 class BandStripView;
 class ViewStyleSwitch;
 class VelaBandPanel;
-class GraphPainter;
+class GraphView;
 class RadialFilterMenu;
 class OverlayShield;
 
@@ -43,7 +43,6 @@ class VelaEditor : public juce::AudioProcessorEditor,
 public:
     static constexpr int kDesignWidth = 1280;
     static constexpr int kDesignHeight = 720;
-    static constexpr float kPickRadius = 14.0f;
     static constexpr double kDefaultQ = BandSettings::kDefaultQ;
 
     // Fallback frame pump for platforms that deliver no vertical-blank callbacks.
@@ -58,31 +57,6 @@ public:
         int lastSeenVblankCount = 0;
     };
 
-    // The graph's response curves on a fixed logarithmic grid of about two
-    // points per pixel: one curve per band plus their sum. Filled by
-    // refreshResponseCache, invalidated whenever the display engine is
-    // re-prepared; drags read it to follow the drawn curve.
-    struct BandResponseCache
-    {
-        int numPoints = 0;
-        float cacheWidth = 0.0f;       // graph width the points were made for
-        int cacheGeneration = 0;       // display engine prepareGeneration they were made for
-        float pointStep = 0.5f;        // pixels per point
-        // While any band is routed to mid or side only, one sum cannot show
-        // both channels: totalDb then holds the mid channel's sum and sideDb
-        // the side channel's; otherwise sideDb is empty.
-        std::vector<double> frequencies, totalDb, sideDb;
-        std::array<int, kNumBands> bandChannel {};
-        bool routed = false;
-        std::array<std::vector<float>, kNumBands> bandDb;
-        std::array<int, kNumBands> bandSeq {};
-        std::bitset<kNumBands> hasCurve, suppressed;
-        bool valid = false;
-        int version = 0;               // bumped whenever totalDb or sideDb changes
-
-        void invalidate() noexcept { valid = false; ++version; }
-    };
-
     using OperatedSlider = ::OperatedSlider;
 
     explicit VelaEditor (VelaProcessor&);
@@ -92,9 +66,6 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override;
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -102,20 +73,6 @@ public:
     bool keyStateChanged (bool isKeyDown) override;
     void resized() override;
     void timerCallback() override;
-
-    //==============================================================================
-    // Graph geometry (EditorGeometry.cpp). Everything maps through graphBounds.
-    float freqToX (double hz) const;
-    float gainToY (float gainDb) const;
-    float yToGain (float y) const;
-    int bandAtPoint (juce::Point<float> p) const;  // -1 when nothing within 14 px
-    int nearestBandByX (float x) const;            // horizontal distance only
-    static int nearestBandToFreq (double hz);
-    bool isBandShaped (int band) const;
-    bool isBandFree (int band) const;
-    bool isStripSlotBand (int band) const;
-    static const std::array<int, 6>& stripDefaultBands();
-    static juce::String roundedFreqString (double hz);
 
     //==============================================================================
     // Interface scale (EditorScale.cpp).
@@ -172,7 +129,6 @@ public:
     void animateBandHighlight (double nowMs);
     void paceGraphRepaint (bool spectrumMoved, double nowMs);
     void schedulePostAttachRepaints (int generation);
-    void endOpenGestures();
     // Keys reach the editor whatever child was clicked, once its window is
     // active; a text field or a menu that takes keys keeps them.
     void keepKeyboardFocus();
@@ -182,16 +138,9 @@ public:
     //==============================================================================
     // Filter-type menu (EditorMenus.cpp).
     void showFilterTypeMenu (int band);
-    static void paintFilterIcon (juce::Graphics&, float cx, float cy, int type, float size,
-                                 juce::Colour colour, float thickness);
 
     //==============================================================================
-    // Band moves, A/B slots and the band views' wiring (EditorBandMoves.cpp,
-    // EditorSwitches.cpp).
-    // Carries a band's settings, routing and bypass to the first free band from
-    // `to` on in the direction of travel; returns that band, or `from` when
-    // nothing moved.
-    int moveBandSettings (int from, int to);
+    // A/B slots and the band views' wiring (EditorSwitches.cpp).
     void switchAbSlot (int slot);
     void copyAbSlot();
 
@@ -237,30 +186,21 @@ public:
     std::unique_ptr<BandListView> bandList;
     std::unique_ptr<BandStripView> bandStrip;
     std::unique_ptr<ViewStyleSwitch> viewStyleSwitch;
-    std::unique_ptr<GraphPainter> graphPainter;
+    std::unique_ptr<GraphView> graphView;
+    GraphView& graph() { return *graphView; }
     std::unique_ptr<RadialFilterMenu> filterMenu;
 
     std::unique_ptr<SliderEditLink> selectLink, mixLink;
     std::unique_ptr<ButtonEditLink> activeLink;
 
     //==============================================================================
-    juce::Rectangle<float> graphBounds;
     float currentGuiScale = 1.0f;
     bool overlayMode = false;
     bool bandListVisible = false;
     bool bandViewStyle = true;
     bool helpMode = false;
-    bool isolateActive = false, isolateKeyLatch = false;
-    int hoveredBand = -1, dragBand = -1, pressedBand = -1;
+    bool isolateKeyLatch = false;
     int currentBand = 0;
-    bool qDragMode = false;
-    std::array<bool, kNumBands> vacated {};
-    float moveFlash = 0.0f;
-    double moveFlashTime = 0.0;
-    int moveFlashFrom = -1, moveFlashTo = -1;
-    std::vector<float> bandHighlight = std::vector<float> (kNumBands, 0.0f);
-    bool highlightAnimating = false;
-    bool graphRepaintRequested = false;
     bool repaintDeferred = false;
     double lastGraphRepaintTime = 0.0, lastHighlightTime = 0.0;
     int vblankCount = 0;
@@ -277,21 +217,8 @@ public:
     bool glAttached = false, vsyncConfigured = false;
     std::unique_ptr<juce::VBlankAttachment> vblank;
 
-    bool dragEditOpen = false; // a graph drag's edit, open from press to release
-    std::array<int, 6> stripSlotBands {};
-    BandResponseCache responseCache;
 
-    //==============================================================================
-    // Graph drawing and its response cache (editor/graph/).
-    void paintEQGraph (juce::Graphics&, juce::Rectangle<int> area);
-    int refreshResponseCache (float width);
-    static void sumChannels (BandResponseCache&);
     juce::Rectangle<int> spectrumRepaintArea; // where the drawn spectrum moved since the graph's last repaint
-    bool auditionPreview = false;   // the pointer is over ISO: the audition region is previewed (not lit)
-    std::vector<float> curveY, curveTargetY, easedY; // drawn sum curve, one value per 2-px column
-    float curveFirstX = 0.0f, curveStep = 2.0f;
-    bool curveEasing = false;
-    double lastCurveTime = 0.0;
 
     //==============================================================================
     // Control panel: knobs, value labels, band readout and the main paint (EditorControlPanel.cpp, EditorPaint.cpp).
@@ -323,31 +250,18 @@ public:
     int hardwareRenders = 0, titleRenders = 0;
 
     //==============================================================================
-    // Graph gestures and keys (EditorGestures.cpp).
-    int findDragDestinationBand (float x) const;
+    // The window's mouse (off the graph) and keys (EditorInput.cpp).
+    // Where the graph lies: below the header, above the panel.
+    juce::Rectangle<int> graphArea() const;
     // Writes a parameter through the edit history: inside the open edit
     // (with its host gesture), or as a plain host-notified write.
     void setPlainNotifyingHost (const juce::String& id, float plain);
     float plainParameter (const juce::String& id, float fallback) const;
-    void carryDragVisuals (int from, int to);
     bool isInHeaderZone (juce::Point<float>, bool titleOnly) const;
     juce::PopupMenu createHeaderMenu();
     void showHeaderMenu (juce::Point<int> screenPos);
     void handleHeaderMenuResult (int id);
-    void toggleIsolate();
-    void previewAudition (bool on);
     bool handleIsolateKeyState (bool sKeyDown, juce::ModifierKeys);
-    void startGraphDrag (int band, float py);
-    void convertDroppedInBand (float y);
-    void dragQ (juce::Point<float>);
-    void dragGainAt (juce::Point<float>);
-    float gainAtPointer (float y);
-    void moveDraggedBand (int to);
-    void snapResidualGains();
-    void clearHover();
-    float dragStartY = 0.0f, dragAnchorY = 0.0f, dragStartGain = 0.0f, dragGain = 0.0f, dragStartQ = 0.0f, gainRatio = 1.0f;
-    int generationAtMove = 0, generationAtStep = 0;
-    juce::Point<float> lastMousePosition;
 
     //==============================================================================
     // Preset bar actions, save-preset overlay, hover help and the about and
@@ -385,6 +299,7 @@ public:
 private:
     void setUpKnob (Knob&, const juce::String& name);
     void wireButtons();
+    void wireGraph();
     juce::RangedAudioParameter* param (const juce::String& id) const;
     juce::ValueTree stateRoot() const { return eqProcessor.parameters.state; }
 

@@ -2,6 +2,7 @@
 
 // A headless editor on a fresh processor, shared by the editor test suites.
 #include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 
 #include <gtest/gtest.h>
 
@@ -116,4 +117,13 @@ inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> pos
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
              &c, &c, now, downPosition, now, clicks, position != downPosition };
+}
+
+// A mouse event on the graph view for points in the editor's coordinates,
+// where the graph maps its bands and gains.
+inline juce::MouseEvent graphMouseEvent (GraphView& graph, juce::Point<float> position, juce::Point<float> downPosition,
+                                         juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
+{
+    const auto offset = graph.getPosition().toFloat();
+    return mouseEventOn (graph, position - offset, downPosition - offset, mods, clicks);
 }

@@ -3,6 +3,7 @@
 
 #include "core/VelaProcessor.h"
 #include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/PresetBar.h"
 #include "editor/panels/TutorialOverlay.h"
@@ -81,7 +82,7 @@ std::vector<juce::Point<float>> calloutPoints (VelaEditor& editor)
     const auto leftOf = [] (const juce::Component& c) { return juce::Point<float> ((float) c.getX() - 14.0f, (float) c.getBounds().getCentreY()); };
     const auto above = [] (const juce::Component& c) { return juce::Point<float> ((float) c.getBounds().getCentreX(), (float) c.getY() - 14.0f); };
     const auto insideKnob = [] (const juce::Component& c) { return juce::Point<float> ((float) c.getX() + 14.0f, (float) c.getY() + 14.0f); };
-    const auto graph = editor.graphBounds;
+    const auto graph = editor.graph().graphBounds;
 
     return {
         { 214.0f, 26.0f },                                   // 1 title: the header menu
@@ -212,7 +213,7 @@ void settle (VelaEditor& editor, juce::Image& scratch)
         editor.timerCallback();
         editor.animateBandHighlight (juce::Time::getMillisecondCounterHiRes());
         paintFrame (editor, scratch);
-        if (frame + 1 >= kMinStillFrames && ! editor.curveEasing && ! editor.highlightAnimating)
+        if (frame + 1 >= kMinStillFrames && ! editor.graph().curveEasing && ! editor.graph().highlightAnimating)
             return;
         juce::Thread::sleep (kFrameMs);
     }

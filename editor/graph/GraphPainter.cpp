@@ -1,7 +1,9 @@
 #include "editor/graph/GraphPainter.h"
 #include "editor/panels/BandValueText.h"
 
-#include "editor/VelaEditor.h"
+#include "editor/FilterIcons.h"
+#include "editor/graph/GraphView.h"
+#include "style/VelaLookAndFeel.h"
 #include "engine/ResponseSnapshots.h"
 
 #include <algorithm>
@@ -161,7 +163,7 @@ const juce::PathStrokeType roundStroke (float width)
 }
 
 //==============================================================================
-GraphPainter::GraphPainter (VelaEditor& e) : editor (e)
+GraphPainter::GraphPainter (GraphView& v) : view (v)
 {
     markerRadius.fill (kUnshapedRadius);
 }
@@ -218,7 +220,7 @@ juce::String GraphPainter::dbLabelText (int db)
 
 juce::String GraphPainter::readoutText (double hz, int type, float gainDb)
 {
-    auto text = VelaEditor::roundedFreqString (hz) + " Hz";
+    auto text = GraphView::roundedFreqString (hz) + " Hz";
     if (type != Bell)
         text << " " << VelaEngine::getFilterTypeName (type);
     return text + "  " + juce::String (gainDb, 1) + " dB";
@@ -251,18 +253,16 @@ juce::Colour GraphPainter::slotColour (juce::Colour accent, int slot)
 //==============================================================================
 void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    editor.graphBounds = { (float) area.getX() + 15.0f, (float) area.getY() + 9.0f,
-                           (float) juce::jmax (area.getWidth() - 30, 0), (float) juce::jmax (area.getHeight() - 18, 0) };
     ++paintCount;
 
     const float scale = physicalScale (g);
     paintBackground (g, area, scale);
 
-    const auto gb = editor.graphBounds;
-    if (gb.getWidth() <= 0.0f || gb.getHeight() <= 0.0f || editor.refreshResponseCache (gb.getWidth()) == 0)
+    const auto gb = view.graphBounds;
+    if (gb.getWidth() <= 0.0f || gb.getHeight() <= 0.0f || view.refreshResponseCache (gb.getWidth()) == 0)
         return;
 
-    const bool valueDrag = editor.dragBand >= 0 || editor.isBandViewDragging();
+    const bool valueDrag = view.dragBand >= 0 || view.isBandViewDragging();
     paintSpectrum (g);
     updateCurve (valueDrag);
     updateMarkers();
@@ -284,24 +284,24 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
 
 juce::Rectangle<int> GraphPainter::dragRepaintArea()
 {
-    const auto gb = editor.graphBounds;
+    const auto gb = view.graphBounds;
     const auto region = gb.expanded (15.0f, 9.0f).getSmallestIntegerContainer();
-    const auto& cache = editor.responseCache;
-    if (gb.getWidth() <= 0.0f || editor.refreshResponseCache (gb.getWidth()) == 0)
+    const auto& cache = view.responseCache;
+    if (gb.getWidth() <= 0.0f || view.refreshResponseCache (gb.getWidth()) == 0)
         return region;
 
     // The readout follows the dragged band's gain and sits on the curve; its
     // text may be drawn a little wider by the time the paint runs.
     const auto readoutSpan = readout().box.getHorizontalRange().expanded (12.0f);
     const int band = readoutBand();
-    const float gain = editor.eqProcessor.getDisplayEngine().bandGainDb[(size_t) band];
+    const float gain = view.eqProcessor.getDisplayEngine().bandGainDb[(size_t) band];
 
     // Anything but the curve moving (a marker easing its size, a fading
     // highlight, a band-move flash, the audition region) redraws everything,
     // and so does the first step of a drag: from then on what the screen
     // shows is known.
     if (gb != shownBounds || shownTotalDb.size() != cache.totalDb.size() || ! markersSettled
-        || editor.highlightAnimating || moveFlashActive() || auditionSpan().visible)
+        || view.highlightAnimating || moveFlashActive() || auditionSpan().visible)
     {
         shownTotalDb = cache.totalDb;
         shownBounds = gb;
@@ -316,14 +316,14 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
     juce::Range<float> moved;
     const auto include = [&moved] (float x) { moved = moved.isEmpty() ? juce::Range<float> (x, x + 0.5f) : moved.getUnionWith (x); };
     for (size_t p = 0; p < cache.totalDb.size(); ++p)
-        if (std::abs (editor.gainToY ((float) cache.totalDb[p]) - editor.gainToY ((float) shownTotalDb[p])) > 0.1f)
+        if (std::abs (view.gainToY ((float) cache.totalDb[p]) - view.gainToY ((float) shownTotalDb[p])) > 0.1f)
             include (gb.getX() + cache.pointStep * (float) p);
-    for (size_t c = 0; c < editor.curveY.size() && c < editor.curveTargetY.size(); ++c)
-        if (std::abs (editor.curveY[c] - editor.curveTargetY[c]) > 0.1f) // still easing toward it
-            include (editor.curveFirstX + editor.curveStep * (float) c);
+    for (size_t c = 0; c < view.curveY.size() && c < view.curveTargetY.size(); ++c)
+        if (std::abs (view.curveY[c] - view.curveTargetY[c]) > 0.1f) // still easing toward it
+            include (view.curveFirstX + view.curveStep * (float) c);
     // Its readout and marker change with any change of the band's gain.
     if (shownBand != std::make_pair (band, gain))
-        include (editor.freqToX (VelaEngine::getBandTable()[(size_t) band].frequency));
+        include (view.freqToX (VelaEngine::getBandTable()[(size_t) band].frequency));
     if (moved.isEmpty())
         return {};
 
@@ -348,7 +348,7 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
 // rebuilt only when something it shows differs from what it was built from.
 bool GraphPainter::paintSettledOverlay (juce::Graphics& g, juce::Rectangle<int> area, float scale)
 {
-    const bool settled = markersSettled && ! editor.curveEasing && editor.dragBand < 0 && ! editor.isBandViewDragging()
+    const bool settled = markersSettled && ! view.curveEasing && view.dragBand < 0 && ! view.isBandViewDragging()
                       && ! moveFlashActive();
     if (! settled)
     {
@@ -357,12 +357,12 @@ bool GraphPainter::paintSettledOverlay (juce::Graphics& g, juce::Rectangle<int> 
     }
 
     const int band = readoutBand();
-    const auto& engine = editor.eqProcessor.getDisplayEngine();
+    const auto& engine = view.eqProcessor.getDisplayEngine();
     OverlayKey key { curveKey (area, scale, false),
-                     editor.curveY,
+                     view.curveY,
                      markers,
                      auditionSpan(),
-                     editor.lookAndFeel.graphShadeColour.getARGB(),
+                     view.lookAndFeel.graphShadeColour.getARGB(),
                      bandReadoutText (band, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]) };
 
     if (! overlayValid || ! overlayImage.isValid() || ! (key == overlayKey))
@@ -397,7 +397,7 @@ void GraphPainter::renderOverlay (juce::Graphics& g, float scale)
 void GraphPainter::paintBackground (juce::Graphics& g, juce::Rectangle<int> area, float scale)
 {
     const auto key = std::make_tuple (area.getWidth(), area.getHeight(), juce::roundToInt (scale * 1000.0f),
-                                      editor.lookAndFeel.accentColour.getARGB());
+                                      view.lookAndFeel.accentColour.getARGB());
     if (key != backgroundKey || ! backgroundImage.isValid())
     {
         backgroundKey = key;
@@ -409,7 +409,7 @@ void GraphPainter::paintBackground (juce::Graphics& g, juce::Rectangle<int> area
             juce::Graphics ig (backgroundImage);
             ig.addTransform (juce::AffineTransform::scale (scale).translated ((float) -juce::roundToInt ((float) area.getX() * scale),
                                                                               (float) -juce::roundToInt ((float) area.getY() * scale)));
-            editor.paintFaceAndSeams (ig);
+            view.paintBackdrop (ig);
             renderBackground (ig, area);
             ++backgroundBuilds;
         }
@@ -421,7 +421,7 @@ void GraphPainter::paintBackground (juce::Graphics& g, juce::Rectangle<int> area
 
 void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> area) const
 {
-    const auto& laf = editor.lookAndFeel;
+    const auto& laf = view.lookAndFeel;
     const auto a = area.toFloat();
     const juce::Rectangle<float> outer (a.getX() + 12.0f, a.getY() + 6.0f, a.getWidth() - 24.0f, a.getHeight() - 12.0f);
     if (outer.isEmpty())
@@ -434,7 +434,7 @@ void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> are
     g.setColour (juce::Colours::white.withAlpha (0.09f));
     g.drawRoundedRectangle (outer.reduced (0.5f), 6.0f, 1.0f);
 
-    const auto gb = editor.graphBounds;
+    const auto gb = view.graphBounds;
     if (gb.getWidth() <= 0.0f || gb.getHeight() <= 0.0f)
         return;
 
@@ -442,9 +442,9 @@ void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> are
     const float labelTop = bottom - 13.0f;
     g.setColour (juce::Colours::white.withAlpha (0.03f));
     for (double hz : { 20.0, 30.0, 50.0, 100.0, 200.0, 300.0, 500.0, 1000.0, 2000.0, 3000.0, 5000.0, 10000.0, 20000.0 })
-        g.fillRect (juce::Rectangle<float> (editor.freqToX (hz), gb.getY(), 1.0f, juce::jmax (0.0f, labelTop - 2.0f - gb.getY())));
+        g.fillRect (juce::Rectangle<float> (view.freqToX (hz), gb.getY(), 1.0f, juce::jmax (0.0f, labelTop - 2.0f - gb.getY())));
     for (float db : { 12.0f, 6.0f, 0.0f, -6.0f, -12.0f })
-        g.fillRect (juce::Rectangle<float> (gb.getX() + 22.0f, editor.gainToY (db), juce::jmax (0.0f, right - gb.getX() - 22.0f), 1.0f));
+        g.fillRect (juce::Rectangle<float> (gb.getX() + 22.0f, view.gainToY (db), juce::jmax (0.0f, right - gb.getX() - 22.0f), 1.0f));
 
     g.setFont (laf.getValueFont (9.0f));
     g.setColour (kLabelColour.withAlpha (0.62f));
@@ -453,7 +453,7 @@ void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> are
                                                       { 10000.0, "10k" }, { 20000.0, "20k" } };
     for (const auto& [hz, text] : labels)
     {
-        const float x = editor.freqToX (hz);
+        const float x = view.freqToX (hz);
         juce::Rectangle<float> box (x - 17.0f, labelTop, 34.0f, 11.0f);
         auto justification = juce::Justification::centred;
         if (x - 17.0f < gb.getX() + 1.0f)
@@ -476,7 +476,7 @@ void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> are
 // just under the graph, where nothing shows.
 void GraphPainter::traceSpectrum (juce::Rectangle<float> gb, std::vector<float>& ys) const
 {
-    const auto& analyser = editor.eqProcessor.analyser;
+    const auto& analyser = view.eqProcessor.analyser;
     const auto& levels = analyser.levelsDb;
     const double fs = juce::jmax (1.0, analyser.getSampleRate());
     const int last = SpectrumAnalyzer::kNumBins - 1;
@@ -515,7 +515,7 @@ void GraphPainter::traceSpectrum (juce::Rectangle<float> gb, std::vector<float>&
 
 juce::Rectangle<int> GraphPainter::followSpectrum()
 {
-    const auto gb = editor.graphBounds;
+    const auto gb = view.graphBounds;
     if (gb.getWidth() <= 0.0f || gb.getHeight() <= 0.0f)
         return {};
 
@@ -544,7 +544,7 @@ juce::Rectangle<int> GraphPainter::followSpectrum()
 
 void GraphPainter::paintSpectrum (juce::Graphics& g)
 {
-    const auto gb = editor.graphBounds;
+    const auto gb = view.graphBounds;
     if (gb != spectrumBounds)
         followSpectrum(); // the graph moved since the last display frame
     if (! spectrumVisible || spectrumY.size() < 2)
@@ -565,17 +565,17 @@ void GraphPainter::paintSpectrum (juce::Graphics& g)
 //==============================================================================
 void GraphPainter::updateCurve (bool valueDrag)
 {
-    const auto& cache = editor.responseCache;
-    const auto gb = editor.graphBounds;
+    const auto& cache = view.responseCache;
+    const auto gb = view.graphBounds;
     const int columns = (int) (gb.getWidth() / 2.0f) + 1;
 
-    const bool geometryChanged = gb != curveTargetBounds || (int) editor.curveTargetY.size() != columns;
-    const bool forceFresh = geometryChanged || (int) editor.easedY.size() != columns;
+    const bool geometryChanged = gb != curveTargetBounds || (int) view.curveTargetY.size() != columns;
+    const bool forceFresh = geometryChanged || (int) view.easedY.size() != columns;
     if (geometryChanged || cache.version != curveTargetVersion)
     {
         curveTargetBounds = gb;
         curveTargetVersion = cache.version;
-        editor.curveTargetY.resize ((size_t) columns);
+        view.curveTargetY.resize ((size_t) columns);
         const int lastPoint = cache.numPoints - 1;
         for (int c = 0; c < columns; ++c)
         {
@@ -586,34 +586,34 @@ void GraphPainter::updateCurve (bool valueDrag)
                 if (std::abs (v) > std::abs (peak))
                     peak = v;
             }
-            editor.curveTargetY[(size_t) c] = juce::jlimit (gb.getY(), gb.getBottom(), editor.gainToY ((float) peak));
+            view.curveTargetY[(size_t) c] = juce::jlimit (gb.getY(), gb.getBottom(), view.gainToY ((float) peak));
         }
     }
 
-    editor.curveFirstX = gb.getX();
-    editor.curveStep = 2.0f;
+    view.curveFirstX = gb.getX();
+    view.curveStep = 2.0f;
 
     const double now = juce::Time::getMillisecondCounterHiRes();
-    const bool firstFrame = editor.lastCurveTime <= 0.0;
-    const float a = curveEasingStep (now - editor.lastCurveTime, valueDrag, forceFresh, firstFrame);
-    editor.lastCurveTime = now;
+    const bool firstFrame = view.lastCurveTime <= 0.0;
+    const float a = curveEasingStep (now - view.lastCurveTime, valueDrag, forceFresh, firstFrame);
+    view.lastCurveTime = now;
 
     if (forceFresh)
-        editor.easedY = editor.curveTargetY;
+        view.easedY = view.curveTargetY;
 
     bool moving = false;
-    for (size_t c = 0; c < editor.easedY.size(); ++c)
+    for (size_t c = 0; c < view.easedY.size(); ++c)
     {
-        auto& y = editor.easedY[c];
-        y += (editor.curveTargetY[c] - y) * a;
-        moving = moving || std::abs (editor.curveTargetY[c] - y) > 0.3f;
+        auto& y = view.easedY[c];
+        y += (view.curveTargetY[c] - y) * a;
+        moving = moving || std::abs (view.curveTargetY[c] - y) > 0.3f;
     }
     // Within a third of a pixel the curve lands on its target, so a settled
     // curve stays exactly still and cached layers drawn from it stay valid.
     if (! moving)
-        editor.easedY = editor.curveTargetY;
-    editor.curveEasing = moving;
-    editor.curveY = editor.easedY;
+        view.easedY = view.curveTargetY;
+    view.curveEasing = moving;
+    view.curveY = view.easedY;
 }
 
 GraphPainter::CurveLayerKey GraphPainter::curveKey (juce::Rectangle<int> area, float scale, bool valueDrag) const
@@ -621,13 +621,13 @@ GraphPainter::CurveLayerKey GraphPainter::curveKey (juce::Rectangle<int> area, f
     // Unsigned, so that the hash wraps instead of overflowing.
     juce::uint32 highlightSignature = 0;
     for (int b = 0; b < kNumBands; ++b)
-        highlightSignature = highlightSignature * 31u + (juce::uint32) juce::roundToInt (editor.bandHighlight[(size_t) b] * 64.0f);
+        highlightSignature = highlightSignature * 31u + (juce::uint32) juce::roundToInt (view.bandHighlight[(size_t) b] * 64.0f);
 
-    auto* selected = editor.eqProcessor.parameters.getRawParameterValue ("selectedBand");
-    return { editor.lookAndFeel.accentColour.getARGB(),
-             editor.responseCache.version,
+    auto* selected = view.eqProcessor.parameters.getRawParameterValue ("selectedBand");
+    return { view.lookAndFeel.accentColour.getARGB(),
+             view.responseCache.version,
              selected != nullptr ? (int) selected->load() : 0,
-             editor.dragBand,
+             view.dragBand,
              juce::roundToInt (scale * 100.0f),
              highlightSignature,
              valueDrag,
@@ -639,10 +639,10 @@ void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area
     // A drag changes the picture at every step, so an image of it would only be
     // one more full-size clear and blit: the picture is drawn straight into
     // the frame, with the fills of the bands that stay put from their layers.
-    if (layeredDragFills && editor.dragBand >= 0)
+    if (layeredDragFills && view.dragBand >= 0)
     {
         const auto order = bandFillOrder();
-        const auto live = std::find (order.begin(), order.end(), editor.dragBand);
+        const auto live = std::find (order.begin(), order.end(), view.dragBand);
         if (live != order.end())
         {
             curveLayerValid = false;
@@ -653,7 +653,7 @@ void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area
 
     const auto key = curveKey (area, scale, valueDrag);
 
-    if (! curveLayerValid || editor.curveEasing || ! (key == curveLayerKey) || ! curveLayerImage.isValid())
+    if (! curveLayerValid || view.curveEasing || ! (key == curveLayerKey) || ! curveLayerImage.isValid())
     {
         curveLayerKey = key;
         if (! clearLayerImage (curveLayerImage, area, scale))
@@ -671,18 +671,18 @@ void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area
 
 juce::Path GraphPainter::summedCurve (std::vector<juce::Point<float>>& points) const
 {
-    const auto gb = editor.graphBounds;
-    points.resize (editor.curveY.size());
+    const auto gb = view.graphBounds;
+    points.resize (view.curveY.size());
     for (size_t c = 0; c < points.size(); ++c)
-        points[c] = { juce::jmin (gb.getRight(), editor.curveFirstX + editor.curveStep * (float) c), editor.curveY[c] };
+        points[c] = { juce::jmin (gb.getRight(), view.curveFirstX + view.curveStep * (float) c), view.curveY[c] };
     return pathThrough (points);
 }
 
 void GraphPainter::paintSummedFill (juce::Graphics& g, const juce::Path& curve, const std::vector<juce::Point<float>>& points) const
 {
-    const auto accent = editor.lookAndFeel.accentColour;
-    const float zeroY = editor.gainToY (0.0f);
-    juce::ColourGradient sumFill (accent.withAlpha (0.42f), 0.0f, editor.graphBounds.getY(), accent.withAlpha (0.05f), 0.0f,
+    const auto accent = view.lookAndFeel.accentColour;
+    const float zeroY = view.gainToY (0.0f);
+    juce::ColourGradient sumFill (accent.withAlpha (0.42f), 0.0f, view.graphBounds.getY(), accent.withAlpha (0.05f), 0.0f,
                                   zeroY, false);
     sumFill.addColour (0.5, accent.withAlpha (0.18f));
     g.setGradientFill (sumFill);
@@ -693,7 +693,7 @@ void GraphPainter::paintSummedFill (juce::Graphics& g, const juce::Path& curve, 
 // and hovered bands sit on top. A single band gets no fill of its own.
 std::vector<int> GraphPainter::bandFillOrder() const
 {
-    const auto& cache = editor.responseCache;
+    const auto& cache = view.responseCache;
     std::vector<int> order;
     for (int b = 0; b < kNumBands; ++b)
         if (cache.hasCurve[(size_t) b] && (int) cache.bandDb[(size_t) b].size() == cache.numPoints)
@@ -701,16 +701,16 @@ std::vector<int> GraphPainter::bandFillOrder() const
     if (order.size() < 2)
         return {};
     std::stable_sort (order.begin(), order.end(), [this] (int l, int r)
-                      { return editor.bandHighlight[(size_t) l] < editor.bandHighlight[(size_t) r]; });
+                      { return view.bandHighlight[(size_t) l] < view.bandHighlight[(size_t) r]; });
     return order;
 }
 
 juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band) const
 {
-    const auto& cache = editor.responseCache;
-    const auto gb = editor.graphBounds;
-    const auto accent = editor.lookAndFeel.accentColour;
-    const float zeroY = editor.gainToY (0.0f);
+    const auto& cache = view.responseCache;
+    const auto gb = view.graphBounds;
+    const auto accent = view.lookAndFeel.accentColour;
+    const float zeroY = view.gainToY (0.0f);
     const float top = gb.getY();
 
     const auto& db = cache.bandDb[(size_t) band];
@@ -719,9 +719,9 @@ juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band) con
     for (float x = 0.0f; x <= gb.getWidth(); x += 3.0f)
     {
         const int p = juce::jlimit (0, cache.numPoints - 1, juce::roundToInt (x / cache.pointStep));
-        bandPoints.push_back ({ gb.getX() + x, juce::jlimit (top, gb.getBottom(), editor.gainToY (db[(size_t) p])) });
+        bandPoints.push_back ({ gb.getX() + x, juce::jlimit (top, gb.getBottom(), view.gainToY (db[(size_t) p])) });
     }
-    const float h = editor.bandHighlight[(size_t) band];
+    const float h = view.bandHighlight[(size_t) band];
     const auto colour = accent.brighter (0.35f * h);
     g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.14f + 0.26f * h), 0.0f, top,
                                              colour.withAlpha (0.02f + 0.04f * h), 0.0f, zeroY, false));
@@ -732,7 +732,7 @@ juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band) con
 
 void GraphPainter::paintCurveStrokes (juce::Graphics& g, const juce::Path& curve, bool valueDrag) const
 {
-    const auto accent = editor.lookAndFeel.accentColour;
+    const auto accent = view.lookAndFeel.accentColour;
     if (! valueDrag)
     {
         g.setColour (accent.withAlpha (0.06f));
@@ -799,45 +799,45 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
 
 float GraphPainter::sideCurveYAt (float x) const
 {
-    const auto& cache = editor.responseCache;
+    const auto& cache = view.responseCache;
     if (cache.sideDb.empty())
-        return editor.gainToY (0.0f);
-    const auto gb = editor.graphBounds;
+        return view.gainToY (0.0f);
+    const auto gb = view.graphBounds;
     const int p = juce::jlimit (0, (int) cache.sideDb.size() - 1, juce::roundToInt ((x - gb.getX()) / cache.pointStep));
-    return juce::jlimit (gb.getY(), gb.getBottom(), editor.gainToY ((float) cache.sideDb[(size_t) p]));
+    return juce::jlimit (gb.getY(), gb.getBottom(), view.gainToY ((float) cache.sideDb[(size_t) p]));
 }
 
 // While bands are routed, the main curve is the mid channel's sum: the side
 // channel's sum runs beside it in its own colour, and a legend names both.
 void GraphPainter::paintSideCurve (juce::Graphics& g) const
 {
-    const auto& cache = editor.responseCache;
+    const auto& cache = view.responseCache;
     if (! cache.routed || cache.sideDb.empty())
         return;
 
-    const auto gb = editor.graphBounds;
+    const auto gb = view.graphBounds;
     std::vector<juce::Point<float>> points;
     for (float x = gb.getX(); x <= gb.getRight(); x += 2.0f)
         points.push_back ({ x, sideCurveYAt (x) });
     if (points.size() < 2)
         return;
 
-    const auto side = editor.lookAndFeel.sideCurveColour;
+    const auto side = view.lookAndFeel.sideCurveColour;
     const auto curve = pathThrough (points);
     g.setColour (side.withAlpha (0.25f));
     g.strokePath (curve, roundStroke (2.5f));
     g.setColour (side.withAlpha (0.9f));
     g.strokePath (curve, roundStroke (1.0f));
 
-    const auto font = editor.lookAndFeel.getValueFont (9.0f);
+    const auto font = view.lookAndFeel.getValueFont (9.0f);
     g.setFont (font);
     float x = gb.getX() + 36.0f;
     const float y = gb.getY() + 8.0f;
-    for (const auto& [text, colour] : { std::pair { "MID", editor.lookAndFeel.accentColour }, std::pair { "SIDE", side } })
+    for (const auto& [text, colour] : { std::pair { "MID", view.lookAndFeel.accentColour }, std::pair { "SIDE", side } })
     {
         g.setColour (colour);
         g.fillRoundedRectangle (x, y + 3.5f, 10.0f, 2.0f, 1.0f);
-        g.setColour (editor.lookAndFeel.textColour.withAlpha (0.75f));
+        g.setColour (view.lookAndFeel.textColour.withAlpha (0.75f));
         const float w = font.getStringWidthFloat (text) + 2.0f;
         g.drawText (text, juce::Rectangle<float> (x + 13.0f, y, w, 9.0f), juce::Justification::centredLeft, false);
         x += 13.0f + w + 10.0f;
@@ -846,16 +846,16 @@ void GraphPainter::paintSideCurve (juce::Graphics& g) const
 
 const juce::Image& GraphPainter::fillLayer (FillLayer& layer, juce::Rectangle<int> area, float scale, const std::vector<int>& bands)
 {
-    const auto& cache = editor.responseCache;
+    const auto& cache = view.responseCache;
     std::size_t signature = (std::size_t) cache.cacheGeneration * 31u + (std::size_t) cache.numPoints;
     for (int band : bands)
     {
         juce::uint32 highlightBits;
-        std::memcpy (&highlightBits, &editor.bandHighlight[(size_t) band], sizeof (highlightBits));
+        std::memcpy (&highlightBits, &view.bandHighlight[(size_t) band], sizeof (highlightBits));
         signature = ((signature * 1000003u) ^ (std::size_t) band) * 1000003u ^ (std::size_t) cache.bandSeq[(size_t) band];
         signature = signature * 1000003u ^ highlightBits;
     }
-    const auto key = std::make_tuple (editor.lookAndFeel.accentColour.getARGB(), area, juce::roundToInt (scale * 100.0f),
+    const auto key = std::make_tuple (view.lookAndFeel.accentColour.getARGB(), area, juce::roundToInt (scale * 100.0f),
                                       signature);
     if (key == layer.key && layer.image.isValid())
         return layer.image;
@@ -884,29 +884,29 @@ const juce::Image& GraphPainter::fillLayer (FillLayer& layer, juce::Rectangle<in
 //==============================================================================
 bool GraphPainter::auditionOn() const
 {
-    return editor.eqProcessor.isolateRequested.load();
+    return view.eqProcessor.isolateRequested.load();
 }
 
 int GraphPainter::readoutBand() const
 {
-    if (editor.dragBand >= 0 && editor.dragBand < kNumBands)
-        return editor.dragBand;
-    auto* v = editor.eqProcessor.parameters.getRawParameterValue ("selectedBand");
+    if (view.dragBand >= 0 && view.dragBand < kNumBands)
+        return view.dragBand;
+    auto* v = view.eqProcessor.parameters.getRawParameterValue ("selectedBand");
     return juce::jlimit (0, kNumBands - 1, v != nullptr ? (int) v->load() : 0);
 }
 
 GraphPainter::AuditionSpan GraphPainter::auditionSpan() const
 {
     const bool on = auditionOn();
-    if (! on && ! editor.auditionPreview)
+    if (! on && ! view.auditionPreview)
         return {};
 
     const int band = readoutBand();
     const auto hz = VelaEngine::getBandTable()[(size_t) band].frequency;
-    const auto range = auditionRange (hz, editor.eqProcessor.getDisplayEngine().bandQ[(size_t) band]);
-    const auto gb = editor.graphBounds;
-    const float x0 = juce::jlimit (gb.getX(), gb.getRight(), editor.freqToX (range.getStart()));
-    const float x1 = juce::jlimit (gb.getX(), gb.getRight(), editor.freqToX (range.getEnd()));
+    const auto range = auditionRange (hz, view.eqProcessor.getDisplayEngine().bandQ[(size_t) band]);
+    const auto gb = view.graphBounds;
+    const float x0 = juce::jlimit (gb.getX(), gb.getRight(), view.freqToX (range.getStart()));
+    const float x1 = juce::jlimit (gb.getX(), gb.getRight(), view.freqToX (range.getEnd()));
     return { true, on, x0, x1 };
 }
 
@@ -915,8 +915,8 @@ void GraphPainter::paintAudition (juce::Graphics& g, const AuditionSpan& span) c
     if (! span.visible)
         return;
 
-    const auto gb = editor.graphBounds;
-    const auto accent = editor.lookAndFeel.accentColour;
+    const auto gb = view.graphBounds;
+    const auto accent = view.lookAndFeel.accentColour;
     const bool on = span.on;
     const float x0 = span.x0, x1 = span.x1;
     g.setColour (accent.withAlpha (on ? 0.18f : 0.1f));
@@ -929,33 +929,33 @@ void GraphPainter::paintAudition (juce::Graphics& g, const AuditionSpan& span) c
 //==============================================================================
 float GraphPainter::curveYAt (float x) const
 {
-    const auto& ys = editor.curveY;
-    if (ys.empty() || editor.curveStep <= 0.0f)
-        return editor.gainToY (0.0f);
-    const int c = juce::jlimit (0, (int) ys.size() - 1, juce::roundToInt ((x - editor.curveFirstX) / editor.curveStep));
+    const auto& ys = view.curveY;
+    if (ys.empty() || view.curveStep <= 0.0f)
+        return view.gainToY (0.0f);
+    const int c = juce::jlimit (0, (int) ys.size() - 1, juce::roundToInt ((x - view.curveFirstX) / view.curveStep));
     return ys[(size_t) c];
 }
 
 bool GraphPainter::moveFlashActive() const
 {
-    return editor.moveFlash > 0.0f || (editor.dragBand >= 0 && editor.pressedBand >= 0 && editor.dragBand != editor.pressedBand);
+    return view.moveFlash > 0.0f || (view.dragBand >= 0 && view.pressedBand >= 0 && view.dragBand != view.pressedBand);
 }
 
 void GraphPainter::paintMoveFlash (juce::Graphics& g)
 {
     const auto& table = VelaEngine::getBandTable();
-    const auto accent = editor.lookAndFeel.accentColour;
-    const bool live = editor.dragBand >= 0 && editor.pressedBand >= 0 && editor.dragBand != editor.pressedBand
-                   && ! editor.qDragMode && editor.dragBand < kNumBands && editor.pressedBand < kNumBands;
+    const auto accent = view.lookAndFeel.accentColour;
+    const bool live = view.dragBand >= 0 && view.pressedBand >= 0 && view.dragBand != view.pressedBand
+                   && ! view.qDragMode && view.dragBand < kNumBands && view.pressedBand < kNumBands;
 
     int from = -1, to = -1;
     if (live)
     {
-        editor.moveFlash = 1.0f;
-        from = editor.pressedBand;
-        to = editor.dragBand;
+        view.moveFlash = 1.0f;
+        from = view.pressedBand;
+        to = view.dragBand;
 
-        const float gx = editor.freqToX (table[(size_t) from].frequency);
+        const float gx = view.freqToX (table[(size_t) from].frequency);
         const float gy = curveYAt (gx);
         g.setColour (accent.withAlpha (0.1f));
         g.fillEllipse (gx - 5.5f, gy - 5.5f, 11.0f, 11.0f);
@@ -964,19 +964,19 @@ void GraphPainter::paintMoveFlash (juce::Graphics& g)
         g.setColour (accent.brighter (0.4f).withAlpha (0.5f));
         g.fillEllipse (gx - 1.1f, gy - 1.1f, 2.2f, 2.2f);
     }
-    else if (editor.moveFlash > 0.0f)
+    else if (view.moveFlash > 0.0f)
     {
-        editor.moveFlash = flashLevel (juce::Time::getMillisecondCounterHiRes() - editor.moveFlashTime);
-        from = editor.moveFlashFrom;
-        to = editor.moveFlashTo;
+        view.moveFlash = flashLevel (juce::Time::getMillisecondCounterHiRes() - view.moveFlashTime);
+        from = view.moveFlashFrom;
+        to = view.moveFlashTo;
     }
 
-    const float level = editor.moveFlash;
+    const float level = view.moveFlash;
     if (level <= 0.0f || from < 0 || to < 0 || from >= kNumBands || to >= kNumBands)
         return;
 
-    const juce::Point<float> a (editor.freqToX (table[(size_t) from].frequency), 0.0f);
-    const juce::Point<float> b (editor.freqToX (table[(size_t) to].frequency), 0.0f);
+    const juce::Point<float> a (view.freqToX (table[(size_t) from].frequency), 0.0f);
+    const juce::Point<float> b (view.freqToX (table[(size_t) to].frequency), 0.0f);
     if (std::abs (a.x - b.x) <= 6.0f)
         return;
 
@@ -1027,21 +1027,21 @@ void GraphPainter::paintMoveFlash (juce::Graphics& g)
 //==============================================================================
 void GraphPainter::paintDbScale (juce::Graphics& g) const
 {
-    const auto gb = editor.graphBounds;
-    const auto font = editor.lookAndFeel.getValueFont (8.5f);
+    const auto gb = view.graphBounds;
+    const auto font = view.lookAndFeel.getValueFont (8.5f);
     g.setFont (font);
     for (int db : { 12, 6, 0, -6, -12 })
     {
         const auto text = dbLabelText (db);
-        const float y = juce::jlimit (gb.getY() + 1.0f, gb.getBottom() - 26.0f, editor.gainToY ((float) db) - 6.0f);
+        const float y = juce::jlimit (gb.getY() + 1.0f, gb.getBottom() - 26.0f, view.gainToY ((float) db) - 6.0f);
         const juce::Rectangle<float> box (gb.getX() + 3.0f, y, 18.0f, 11.0f);
 
         const float textW = font.getStringWidthFloat (text);
         const float half = textW * 0.5f + 5.0f;
         const juce::Point<float> centre (box.getX() + textW * 0.5f, box.getCentreY());
-        juce::ColourGradient pill (editor.lookAndFeel.graphShadeColour.withAlpha (0.9f), centre,
-                                   editor.lookAndFeel.graphShadeColour.withAlpha (0.0f), centre.translated (half, 0.0f), true);
-        pill.addColour (0.55, editor.lookAndFeel.graphShadeColour.withAlpha (0.85f));
+        juce::ColourGradient pill (view.lookAndFeel.graphShadeColour.withAlpha (0.9f), centre,
+                                   view.lookAndFeel.graphShadeColour.withAlpha (0.0f), centre.translated (half, 0.0f), true);
+        pill.addColour (0.55, view.lookAndFeel.graphShadeColour.withAlpha (0.85f));
         g.setGradientFill (pill);
         g.fillEllipse (centre.x - half, centre.y - 0.9f * half, 2.0f * half, 1.8f * half);
 
@@ -1085,10 +1085,10 @@ const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float scale)
 void GraphPainter::updateMarkers()
 {
     const auto& table = VelaEngine::getBandTable();
-    const auto& engine = editor.eqProcessor.getDisplayEngine();
-    const auto accent = editor.lookAndFeel.accentColour;
+    const auto& engine = view.eqProcessor.getDisplayEngine();
+    const auto accent = view.lookAndFeel.accentColour;
     const int selected = readoutBand();
-    const bool dragging = editor.dragBand >= 0;
+    const bool dragging = view.dragBand >= 0;
     const bool audition = auditionOn();
 
     markers.resize ((size_t) kNumBands);
@@ -1103,10 +1103,10 @@ void GraphPainter::updateMarkers()
                                    : engine.cutBanks[i].numCutSections > 0;
 
         m.selected = b == selected;
-        m.hovered = b == editor.hoveredBand;
-        const auto slot = std::find (editor.stripSlotBands.begin(), editor.stripSlotBands.end(), b);
-        juce::Colour colour = slot != editor.stripSlotBands.end() ? slotColour (accent, (int) (slot - editor.stripSlotBands.begin()))
-                            : m.shaped ? accent : editor.lookAndFeel.gridColour;
+        m.hovered = b == view.hoveredBand;
+        const auto slot = std::find (view.stripSlotBands.begin(), view.stripSlotBands.end(), b);
+        juce::Colour colour = slot != view.stripSlotBands.end() ? slotColour (accent, (int) (slot - view.stripSlotBands.begin()))
+                            : m.shaped ? accent : view.lookAndFeel.gridColour;
         m.colour = (m.selected ? juce::Colours::white : colour).getARGB();
 
         const float target = m.selected ? (dragging ? 4.0f : 7.0f) : m.hovered ? 5.5f : m.shaped ? 4.0f : kUnshapedRadius;
@@ -1117,9 +1117,9 @@ void GraphPainter::updateMarkers()
 
         m.bypassed = engine.bandBypass[i].load (std::memory_order_relaxed);
         m.channel = engine.bandChannel[i].load (std::memory_order_relaxed);
-        m.x = editor.freqToX (table[i].frequency);
-        m.y = editor.curveY.empty() ? editor.gainToY (engine.bandGainDb[i])
-            : m.channel == 2 && editor.responseCache.routed ? sideCurveYAt (m.x)
+        m.x = view.freqToX (table[i].frequency);
+        m.y = view.curveY.empty() ? view.gainToY (engine.bandGainDb[i])
+            : m.channel == 2 && view.responseCache.routed ? sideCurveYAt (m.x)
                                                              : curveYAt (m.x);
         m.visibility = (m.selected || ! audition) ? 1.0f : 0.2f;
         m.glowVisibility = (m.selected || ! audition) ? 1.0f : 0.05f;
@@ -1134,8 +1134,8 @@ void GraphPainter::updateMarkers()
 
 void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
 {
-    const auto accent = editor.lookAndFeel.accentColour;
-    const float zeroY = editor.gainToY (0.0f);
+    const auto accent = view.lookAndFeel.accentColour;
+    const float zeroY = view.gainToY (0.0f);
 
     for (const auto& m : markers)
     {
@@ -1182,9 +1182,9 @@ void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
             g.setColour (juce::Colours::white);
             g.fillEllipse (x - 1.2f, y - 1.2f, 2.4f, 2.4f);
             const float iconY = y - radius - 9.0f;
-            VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
-            VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, accent.withAlpha (0.6f), 1.8f);
-            VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::white, 1.0f);
+            paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
+            paintFilterIcon (g, x, iconY, m.type, 6.0f, accent.withAlpha (0.6f), 1.8f);
+            paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::white, 1.0f);
         }
     }
 }
@@ -1211,9 +1211,9 @@ void GraphPainter::paintRoutingLetter (juce::Graphics& g, const Marker& m) const
 {
     if (m.channel == 0)
         return;
-    const auto colour = m.channel == 2 ? editor.lookAndFeel.sideCurveColour : editor.lookAndFeel.accentColour;
+    const auto colour = m.channel == 2 ? view.lookAndFeel.sideCurveColour : view.lookAndFeel.accentColour;
     g.setColour (colour.brighter (0.4f).withAlpha (juce::jmax (0.5f, m.visibility)));
-    g.setFont (editor.lookAndFeel.getValueFont (8.5f));
+    g.setFont (view.lookAndFeel.getValueFont (8.5f));
     g.drawText (m.channel == 2 ? "S" : "M", juce::Rectangle<float> (m.x + m.radius + 1.0f, m.y - m.radius - 8.0f, 9.0f, 9.0f),
                 juce::Justification::centredLeft, false);
 }
@@ -1222,14 +1222,14 @@ void GraphPainter::paintRoutingLetter (juce::Graphics& g, const Marker& m) const
 GraphPainter::Readout GraphPainter::readout() const
 {
     const int band = readoutBand();
-    const auto& engine = editor.eqProcessor.getDisplayEngine();
+    const auto& engine = view.eqProcessor.getDisplayEngine();
     const auto hz = VelaEngine::getBandTable()[(size_t) band].frequency;
     auto text = bandReadoutText (band, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
 
-    const auto font = editor.lookAndFeel.getValueFont (10.0f);
-    const auto gb = editor.graphBounds;
-    const float x = editor.freqToX (hz);
-    const float markerY = editor.curveY.empty() ? editor.gainToY (engine.bandGainDb[(size_t) band]) : curveYAt (x);
+    const auto font = view.lookAndFeel.getValueFont (10.0f);
+    const auto gb = view.graphBounds;
+    const float x = view.freqToX (hz);
+    const float markerY = view.curveY.empty() ? view.gainToY (engine.bandGainDb[(size_t) band]) : curveYAt (x);
     const float w = font.getStringWidthFloat (text) + 8.0f;
     const float left = juce::jlimit (gb.getX() + 2.0f, juce::jmax (gb.getX() + 2.0f, gb.getRight() - 2.0f - w), x - w * 0.5f);
     const float top = markerY - gb.getY() < 20.0f ? markerY + 10.0f : markerY - 16.0f - 12.0f;
@@ -1240,13 +1240,13 @@ void GraphPainter::paintReadout (juce::Graphics& g) const
 {
     const auto r = readout();
     g.setFont (r.font);
-    g.setColour (editor.lookAndFeel.accentColour);
+    g.setColour (view.lookAndFeel.accentColour);
     g.drawText (r.text, r.box, juce::Justification::centred, false);
 }
 
 void GraphPainter::paintEdgeFades (juce::Graphics& g) const
 {
-    const auto gb = editor.graphBounds;
+    const auto gb = view.graphBounds;
     const float w = juce::jmin (10.0f, gb.getWidth() * 0.5f);
     const auto black = juce::Colours::black.withAlpha (0.35f);
     g.setGradientFill (juce::ColourGradient (black, gb.getX(), 0.0f, black.withAlpha (0.0f), gb.getX() + w, 0.0f, false));

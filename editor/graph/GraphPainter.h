@@ -10,21 +10,21 @@
 #include <utility>
 #include <vector>
 
-class VelaEditor;
+class GraphView;
 
-// Draws the response graph into the area the editor's main paint hands it:
+// Draws the response graph of a GraphView into the area the view hands it:
 // cached background with grid and labels, live spectrum, the summed curve
 // with its band fills (cached as one layer), the audition region, the
 // band-move flash, the dB scale, the band markers and the readout.
 //
-// Every paint first stores the graph's inner rectangle in the editor's
-// graphBounds, so picking always uses what was drawn last. Its image caches
-// are marked stale on resize, scale change and overlay switch and released
-// when the window leaves the screen; none is ever created with a zero side.
+// It reads the view's geometry and state and writes none of it. Its image
+// caches are marked stale on resize, scale change and overlay switch and
+// released when the window leaves the screen; none is ever created with a
+// zero side.
 class GraphPainter
 {
 public:
-    explicit GraphPainter (VelaEditor&);
+    explicit GraphPainter (GraphView&);
 
     void paint (juce::Graphics&, juce::Rectangle<int> area);
 
@@ -173,7 +173,7 @@ private:
     bool auditionOn() const;
     int readoutBand() const;
 
-    VelaEditor& editor;
+    GraphView& view;
 
     juce::Image backgroundImage;
     std::tuple<int, int, int, juce::uint32> backgroundKey {};

@@ -1,4 +1,4 @@
-#include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 #include "engine/ResponseSnapshots.h"
 
 #include <cfloat>
@@ -13,7 +13,7 @@ constexpr double kLogSpan = 3.0413926851582254; // log10 (22000 / 20)
 // Without routing, totalDb sums every drawn band. With it, a band on both
 // channels counts in both sums, a mid-only band in totalDb (the mid sum) and
 // a side-only band in sideDb.
-void VelaEditor::sumChannels (BandResponseCache& cache)
+void GraphView::sumChannels (BandResponseCache& cache)
 {
     cache.routed = false;
     for (int b = 0; b < kNumBands; ++b)
@@ -37,7 +37,7 @@ void VelaEditor::sumChannels (BandResponseCache& cache)
     }
 }
 
-int VelaEditor::refreshResponseCache (float width)
+int GraphView::refreshResponseCache (float width)
 {
     auto& cache = responseCache;
 

@@ -1,6 +1,8 @@
-#include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -10,7 +12,7 @@ constexpr float kLog20 = 1.30103004f;
 constexpr float kLogSpan = 3.04139245f; // log10 (22000 / 20)
 }
 
-float VelaEditor::freqToX (double hz) const
+float GraphView::freqToX (double hz) const
 {
     const auto gb = graphBounds;
     if (gb.getWidth() <= 0.0f || gb.getHeight() <= 0.0f)
@@ -20,19 +22,19 @@ float VelaEditor::freqToX (double hz) const
     return gb.getX() + gb.getWidth() * (f - kLog20) / kLogSpan;
 }
 
-float VelaEditor::gainToY (float gainDb) const
+float GraphView::gainToY (float gainDb) const
 {
     return graphBounds.getY() + (0.5f - gainDb / 24.0f) * graphBounds.getHeight();
 }
 
-float VelaEditor::yToGain (float y) const
+float GraphView::yToGain (float y) const
 {
     if (graphBounds.getHeight() <= 0.0f)
         return 0.0f;
     return (0.5f - (y - graphBounds.getY()) / graphBounds.getHeight()) * 24.0f;
 }
 
-int VelaEditor::nearestBandByX (float x) const
+int GraphView::nearestBandByX (float x) const
 {
     const auto& table = VelaEngine::getBandTable();
     int best = 0;
@@ -49,7 +51,7 @@ int VelaEditor::nearestBandByX (float x) const
     return best;
 }
 
-int VelaEditor::bandAtPoint (juce::Point<float> p) const
+int GraphView::bandAtPoint (juce::Point<float> p) const
 {
     if (! graphBounds.contains (p))
         return -1;
@@ -59,7 +61,7 @@ int VelaEditor::bandAtPoint (juce::Point<float> p) const
     return d <= kPickRadius ? band : -1;
 }
 
-int VelaEditor::nearestBandToFreq (double hz)
+int GraphView::nearestBandToFreq (double hz)
 {
     const auto& table = VelaEngine::getBandTable();
     int best = 0;
@@ -76,7 +78,7 @@ int VelaEditor::nearestBandToFreq (double hz)
     return best;
 }
 
-bool VelaEditor::isBandShaped (int band) const
+bool GraphView::isBandShaped (int band) const
 {
     if (band < 0 || band >= kNumBands)
         return false;
@@ -84,17 +86,17 @@ bool VelaEditor::isBandShaped (int band) const
     return std::abs (engine.bandGainDb[(size_t) band]) > 0.05f || engine.bandType[(size_t) band] != Bell;
 }
 
-bool VelaEditor::isStripSlotBand (int band) const
+bool GraphView::isStripSlotBand (int band) const
 {
     return std::find (stripSlotBands.begin(), stripSlotBands.end(), band) != stripSlotBands.end();
 }
 
-bool VelaEditor::isBandFree (int band) const
+bool GraphView::isBandFree (int band) const
 {
     return band >= 0 && band < kNumBands && ! isBandShaped (band) && ! isStripSlotBand (band);
 }
 
-const std::array<int, 6>& VelaEditor::stripDefaultBands()
+const std::array<int, 6>& GraphView::stripDefaultBands()
 {
     static const std::array<int, 6> bands = []
     {
@@ -107,7 +109,7 @@ const std::array<int, 6>& VelaEditor::stripDefaultBands()
     return bands;
 }
 
-juce::String VelaEditor::roundedFreqString (double hz)
+juce::String GraphView::roundedFreqString (double hz)
 {
     if (hz >= 1000.0)
     {

@@ -1,6 +1,6 @@
-#include "editor/VelaEditor.h"
+#include "editor/graph/GraphView.h"
 
-int VelaEditor::moveBandSettings (int from, int to)
+int GraphView::moveBandSettings (int from, int to)
 {
     responseCache.invalidate();
     if (to == from || from < 0 || to < 0 || from >= kNumBands || to >= kNumBands)
@@ -13,7 +13,7 @@ int VelaEditor::moveBandSettings (int from, int to)
     if (destination < 0 || destination >= kNumBands)
         return from;
 
-    const ScopedEdit edit (editHistory(), describeBandEdit ("move", from));
+    const ScopedEdit edit (eqProcessor.getEditHistory(), describeBandEdit ("move", from));
     // Mid/side routing and bypass belong to the band's sound, so they travel too.
     auto& bands = eqProcessor.getBandModel();
     const auto moved = bands.get (from);
@@ -24,6 +24,6 @@ int VelaEditor::moveBandSettings (int from, int to)
         *slot = destination;
 
     if (graphBounds.getWidth() > 0.0f)
-        repaint (graphBounds.toNearestInt());
+        repaintWindow (graphBounds.toNearestInt());
     return destination;
 }
