@@ -6,7 +6,7 @@
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
-#include "editor/panels/OverlayShield.h"
+#include "editor/panels/OverlayLayer.h"
 #include "editor/RadialFilterMenu.h"
 #include "editor/panels/PresetBar.h"
 #include "editor/panels/TutorialOverlay.h"

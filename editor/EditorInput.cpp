@@ -1,5 +1,7 @@
 #include "editor/VelaEditor.h"
 #include "editor/graph/GraphView.h"
+#include "editor/panels/OverlayLayer.h"
+#include "editor/panels/TutorialOverlay.h"
 
 #include <cmath>
 
@@ -40,6 +42,11 @@ float VelaEditor::plainParameter (const juce::String& id, float fallback) const
     return readPlainValue (eqProcessor.parameters, id, fallback);
 }
 
+bool VelaEditor::isCoveredByOverlay() const
+{
+    return overlays->isShowingAnything() || tutorial->isVisible();
+}
+
 //==============================================================================
 bool VelaEditor::isInHeaderZone (juce::Point<float> p, bool titleOnly) const
 {
@@ -52,9 +59,6 @@ bool VelaEditor::isInHeaderZone (juce::Point<float> p, bool titleOnly) const
 void VelaEditor::mouseDown (const juce::MouseEvent& e)
 {
     const auto pos = e.getEventRelativeTo (this).position;
-
-    if (handleOverlayPress (pos))
-        return;
 
     if (e.eventComponent == &isoButton)
     {
@@ -175,9 +179,9 @@ void VelaEditor::showHeaderMenu (juce::Point<int> screenPos)
 void VelaEditor::handleHeaderMenuResult (int id)
 {
     if (id == 2)
-        showAboutCard();
+        overlays->showAboutCard();
     else if (id == 3)
-        showQuickStartCard();
+        overlays->showQuickStartCard();
     else if (id == 5)
         startTutorial();
     else if (id == 6)

@@ -236,14 +236,3 @@ void VelaEditor::paintPanelSections (juce::Graphics& g, juce::Rectangle<int> pan
     g.setColour (kCaptionColour);
     g.drawText ("ACTIVE", sw.getCentreX() - 30, sw.getBottom() + 5, 60, 12, juce::Justification::centred, false);
 }
-
-// The cards and the save overlay, over every child, in stacking order.
-void VelaEditor::paintOverChildren (juce::Graphics& g)
-{
-    if (aboutVisible)
-        paintAboutCard (g);
-    if (quickStartVisible)
-        paintHelpOverlay (g);
-    if (saveOverlayVisible)
-        paintSaveOverlay (g);
-}

@@ -26,7 +26,7 @@ class ViewStyleSwitch;
 class VelaBandPanel;
 class GraphView;
 class RadialFilterMenu;
-class OverlayShield;
+class OverlayLayer;
 
 // The plug-in window. The class is declared here in one piece; its member
 // functions live in several files of editor/ by concern: EditorFrame.cpp
@@ -68,7 +68,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
-    void paintOverChildren (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     bool keyStateChanged (bool isKeyDown) override;
     void resized() override;
@@ -264,37 +263,16 @@ public:
     bool handleIsolateKeyState (bool sKeyDown, juce::ModifierKeys);
 
     //==============================================================================
-    // Preset bar actions, save-preset overlay, hover help and the about and
-    // quick-start cards (EditorOverlays.cpp).
+    // Preset bar actions and hover help (EditorPresetsAndHelp.cpp).
     void showPresetMenu();
-    void showSavePresetDialog();
-    void dismissSavePresetOverlay (bool save = false);
-    // The overlays' share of a mouse press (editor coordinates): a press while
-    // the save overlay or a card shows only closes it. True when consumed.
-    bool handleOverlayPress (juce::Point<float> editorPos);
     // A card, the save overlay or the tour is in front of the controls; the
     // window's own keys then do nothing.
     bool isCoveredByOverlay() const;
-    void showAboutCard();
-    void showQuickStartCard();
     void setUpPresetControls();
     void applyHelpTooltips();
-    void updateOverlayShield();
-    void paintAboutCard (juce::Graphics&);
-    void paintHelpOverlay (juce::Graphics&);
-    void paintSaveOverlay (juce::Graphics&);
-    void paintOverlayCard (juce::Graphics&, juce::Rectangle<float> card);
-    void paintOverlayTitle (juce::Graphics&, juce::Rectangle<float> area, const juce::String& text, float height);
-    void paintOverlaySeparator (juce::Graphics&, float centreX, float y, float halfWidth);
 
-    bool saveOverlayVisible = false;
-    juce::Rectangle<float> saveOverlayBounds;
-    juce::String saveError; // why the last save from the open card failed, shown on it
-    bool aboutVisible = false, quickStartVisible = false;
-    juce::TextEditor presetNameEditor;
-    juce::TextButton saveButton { "SAVE" }, cancelButton { "CANCEL" };
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    std::unique_ptr<OverlayShield> overlayShield;
+    std::unique_ptr<OverlayLayer> overlays;
 
 private:
     void setUpKnob (Knob&, const juce::String& name);

@@ -4,6 +4,7 @@
 #include "core/VelaProcessor.h"
 #include "editor/VelaEditor.h"
 #include "editor/graph/GraphView.h"
+#include "editor/panels/OverlayLayer.h"
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/PresetBar.h"
 #include "editor/panels/TutorialOverlay.h"
@@ -158,9 +159,9 @@ std::vector<State> states()
           }) },
         { "filter-menu", withPreset ([] (VelaEditor& e) { e.showFilterTypeMenu (kShowcaseBand); }) },
         { "overlay", withPreset ([] (VelaEditor& e) { e.setOverlayMode (true); }) },
-        { "save-preset", withPreset ([] (VelaEditor& e) { e.showSavePresetDialog(); }) },
-        { "quick-start", withPreset ([] (VelaEditor& e) { e.showQuickStartCard(); }) },
-        { "about", withPreset ([] (VelaEditor& e) { e.showAboutCard(); }) },
+        { "save-preset", withPreset ([] (VelaEditor& e) { e.overlays->showSavePresetDialog(); }) },
+        { "quick-start", withPreset ([] (VelaEditor& e) { e.overlays->showQuickStartCard(); }) },
+        { "about", withPreset ([] (VelaEditor& e) { e.overlays->showAboutCard(); }) },
         { "tour", [] (VelaEditor& e)
           {
               // The second step: its demonstration boost is on the graph.

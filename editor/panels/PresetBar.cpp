@@ -1,4 +1,5 @@
 #include "editor/panels/PresetBar.h"
+#include "editor/panels/OverlayLayer.h"
 
 #include "editor/VelaEditor.h"
 #include "style/VelaLookAndFeel.h"
@@ -145,7 +146,7 @@ void PresetBar::mouseDown (const juce::MouseEvent& e)
     else if (nextRect.contains (p))
         step (1);
     else if (saveRect.contains (p))
-        owner.showSavePresetDialog();
+        owner.overlays->showSavePresetDialog();
     else if (nameRect.contains (p))
         owner.showPresetMenu();
 }
@@ -196,7 +197,7 @@ PresetBar::Menu PresetBar::buildMenu (const PresetManager& library)
 void PresetBar::applyMenuResult (int result, const Menu& shown)
 {
     if (result == shown.saveItemId())
-        owner.showSavePresetDialog();
+        owner.overlays->showSavePresetDialog();
     else if (result >= 1 && result <= (int) shown.items.size())
         owner.presetManager->loadPreset (shown.items[(size_t) result - 1]);
 }

@@ -426,16 +426,16 @@ TEST_F (GraphGestures, PressesThatDoNotReachTheGraph)
     // The open save overlay swallows presses on the graph: the window hands
     // them to the front-most component, the shield in front of the graph.
     e.setVisible (true); // hit-testing skips hidden components
-    e.showSavePresetDialog();
+    e.overlays->showSavePresetDialog();
     const juce::Point<float> onBand { bandX (30), zeroY() };
-    ASSERT_FALSE (e.saveOverlayBounds.contains (onBand));
+    ASSERT_FALSE (e.overlays->saveOverlayBounds.contains (onBand));
     auto* front = e.getComponentAt (onBand);
     ASSERT_NE (front, nullptr);
     EXPECT_NE (front, &e.graph());
     const auto local = front->getLocalPoint (&e, onBand);
     front->mouseDown (mouseEventOn (*front, local, local));
     EXPECT_EQ (e.graph().dragBand, -1);
-    EXPECT_FALSE (e.saveOverlayVisible);
+    EXPECT_FALSE (e.overlays->saveOverlayVisible);
 
     // Too far from every band.
     e.graph().graphBounds = { 0.0f, 0.0f, 5000.0f, 400.0f };
@@ -514,12 +514,12 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
     };
     const Case cases[] = {
         { "nothing", [] (VelaEditor& e) -> juce::Component& { return e; }, [] (VelaEditor&) { return false; } },
-        { "about card", [] (VelaEditor& e) -> juce::Component& { e.showAboutCard(); return e; },
-          [] (VelaEditor& e) { return e.aboutVisible; } },
-        { "quick-start card", [] (VelaEditor& e) -> juce::Component& { e.showQuickStartCard(); return e; },
-          [] (VelaEditor& e) { return e.quickStartVisible; } },
-        { "save overlay", [] (VelaEditor& e) -> juce::Component& { e.showSavePresetDialog(); return e.presetNameEditor; },
-          [] (VelaEditor& e) { return e.saveOverlayVisible; } },
+        { "about card", [] (VelaEditor& e) -> juce::Component& { e.overlays->showAboutCard(); return e; },
+          [] (VelaEditor& e) { return e.overlays->aboutVisible; } },
+        { "quick-start card", [] (VelaEditor& e) -> juce::Component& { e.overlays->showQuickStartCard(); return e; },
+          [] (VelaEditor& e) { return e.overlays->quickStartVisible; } },
+        { "save overlay", [] (VelaEditor& e) -> juce::Component& { e.overlays->showSavePresetDialog(); return e.overlays->presetNameEditor; },
+          [] (VelaEditor& e) { return e.overlays->saveOverlayVisible; } },
         { "tour", [] (VelaEditor& e) -> juce::Component& { e.startTutorial(); return *e.tutorial; },
           [] (VelaEditor& e) { return e.tutorial->isVisible(); } },
     };
@@ -538,7 +538,7 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
             e.setPlainNotifyingHost (VelaProcessor::getBandParamID (40), 5.0f);
         }
         auto& focused = c.show (e);
-        const auto typedName = e.presetNameEditor.getText();
+        const auto typedName = e.overlays->presetNameEditor.getText();
 
         type (focused, juce::KeyPress (juce::KeyPress::tabKey));
         type (focused, juce::KeyPress ('s', {}, 's'));
@@ -551,7 +551,7 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
         EXPECT_EQ (e.graph().isolateActive, reached) << c.cover << ": S";
         EXPECT_EQ (gainOf (40), reached ? 0.0f : 5.0f) << c.cover << ": Ctrl+Z";
         EXPECT_EQ (c.shows (e), ! reached) << c.cover << ": still shown";
-        EXPECT_EQ (e.presetNameEditor.getText(), typedName) << c.cover;
+        EXPECT_EQ (e.overlays->presetNameEditor.getText(), typedName) << c.cover;
     }
 }
 

@@ -653,14 +653,14 @@ TEST_F (ControlPanel, HeaderAndAboutCardShowTheBuildsNameAndVersion)
 
     // The version line is small: the card is painted four times larger, so
     // that one digit more or less is well beyond the rounding of the ink.
-    e.showAboutCard();
+    e.overlays->showAboutCard();
     constexpr int zoom = 4;
     const int x = e.getWidth() / 2 - 170, y = e.getHeight() / 2 - 148;
     juce::Image card (juce::Image::ARGB, 340 * zoom, 296 * zoom, true);
     {
         juce::Graphics g (card);
         g.addTransform (juce::AffineTransform::translation ((float) -x, (float) -y).scaled ((float) zoom));
-        e.paintOverChildren (g);
+        e.overlays->paint (g);
     }
     const auto versionFont = VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), 10.0f * zoom);
     EXPECT_NEAR (inkWidth (card, Rect (10, 58, 320, 14) * zoom), textWidth (versionFont, "v" VELA_VERSION), 4.0f);

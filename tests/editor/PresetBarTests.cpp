@@ -6,7 +6,7 @@
 #include "TestHelpers.h"
 #include "editor/VelaEditor.h"
 #include "editor/panels/AbSwitch.h"
-#include "editor/panels/OverlayShield.h"
+#include "editor/panels/OverlayLayer.h"
 #include "editor/panels/PresetBar.h"
 #include "presets/PresetManager.h"
 
@@ -86,7 +86,7 @@ protected:
     // The field reports Return and Escape through the message queue.
     void press (int keyCode)
     {
-        editor->presetNameEditor.keyPressed (juce::KeyPress (keyCode));
+        editor->overlays->presetNameEditor.keyPressed (juce::KeyPress (keyCode));
         pump();
     }
 
@@ -237,14 +237,14 @@ TEST_F (PresetEditor, MenuResultsLoadByGroupedIdOpenTheOverlayOrDoNothing)
         bar().applyMenuResult (ignored, shown);
         EXPECT_EQ (library().currentName, "Init") << ignored;
         EXPECT_FLOAT_EQ (plain ("band60"), 4.0f) << ignored;
-        EXPECT_FALSE (editor->saveOverlayVisible) << ignored;
+        EXPECT_FALSE (editor->overlays->saveOverlayVisible) << ignored;
     }
 
     bar().applyMenuResult (4, shown);
     EXPECT_EQ (library().currentName, "Vocal - Radio Lead") << "ID 4 is the fourth item added, not the fourth preset";
 
     bar().applyMenuResult (shown.saveItemId(), shown);
-    EXPECT_TRUE (editor->saveOverlayVisible);
+    EXPECT_TRUE (editor->overlays->saveOverlayVisible);
 }
 
 TEST_F (PresetEditor, MenuResultLoadsThePresetItWasBuiltWithAfterARescan)
@@ -364,25 +364,27 @@ TEST_F (PresetEditor, SaveOverlayOpensCentredWithItsControlsInFrontOfTheShield)
 {
     auto& e = open();
     load ("Init");
-    e.showSavePresetDialog();
+    e.overlays->showSavePresetDialog();
 
-    EXPECT_TRUE (e.saveOverlayVisible);
-    EXPECT_EQ (e.saveOverlayBounds, juce::Rectangle<float> (470.0f, 720.0f * 0.38f - 71.0f, 340.0f, 142.0f));
-    EXPECT_EQ (e.presetNameEditor.getBounds(), juce::Rectangle<int> (488, 251, 304, 26));
-    EXPECT_EQ (e.saveButton.getBounds(), juce::Rectangle<int> (706, 303, 86, 24));
-    EXPECT_EQ (e.cancelButton.getBounds(), juce::Rectangle<int> (610, 303, 86, 24));
-    EXPECT_EQ (e.presetNameEditor.getText(), "Init");
+    EXPECT_TRUE (e.overlays->saveOverlayVisible);
+    EXPECT_EQ (e.overlays->saveOverlayBounds, juce::Rectangle<float> (470.0f, 720.0f * 0.38f - 71.0f, 340.0f, 142.0f));
+    EXPECT_EQ (e.overlays->presetNameEditor.getBounds(), juce::Rectangle<int> (488, 251, 304, 26));
+    EXPECT_EQ (e.overlays->saveButton.getBounds(), juce::Rectangle<int> (706, 303, 86, 24));
+    EXPECT_EQ (e.overlays->cancelButton.getBounds(), juce::Rectangle<int> (610, 303, 86, 24));
+    EXPECT_EQ (e.overlays->presetNameEditor.getText(), "Init");
 
-    ASSERT_TRUE (e.overlayShield->isVisible());
-    EXPECT_EQ (e.overlayShield->getBounds(), e.getLocalBounds());
-    const int shieldIndex = e.getIndexOfChildComponent (e.overlayShield.get());
-    for (auto* c : e.getChildren())
+    // The layer covers the window in front of every other child, and the
+    // overlay's own controls are in front of it.
+    ASSERT_TRUE (e.overlays->isVisible());
+    EXPECT_EQ (e.overlays->getBounds(), e.getLocalBounds());
+    EXPECT_EQ (e.getChildren().getLast(), e.overlays.get());
+    e.setVisible (true); // hit-testing skips hidden components
+    for (auto* control : std::initializer_list<juce::Component*> { &e.overlays->presetNameEditor, &e.overlays->saveButton,
+                                                                   &e.overlays->cancelButton })
     {
-        const bool ownControl = c == &e.presetNameEditor || c == &e.saveButton || c == &e.cancelButton;
-        if (c != e.overlayShield.get() && c->isVisible())
-        {
-            EXPECT_EQ (e.getIndexOfChildComponent (c) > shieldIndex, ownControl) << typeid (*c).name();
-        }
+        EXPECT_EQ (control->getParentComponent(), e.overlays.get());
+        EXPECT_TRUE (control->isVisible());
+        EXPECT_EQ (e.getComponentAt (control->getBounds().getCentre()), control);
     }
 }
 
@@ -392,11 +394,11 @@ TEST_F (PresetEditor, SaveOverlayDrawsItsFieldAboveTheVeil)
     const juce::Point<int> outside (20, 700);
     const auto before = e.createComponentSnapshot (e.getLocalBounds()).getPixelAt (outside.x, outside.y);
 
-    e.showSavePresetDialog();
+    e.overlays->showSavePresetDialog();
     const auto image = e.createComponentSnapshot (e.getLocalBounds());
-    const auto fieldAlone = e.presetNameEditor.createComponentSnapshot (e.presetNameEditor.getLocalBounds());
+    const auto fieldAlone = e.overlays->presetNameEditor.createComponentSnapshot (e.overlays->presetNameEditor.getLocalBounds());
 
-    const auto field = e.presetNameEditor.getBounds();
+    const auto field = e.overlays->presetNameEditor.getBounds();
     for (const auto& local : { juce::Point<int> (field.getWidth() - 8, field.getHeight() / 2), juce::Point<int> (2, 2) })
     {
         const auto drawn = image.getPixelAt (field.getX() + local.x, field.getY() + local.y);
@@ -435,24 +437,24 @@ TEST_F (PresetEditor, SaveOverlayClosesAsEachWayOfLeavingIt)
         library().rescan();
         library().currentName = {};
 
-        e.showSavePresetDialog();
-        e.presetNameEditor.setText (c.typed, false);
+        e.overlays->showSavePresetDialog();
+        e.overlays->presetNameEditor.setText (c.typed, false);
         switch (c.action)
         {
             case Action::returnKey: press (juce::KeyPress::returnKey); break;
             case Action::escapeKey: press (juce::KeyPress::escapeKey); break;
-            case Action::saveButton: clickCentreOf (e.saveButton); break;
-            case Action::cancelButton: clickCentreOf (e.cancelButton); break;
+            case Action::saveButton: clickCentreOf (e.overlays->saveButton); break;
+            case Action::cancelButton: clickCentreOf (e.overlays->cancelButton); break;
             case Action::clickOutside: clickAt ({ 100.0f, 400.0f }); break;
-            case Action::clickInsideCard: clickAt (e.saveOverlayBounds.getTopLeft() + juce::Point<float> (6.0f, 6.0f)); break;
+            case Action::clickInsideCard: clickAt (e.overlays->saveOverlayBounds.getTopLeft() + juce::Point<float> (6.0f, 6.0f)); break;
         }
 
-        EXPECT_EQ (e.saveOverlayVisible, c.staysOpen) << context;
-        EXPECT_EQ (e.presetNameEditor.isVisible(), c.staysOpen) << context;
-        EXPECT_EQ (e.overlayShield->isVisible(), c.staysOpen) << context;
+        EXPECT_EQ (e.overlays->saveOverlayVisible, c.staysOpen) << context;
+        EXPECT_EQ (e.overlays->presetNameEditor.isVisible(), c.staysOpen) << context;
+        EXPECT_EQ (e.overlays->isVisible(), c.staysOpen) << context;
         EXPECT_EQ (userFolder().getChildFile ("My Preset.kitepreset").existsAsFile(), c.saves) << context;
         EXPECT_EQ (library().currentName, c.saves ? "My Preset" : "") << context;
-        e.dismissSavePresetOverlay (false);
+        e.overlays->dismissSavePresetOverlay (false);
     }
 }
 
@@ -480,10 +482,10 @@ TEST_F (PresetEditor, AFailedSaveKeepsTheOverlayOpenSaysWhyAndLeavesTheLibraryAs
         juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
         {
             juce::Graphics g (image);
-            e.paintOverChildren (g);
+            e.overlays->paint (g);
         }
-        const auto field = e.presetNameEditor.getBounds();
-        return image.getClippedImage ({ field.getX(), field.getBottom() + 1, field.getWidth(), e.saveButton.getY() - field.getBottom() - 2 })
+        const auto field = e.overlays->presetNameEditor.getBounds();
+        return image.getClippedImage ({ field.getX(), field.getBottom() + 1, field.getWidth(), e.overlays->saveButton.getY() - field.getBottom() - 2 })
             .createCopy();
     };
     auto sameImages = [] (const juce::Image& a, const juce::Image& b)
@@ -504,23 +506,23 @@ TEST_F (PresetEditor, AFailedSaveKeepsTheOverlayOpenSaysWhyAndLeavesTheLibraryAs
             ASSERT_TRUE (parent.replaceWithText ("not a folder"));
         }
 
-        e.showSavePresetDialog();
-        e.presetNameEditor.setText (c.name, false);
+        e.overlays->showSavePresetDialog();
+        e.overlays->presetNameEditor.setText (c.name, false);
         const auto beforeSave = paintedMessageArea();
         press (juce::KeyPress::returnKey);
 
-        EXPECT_TRUE (e.saveOverlayVisible) << c.what;
-        EXPECT_EQ (e.presetNameEditor.getText(), c.name) << c.what;
-        EXPECT_TRUE (e.saveError.startsWith ("Could not save: ")) << c.what << ": " << e.saveError;
-        EXPECT_TRUE (e.saveError.endsWith (c.reason)) << c.what << ": " << e.saveError;
+        EXPECT_TRUE (e.overlays->saveOverlayVisible) << c.what;
+        EXPECT_EQ (e.overlays->presetNameEditor.getText(), c.name) << c.what;
+        EXPECT_TRUE (e.overlays->saveError.startsWith ("Could not save: ")) << c.what << ": " << e.overlays->saveError;
+        EXPECT_TRUE (e.overlays->saveError.endsWith (c.reason)) << c.what << ": " << e.overlays->saveError;
         EXPECT_FALSE (sameImages (beforeSave, paintedMessageArea())) << c.what << ": the card shows the reason";
         EXPECT_EQ (library().presets.size(), 19u) << c.what;
         EXPECT_EQ (library().currentName, "Utility - Mud Cut") << c.what;
 
-        e.dismissSavePresetOverlay (false);
-        e.showSavePresetDialog();
-        EXPECT_TRUE (e.saveError.isEmpty()) << c.what << ": a new card starts without the old reason";
-        e.dismissSavePresetOverlay (false);
+        e.overlays->dismissSavePresetOverlay (false);
+        e.overlays->showSavePresetDialog();
+        EXPECT_TRUE (e.overlays->saveError.isEmpty()) << c.what << ": a new card starts without the old reason";
+        e.overlays->dismissSavePresetOverlay (false);
     }
 }
 
@@ -555,11 +557,11 @@ TEST_F (PresetEditor, APressUnderACardOrTheOverlayChangesNoParameter)
             setPlain (processor, "active", 1.0f);
 
             if (cover == Cover::about)
-                e.showAboutCard();
+                e.overlays->showAboutCard();
             else if (cover == Cover::quickStart)
-                e.showQuickStartCard();
+                e.overlays->showQuickStartCard();
             else if (cover == Cover::saveOverlay)
-                e.showSavePresetDialog();
+                e.overlays->showSavePresetDialog();
 
             clickAt (pointOf (target));
 
@@ -567,8 +569,8 @@ TEST_F (PresetEditor, APressUnderACardOrTheOverlayChangesNoParameter)
             EXPECT_EQ (plain ("band40") != 5.0f, reached && target != Target::activeSwitch) << context;
             EXPECT_EQ (plain ("active") != 1.0f, reached && target == Target::activeSwitch) << context;
             EXPECT_EQ (library().currentName != "Init", reached && target == Target::nextPreset) << context;
-            EXPECT_FALSE (e.aboutVisible || e.quickStartVisible || e.saveOverlayVisible) << context << ": the press closes it";
-            EXPECT_FALSE (e.overlayShield->isVisible()) << context;
+            EXPECT_FALSE (e.overlays->aboutVisible || e.overlays->quickStartVisible || e.overlays->saveOverlayVisible) << context << ": the press closes it";
+            EXPECT_FALSE (e.overlays->isVisible()) << context;
         }
     }
 }
@@ -576,25 +578,25 @@ TEST_F (PresetEditor, APressUnderACardOrTheOverlayChangesNoParameter)
 TEST_F (PresetEditor, TheShieldFollowsTheEditorsSize)
 {
     auto& e = open();
-    e.showAboutCard();
+    e.overlays->showAboutCard();
     e.setSize (1000, 600);
-    EXPECT_EQ (e.overlayShield->getBounds(), juce::Rectangle<int> (0, 0, 1000, 600));
+    EXPECT_EQ (e.overlays->getBounds(), juce::Rectangle<int> (0, 0, 1000, 600));
 }
 
 TEST_F (PresetEditor, APressClosesTheFrontCardFirst)
 {
     auto& e = open();
-    e.showQuickStartCard();
-    e.showAboutCard();
+    e.overlays->showQuickStartCard();
+    e.overlays->showAboutCard();
 
-    EXPECT_TRUE (e.handleOverlayPress ({ 5.0f, 5.0f }));
-    EXPECT_FALSE (e.aboutVisible);
-    EXPECT_TRUE (e.quickStartVisible);
-    EXPECT_TRUE (e.overlayShield->isVisible());
+    EXPECT_TRUE (e.overlays->handleOverlayPress ({ 5.0f, 5.0f }));
+    EXPECT_FALSE (e.overlays->aboutVisible);
+    EXPECT_TRUE (e.overlays->quickStartVisible);
+    EXPECT_TRUE (e.overlays->isVisible());
 
-    EXPECT_TRUE (e.handleOverlayPress ({ 5.0f, 5.0f }));
-    EXPECT_FALSE (e.quickStartVisible);
-    EXPECT_FALSE (e.handleOverlayPress ({ 5.0f, 5.0f })) << "nothing left to close: the press is the editor's";
+    EXPECT_TRUE (e.overlays->handleOverlayPress ({ 5.0f, 5.0f }));
+    EXPECT_FALSE (e.overlays->quickStartVisible);
+    EXPECT_FALSE (e.overlays->handleOverlayPress ({ 5.0f, 5.0f })) << "nothing left to close: the press is the editor's";
 }
 
 //==============================================================================

@@ -1,19 +1,12 @@
-#include "editor/VelaEditor.h"
-#include "editor/graph/GraphView.h"
+#include "editor/panels/OverlayLayer.h"
 
-#include "editor/panels/AbSwitch.h"
-#include "editor/panels/OverlayShield.h"
-#include "editor/panels/PresetBar.h"
-#include "editor/panels/TutorialOverlay.h"
 #include "presets/PresetManager.h"
+#include "style/VelaLookAndFeel.h"
+
+#include <cmath>
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
-
 juce::Font regularFont (float height)
 {
     return VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiRegularTypeface(), height);
@@ -29,19 +22,20 @@ const juce::Colour kControlColour { 0xFF1A1A1E };
 } // namespace
 
 //==============================================================================
-void VelaEditor::setUpPresetControls()
+OverlayLayer::OverlayLayer (PresetManager& presetManager, VelaLookAndFeel& laf, juce::String name)
+    : presets (presetManager), lookAndFeel (laf), productName (std::move (name))
 {
-    presetManager->onPresetLoaded = [this]
-    {
-        graphView->responseCache.invalidate();
-        markBackgroundsStale();
-        graphView->graphRepaintRequested = true;
-        repaint();
-    };
+    setOpaque (false);
+    setInterceptsMouseClicks (true, true);
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
+    styleSaveControls();
+    for (auto* c : std::initializer_list<juce::Component*> { &presetNameEditor, &saveButton, &cancelButton })
+        addChildComponent (*c);
+}
 
-    presetBar = std::make_unique<PresetBar> (*this);
-    addAndMakeVisible (*presetBar);
-
+void OverlayLayer::styleSaveControls()
+{
     const auto accent = lookAndFeel.accentColour;
     presetNameEditor.setFont (lookAndFeel.getCustomLabelFont (13.0f));
     presetNameEditor.setJustification (juce::Justification::centredLeft);
@@ -64,40 +58,22 @@ void VelaEditor::setUpPresetControls()
     styleButton (cancelButton, lookAndFeel.dimTextColour);
     saveButton.onClick = [this] { dismissSavePresetOverlay (true); };
     cancelButton.onClick = [this] { dismissSavePresetOverlay (false); };
-
-    overlayShield = std::make_unique<OverlayShield> (*this);
-    for (auto* c : std::initializer_list<juce::Component*> { overlayShield.get(), &presetNameEditor, &saveButton, &cancelButton })
-        addChildComponent (*c);
 }
 
-void VelaEditor::showPresetMenu()
+void OverlayLayer::parentSizeChanged()
 {
-    if (presetManager == nullptr || presetBar == nullptr)
-        return;
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+}
 
-    presetManager->rescan();
-    auto shown = std::make_shared<PresetBar::Menu> (PresetBar::buildMenu (*presetManager));
-    shown->menu.setLookAndFeel (&lookAndFeel);
-
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (presetBar.get())
-                             .withMinimumWidth (presetBar->getWidth())
-                             .withStandardItemHeight (22);
-
-    juce::WeakReference<VelaEditor> weak (this);
-    shown->menu.showMenuAsync (options, [weak, shown] (int result)
-    {
-        if (result != 0 && weak != nullptr && weak->presetBar != nullptr)
-            weak->presetBar->applyMenuResult (result, *shown);
-    });
+void OverlayLayer::mouseDown (const juce::MouseEvent& e)
+{
+    handleOverlayPress (e.position);
 }
 
 //==============================================================================
-void VelaEditor::showSavePresetDialog()
+void OverlayLayer::showSavePresetDialog()
 {
-    if (presetManager == nullptr)
-        return;
-
     const float x0 = (float) getWidth() * 0.5f - 170.0f;
     const float y0 = (float) getHeight() * 0.38f - 71.0f;
     saveOverlayBounds = { x0, y0, 340.0f, 142.0f };
@@ -106,18 +82,17 @@ void VelaEditor::showSavePresetDialog()
     presetNameEditor.setBounds (at (x0 + 18.0f), at (y0 + 48.0f), 304, 26);
     saveButton.setBounds (at (x0 + 236.0f), at (y0 + 100.0f), 86, 24);
     cancelButton.setBounds (at (x0 + 140.0f), at (y0 + 100.0f), 86, 24);
-    presetNameEditor.setText (presetManager->currentName, false);
+    presetNameEditor.setText (presets.currentName, false);
     saveError.clear();
 
     saveOverlayVisible = true;
-    updateOverlayShield();
+    update();
     presetNameEditor.grabKeyboardFocus();
-    repaint();
 }
 
-void VelaEditor::dismissSavePresetOverlay (bool save)
+void OverlayLayer::dismissSavePresetOverlay (bool save)
 {
-    if (save && presetManager != nullptr)
+    if (save)
     {
         // A blank name or a save the file system refused leaves the card open,
         // so the typed name is not lost and the user can change it; a refusal
@@ -128,28 +103,27 @@ void VelaEditor::dismissSavePresetOverlay (bool save)
             presetNameEditor.grabKeyboardFocus();
             return;
         }
-        if (const auto saved = presetManager->saveUserPreset (name); saved.failed())
+        if (const auto saved = presets.saveUserPreset (name); saved.failed())
         {
             saveError = "Could not save: " + saved.getErrorMessage();
             presetNameEditor.grabKeyboardFocus();
             repaint (saveOverlayBounds.getSmallestIntegerContainer());
             return;
         }
-        if (presetBar != nullptr)
-            presetBar->repaint();
+        if (onPresetSaved != nullptr)
+            onPresetSaved();
     }
 
     saveOverlayVisible = false;
     saveError.clear();
-    updateOverlayShield();
-    repaint();
+    update();
 }
 
-bool VelaEditor::handleOverlayPress (juce::Point<float> editorPos)
+bool OverlayLayer::handleOverlayPress (juce::Point<float> windowPos)
 {
     if (saveOverlayVisible)
     {
-        if (! saveOverlayBounds.contains (editorPos))
+        if (! saveOverlayBounds.contains (windowPos))
             dismissSavePresetOverlay (false);
         return true;
     }
@@ -161,86 +135,49 @@ bool VelaEditor::handleOverlayPress (juce::Point<float> editorPos)
         aboutVisible = false;
     else
         quickStartVisible = false;
-    updateOverlayShield();
-    repaint();
+    update();
     return true;
 }
 
-bool VelaEditor::isCoveredByOverlay() const
-{
-    return saveOverlayVisible || aboutVisible || quickStartVisible || (tutorial != nullptr && tutorial->isVisible());
-}
-
-void VelaEditor::showAboutCard()
+void OverlayLayer::showAboutCard()
 {
     aboutVisible = true;
-    updateOverlayShield();
-    repaint();
+    update();
 }
 
-void VelaEditor::showQuickStartCard()
+void OverlayLayer::showQuickStartCard()
 {
     quickStartVisible = true;
-    updateOverlayShield();
-    repaint();
+    update();
 }
 
-// While anything is drawn over the children, the shield sits in front of every
-// child except the save overlay's own three controls.
-void VelaEditor::updateOverlayShield()
+// While anything shows, the layer covers the window in front of every other
+// child; the save overlay's controls show with it.
+void OverlayLayer::update()
 {
     for (auto* c : std::initializer_list<juce::Component*> { &presetNameEditor, &saveButton, &cancelButton })
         c->setVisible (saveOverlayVisible);
 
-    const bool covered = saveOverlayVisible || aboutVisible || quickStartVisible;
-    overlayShield->setBounds (getLocalBounds());
-    overlayShield->setVisible (covered);
-    if (! covered)
-        return;
-
-    overlayShield->toFront (false);
-    if (saveOverlayVisible)
-        for (auto* c : std::initializer_list<juce::Component*> { &cancelButton, &saveButton, &presetNameEditor })
-            c->toFront (false);
-}
-
-//==============================================================================
-void VelaEditor::setHelpMode (bool on, bool persist)
-{
-    helpMode = on;
-    helpButton.setToggleState (on, juce::dontSendNotification);
-    if (! on)
-        tooltipWindow.reset();
-    else if (tooltipWindow == nullptr)
-        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 350);
-
-    if (persist)
-        stateRoot().setProperty ("helpMode", on, nullptr);
+    parentSizeChanged();
+    setVisible (isShowingAnything());
+    if (isVisible())
+        toFront (false);
     repaint();
 }
 
-void VelaEditor::applyHelpTooltips()
+//==============================================================================
+// The about card, then the quick-start card, then the save overlay.
+void OverlayLayer::paint (juce::Graphics& g)
 {
-    isoButton.setTooltip (utf8 ("ISOLATE \xe2\x80\x94 Audition the selected band (toggle, or press S)"));
-    resetButton.setTooltip (utf8 ("RESET \xe2\x80\x94 Reset all bands to 0 dB"));
-    helpButton.setTooltip (utf8 ("HOVER HELP \xe2\x80\x94 While lit, hover any control to see what it does"));
-    abSwitch->setTooltip (utf8 ("A/B \xe2\x80\x94 Two setting slots. Click the other letter to switch (current edits are kept). "
-                                "Right-click: copy current to the other slot"));
-    scaleButton.setTooltip (utf8 ("UI SCALE \xe2\x80\x94 Resize the whole interface (75\xe2\x80\x93" "200%)"));
-    overlayButton.setTooltip (utf8 ("OVERLAY \xe2\x80\x94 Float the band knobs over a full-height graph"));
-    selectKnob().slider.setTooltip (utf8 ("SELECT \xe2\x80\x94 Choose which of the 121 bands to edit"));
-    gainKnob().slider.setTooltip (utf8 ("GAIN \xe2\x80\x94 Boost or cut the selected band"));
-    slopeKnob().slider.setTooltip (utf8 ("SLOPE \xe2\x80\x94 Bell shape: gentle bell to steep mesa"));
-    qKnob().slider.setTooltip (utf8 ("Q \xe2\x80\x94 Bandwidth of the selected band (narrow to wide)"));
-    mixKnob.slider.setTooltip (utf8 ("MIX \xe2\x80\x94 Dry/wet blend of the whole EQ"));
-    activeSwitch.setTooltip (utf8 ("ACTIVE \xe2\x80\x94 Switch the whole EQ on or off; off passes the signal through unprocessed"));
-    listButton.setTooltip (utf8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
+    if (aboutVisible)
+        paintAboutCard (g);
+    if (quickStartVisible)
+        paintHelpOverlay (g);
+    if (saveOverlayVisible)
+        paintSaveOverlay (g);
 }
 
-//==============================================================================
-// Painting over the children: the about card, then the quick-start card, then
-// the save overlay.
-void VelaEditor::paintOverlayCard (juce::Graphics& g, juce::Rectangle<float> card)
+void OverlayLayer::paintOverlayCard (juce::Graphics& g, juce::Rectangle<float> card)
 {
     const auto accent = lookAndFeel.accentColour;
     const float x = card.getX(), y = card.getY(), w = card.getWidth(), h = card.getHeight();
@@ -289,7 +226,7 @@ void VelaEditor::paintOverlayCard (juce::Graphics& g, juce::Rectangle<float> car
 
 // Placed by ink rather than by font metrics, so the title sits optically
 // centred whatever the face's ascent and descent.
-void VelaEditor::paintOverlayTitle (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, float height)
+void OverlayLayer::paintOverlayTitle (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, float height)
 {
     const auto font = mediumFont (height);
     juce::GlyphArrangement glyphs, capital;
@@ -304,7 +241,7 @@ void VelaEditor::paintOverlayTitle (juce::Graphics& g, juce::Rectangle<float> ar
     glyphs.draw (g, juce::AffineTransform::translation (left - ink.getX(), capCentre - cap.getCentreY()));
 }
 
-void VelaEditor::paintOverlaySeparator (juce::Graphics& g, float centreX, float y, float halfWidth)
+void OverlayLayer::paintOverlaySeparator (juce::Graphics& g, float centreX, float y, float halfWidth)
 {
     const auto accent = lookAndFeel.accentColour;
     juce::ColourGradient fade (accent.withAlpha (0.0f), centreX - halfWidth, y, accent.withAlpha (0.0f), centreX + halfWidth, y, false);
@@ -313,7 +250,7 @@ void VelaEditor::paintOverlaySeparator (juce::Graphics& g, float centreX, float 
     g.fillRect (juce::Rectangle<float> (centreX - halfWidth, y, 2.0f * halfWidth, 0.6f));
 }
 
-void VelaEditor::paintAboutCard (juce::Graphics& g)
+void OverlayLayer::paintAboutCard (juce::Graphics& g)
 {
     g.fillAll (kVeilColour);
     const float x = (float) getWidth() / 2.0f - 170.0f, y = (float) getHeight() / 2.0f - 148.0f;
@@ -322,7 +259,7 @@ void VelaEditor::paintAboutCard (juce::Graphics& g)
     const auto accent = lookAndFeel.accentColour;
     juce::GlyphArrangement title;
     title.addFittedText (VelaLookAndFeel::fontFor (VelaLookAndFeel::getUiSemiBoldTypeface(), 22.0f).withExtraKerningFactor (0.12f),
-                         eqProcessor.getName(), x, y + 24.0f, 340.0f, 28.0f, juce::Justification::centred, 1);
+                         productName, x, y + 24.0f, 340.0f, 28.0f, juce::Justification::centred, 1);
     juce::Path outline;
     title.createPath (outline);
     g.setColour (accent.withAlpha (0.1f));
@@ -396,7 +333,7 @@ juce::String letterSpaced (const juce::String& text)
 }
 } // namespace
 
-void VelaEditor::paintHelpOverlay (juce::Graphics& g)
+void OverlayLayer::paintHelpOverlay (juce::Graphics& g)
 {
     g.fillAll (kVeilColour);
     const float x = (float) getWidth() / 2.0f - 240.0f, y = (float) getHeight() / 2.0f - 306.0f;
@@ -451,7 +388,7 @@ void VelaEditor::paintHelpOverlay (juce::Graphics& g)
     g.drawText ("Click anywhere to close", juce::Rectangle<float> (x, y + 592.0f, 480.0f, 12.0f), juce::Justification::centred, false);
 }
 
-void VelaEditor::paintSaveOverlay (juce::Graphics& g)
+void OverlayLayer::paintSaveOverlay (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha (0.62f));
     paintOverlayCard (g, saveOverlayBounds);
@@ -472,16 +409,5 @@ void VelaEditor::paintSaveOverlay (juce::Graphics& g)
                                                              juce::jmax (0.0f, saveOverlayBounds.getWidth() - 36.0f), 20.0f)
                                          .toNearestInt(),
                           juce::Justification::centredLeft, 1, 0.8f);
-    }
-
-    // The veil also covered the card's own controls; draw them again on top.
-    for (auto* c : std::initializer_list<juce::Component*> { &presetNameEditor, &saveButton, &cancelButton })
-    {
-        if (! c->isVisible())
-            continue;
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin (c->getPosition());
-        g.reduceClipRegion (c->getLocalBounds());
-        c->paintEntireComponent (g, true);
     }
 }
