@@ -94,7 +94,7 @@ VelaEditor::VelaEditor (VelaProcessor& p)
 
     const auto storedScale = (float) (double) stateRoot().getProperty ("guiScale", 1.0);
     if (std::abs (storedScale - 1.0f) > 0.01f)
-        applyGuiScale (storedScale, false);
+        scaleControl.applyGuiScale (storedScale, false);
 
     mixKnob.slider.setRange (0.0, 1.0, 0.01);
     mixKnob.slider.setValue (1.0, juce::dontSendNotification);
@@ -133,7 +133,7 @@ VelaEditor::VelaEditor (VelaProcessor& p)
     addAndMakeVisible (*abSwitch);
     tutorial = std::make_unique<TutorialOverlay>();
     addChildComponent (*tutorial);
-    setUpTutorial();
+    tutorialControl.setUp();
     bandList = std::make_unique<BandListView> (&eqProcessor, &lookAndFeel);
     addChildComponent (*bandList);
     bandStrip = std::make_unique<BandStripView> (&eqProcessor, &lookAndFeel);
@@ -168,13 +168,13 @@ VelaEditor::VelaEditor (VelaProcessor& p)
     watchdog.startTimer (RepaintWatchdog::kPumpMs);
     repaint();
 
-    if (! tutorialMarkerFile().existsAsFile())
+    if (! TutorialController::markerFile().existsAsFile())
     {
         juce::Component::SafePointer<VelaEditor> safe (this);
         juce::Timer::callAfterDelay (450, [safe]
         {
             if (safe != nullptr)
-                safe->startTutorial();
+                safe->tutorialControl.start();
         });
     }
 
@@ -202,12 +202,12 @@ void VelaEditor::wireButtons()
 {
     resetButton.onClick = [this] { resetAllBands(); };
     helpButton.onClick = [this] { setHelpMode (helpButton.getToggleState(), true); };
-    scaleButton.onClick = [this] { showScaleMenu(); };
+    scaleButton.onClick = [this] { scaleControl.showScaleMenu(); };
     overlayButton.onClick = [this] { setOverlayMode (overlayButton.getToggleState()); };
     listButton.onClick = [this] { setBandListVisible (listButton.getToggleState()); };
     wireSwitchesAndBandViews();
     wireGraph();
-    tutorial->onFinished = [this] { tutorialFinished(); };
+    tutorial->onFinished = [this] { tutorialControl.finish(); };
 }
 
 void VelaEditor::wireGraph()

@@ -149,8 +149,8 @@ juce::PopupMenu VelaEditor::createHeaderMenu()
     help.addItem (5, "Tutorial");
 
     juce::PopupMenu scale;
-    for (int percent : scaleMenuPercents())
-        scale.addItem (1000 + percent, juce::String (percent) + "%", true, std::abs (100.0f * currentGuiScale - (float) percent) < 1.0f);
+    for (int percent : scaleControl.scaleMenuPercents())
+        scale.addItem (1000 + percent, juce::String (percent) + "%", true, std::abs (100.0f * scaleControl.currentGuiScale - (float) percent) < 1.0f);
 
     const auto& history = editHistory();
     juce::PopupMenu menu;
@@ -183,11 +183,11 @@ void VelaEditor::handleHeaderMenuResult (int id)
     else if (id == 3)
         overlays->showQuickStartCard();
     else if (id == 5)
-        startTutorial();
+        tutorialControl.start();
     else if (id == 6)
         undoEdit();
     else if (id == 7)
         redoEdit();
     else if (id > 1000)
-        applyGuiScale ((float) (id - 1000) / 100.0f, true);
+        scaleControl.applyGuiScale ((float) (id - 1000) / 100.0f, true);
 }

@@ -55,24 +55,24 @@ void VelaEditor::timerCallback()
     if (eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
     {
         const auto globalScale = juce::Desktop::getInstance().getGlobalScaleFactor();
-        if (std::abs (globalScale - currentGuiScale) > 0.01f)
-            applyGuiScale (globalScale, false);
+        if (std::abs (globalScale - scaleControl.currentGuiScale) > 0.01f)
+            scaleControl.applyGuiScale (globalScale, false);
     }
-    else if (timerTicks % 10 == 0 && getPeer() != nullptr && runsStandalone())
+    else if (timerTicks % 10 == 0 && getPeer() != nullptr && scaleControl.runsStandalone())
     {
         // Follows the window onto a smaller display and back without
         // rewriting the scale the user chose.
-        const auto stored = (float) (double) stateRoot().getProperty ("guiScale", (double) currentGuiScale);
-        const auto target = juce::jmin (stored, maxScaleForCurrentDisplay());
-        if (std::abs (target - currentGuiScale) > 0.01f)
-            applyGuiScale (target, false);
+        const auto stored = (float) (double) stateRoot().getProperty ("guiScale", (double) scaleControl.currentGuiScale);
+        const auto target = juce::jmin (stored, scaleControl.maxScaleForCurrentDisplay());
+        if (std::abs (target - scaleControl.currentGuiScale) > 0.01f)
+            scaleControl.applyGuiScale (target, false);
     }
 
     updateVisualBandReadout();
     updateKnobValueLabels();
     keepKeyboardFocus();
 
-    if (! tutorialDemoActive)
+    if (! tutorialControl.demoActive)
         mirrorParametersIntoDisplayEngine();
 
     ++timerTicks;

@@ -3,6 +3,8 @@
 #include "core/VelaProcessor.h"
 #include "editor/EditLinks.h"
 #include "editor/OperatedSlider.h"
+#include "editor/ScaleController.h"
+#include "editor/TutorialController.h"
 #include "style/VelaLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -74,21 +76,6 @@ public:
     void timerCallback() override;
 
     //==============================================================================
-    // Interface scale (EditorScale.cpp).
-    float maxScaleForCurrentDisplay() const;
-    static float maxScaleForUserArea (juce::Rectangle<int> userArea);
-    void applyGuiScale (float scale, bool persist);
-    void showScaleMenu();
-    // Items of the scale menu as percentages, for the current display limit.
-    std::vector<int> scaleMenuPercents() const;
-    bool runsStandalone() const;
-
-    // Test seams: supply the display user area (nullopt = no display at all)
-    // and pretend to run inside the standalone host.
-    std::function<std::optional<juce::Rectangle<int>>()> displayUserAreaOverride;
-    std::optional<bool> standaloneOverride;
-
-    //==============================================================================
     // Button actions (EditorFrame.cpp).
     void resetAllBands();
     void setOverlayMode (bool on);
@@ -100,18 +87,6 @@ public:
     void releaseCachedImages();
     void syncKnobsToSelectedBand();
 
-    // Tutorial first-run marker.
-    static juce::File tutorialMarkerFile();
-    static bool writeTutorialMarker();
-    void startTutorial();
-    void tutorialFinished();
-
-    // Guided tour: steps, demonstration bands (EditorTutorial.cpp).
-    void setUpTutorial();
-    void tutorialDemoBell();
-    void tutorialDemoCuts();
-    void tutorialDemoReset();
-    void showTutorialDemoChange();
 
     //==============================================================================
     // Timers and display frame (EditorTimers.cpp).
@@ -159,6 +134,8 @@ public:
     VelaProcessor& eqProcessor; // named apart from AudioProcessorEditor::processor, which it would hide
     VelaLookAndFeel lookAndFeel;
     RepaintWatchdog watchdog { *this };
+    ScaleController scaleControl { *this };
+    TutorialController tutorialControl { *this };
 
     struct Knob
     {
@@ -193,7 +170,6 @@ public:
     std::unique_ptr<ButtonEditLink> activeLink;
 
     //==============================================================================
-    float currentGuiScale = 1.0f;
     bool overlayMode = false;
     bool bandListVisible = false;
     bool bandViewStyle = true;
@@ -206,8 +182,6 @@ public:
     int attachGeneration = 0;
     int timerTicks = 0;
     double displayEngineRate = 0.0;
-    bool tutorialDemoActive = false; // the display engine shows the tour's demonstration bands
-    bool listVisibleBeforeTutorial = false;
     bool backgroundsStale = true;
     int displayFrames = 0; // display frames run since construction
     MirroredValues mirrored;

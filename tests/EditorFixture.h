@@ -29,7 +29,7 @@ protected:
         configDir.deleteRecursively();
     }
 
-    void markTutorialSeen() { ASSERT_TRUE (VelaEditor::writeTutorialMarker()); }
+    void markTutorialSeen() { ASSERT_TRUE (TutorialController::writeMarker()); }
 
     VelaEditor& open()
     {

@@ -165,7 +165,7 @@ std::vector<State> states()
         { "tour", [] (VelaEditor& e)
           {
               // The second step: its demonstration boost is on the graph.
-              e.startTutorial();
+              e.tutorialControl.start();
               e.tutorial->currentStep = 1;
               e.tutorial->refresh();
           } },

@@ -224,20 +224,20 @@ TEST_F (EditorFrame, GuiScaleBounds)
     const struct { float requested; float expected; } plugin[] = { { 0.3f, 0.5f }, { 3.0f, 2.5f }, { 1.25f, 1.25f } };
     for (const auto& c : plugin)
     {
-        e.applyGuiScale (c.requested, false);
-        EXPECT_FLOAT_EQ (e.currentGuiScale, c.expected) << c.requested;
+        e.scaleControl.applyGuiScale (c.requested, false);
+        EXPECT_FLOAT_EQ (e.scaleControl.currentGuiScale, c.expected) << c.requested;
     }
     EXPECT_FLOAT_EQ (e.getTransform().mat00, 1.25f);
     EXPECT_FALSE (processor.parameters.state.hasProperty ("guiScale"));
 
-    e.applyGuiScale (1.0f, true);
+    e.scaleControl.applyGuiScale (1.0f, true);
     EXPECT_TRUE (e.getTransform().isIdentity());
     EXPECT_DOUBLE_EQ ((double) processor.parameters.state.getProperty ("guiScale"), 1.0);
 
     // Standalone: the display bounds the scale.
-    e.standaloneOverride = true;
+    e.scaleControl.standaloneOverride = true;
     std::optional<Rect> area;
-    e.displayUserAreaOverride = [&area] { return area; };
+    e.scaleControl.displayUserAreaOverride = [&area] { return area; };
     const struct { std::optional<Rect> display; float requested; float expected; } standalone[] = {
         { std::nullopt, 3.0f, 2.5f },                     // no display at all
         { Rect (0, 0, 1920, 1080), 1.7f, 970.0f / 720.0f },
@@ -249,8 +249,8 @@ TEST_F (EditorFrame, GuiScaleBounds)
     for (const auto& c : standalone)
     {
         area = c.display;
-        e.applyGuiScale (c.requested, false);
-        EXPECT_NEAR (e.currentGuiScale, c.expected, 1.0e-5f) << c.requested;
+        e.scaleControl.applyGuiScale (c.requested, false);
+        EXPECT_NEAR (e.scaleControl.currentGuiScale, c.expected, 1.0e-5f) << c.requested;
     }
 }
 
@@ -258,7 +258,7 @@ TEST_F (EditorFrame, MaxScaleRuleAndScaleMenuThroughTheDisplaySeam)
 {
     auto& e = open();
     std::optional<Rect> area;
-    e.displayUserAreaOverride = [&area] { return area; };
+    e.scaleControl.displayUserAreaOverride = [&area] { return area; };
 
     const struct { std::optional<Rect> display; float maxScale; std::vector<int> menu; } cases[] = {
         { Rect (0, 0, 1000, 600), 0.75f, { 75 } },                    // raw 0.68 raised to the floor
@@ -268,18 +268,18 @@ TEST_F (EditorFrame, MaxScaleRuleAndScaleMenuThroughTheDisplaySeam)
         { Rect (0, 0, 2000, 2000), 1960.0f / 1280.0f, { 75, 100, 125, 150 } }, // width-bound
         { std::nullopt, 2.5f, { 75, 100, 125, 150, 175, 200 } },
     };
-    e.standaloneOverride = true;
+    e.scaleControl.standaloneOverride = true;
     for (const auto& c : cases)
     {
         area = c.display;
-        EXPECT_NEAR (e.maxScaleForCurrentDisplay(), c.maxScale, 1.0e-5f);
-        EXPECT_EQ (e.scaleMenuPercents(), c.menu);
+        EXPECT_NEAR (e.scaleControl.maxScaleForCurrentDisplay(), c.maxScale, 1.0e-5f);
+        EXPECT_EQ (e.scaleControl.scaleMenuPercents(), c.menu);
     }
 
     // Inside a plug-in host the menu ignores the display.
-    e.standaloneOverride = false;
+    e.scaleControl.standaloneOverride = false;
     area = Rect (0, 0, 1000, 600);
-    EXPECT_EQ (e.scaleMenuPercents().size(), 6u);
+    EXPECT_EQ (e.scaleControl.scaleMenuPercents().size(), 6u);
 }
 
 //==============================================================================
@@ -336,7 +336,7 @@ TEST_F (EditorFrame, PersistedInterfaceStateIsReadAtConstruction)
     EXPECT_FALSE (e.viewStyleSwitch->showsStrip);
     EXPECT_TRUE (e.helpMode);
     EXPECT_TRUE (e.helpButton.getToggleState());
-    EXPECT_FLOAT_EQ (e.currentGuiScale, 1.5f);
+    EXPECT_FLOAT_EQ (e.scaleControl.currentGuiScale, 1.5f);
     // Opening the editor selects Master Tube.
     EXPECT_EQ ((int) plain ("eqMode"), (int) MasterTube);
 
@@ -514,11 +514,11 @@ TEST_F (EditorFrame, ClosingSwitchesAuditionOffAndEndsGesturesNewestFirst)
 
 TEST_F (EditorFrame, TutorialStartsOnFirstUseAndFinishingWritesTheMarker)
 {
-    const auto marker = VelaEditor::tutorialMarkerFile();
+    const auto marker = TutorialController::markerFile();
     EXPECT_EQ (marker, configDir.getChildFile ("kiteeq").getChildFile ("tutorial.seen"));
     {
         unsetenv ("XDG_CONFIG_HOME"); // falls back to the home configuration folder
-        EXPECT_EQ (VelaEditor::tutorialMarkerFile(),
+        EXPECT_EQ (TutorialController::markerFile(),
                    juce::File ("~/.config").getChildFile ("kiteeq").getChildFile ("tutorial.seen"));
         setenv ("XDG_CONFIG_HOME", configDir.getFullPathName().toRawUTF8(), 1);
     }
@@ -548,10 +548,10 @@ TEST_F (EditorFrame, TutorialStartsOnFirstUseAndFinishingWritesTheMarker)
 
 TEST_F (EditorFrame, EditorClosedBeforeTheDelayedTutorialStartIsHarmless)
 {
-    ASSERT_TRUE (VelaEditor::tutorialMarkerFile().deleteFile());
+    ASSERT_TRUE (TutorialController::markerFile().deleteFile());
     open();
     editor.reset();
     pump (600); // the 450 ms start fires with the editor gone
-    EXPECT_FALSE (VelaEditor::tutorialMarkerFile().exists());
+    EXPECT_FALSE (TutorialController::markerFile().exists());
 }
 }

@@ -520,7 +520,7 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
           [] (VelaEditor& e) { return e.overlays->quickStartVisible; } },
         { "save overlay", [] (VelaEditor& e) -> juce::Component& { e.overlays->showSavePresetDialog(); return e.overlays->presetNameEditor; },
           [] (VelaEditor& e) { return e.overlays->saveOverlayVisible; } },
-        { "tour", [] (VelaEditor& e) -> juce::Component& { e.startTutorial(); return *e.tutorial; },
+        { "tour", [] (VelaEditor& e) -> juce::Component& { e.tutorialControl.start(); return *e.tutorial; },
           [] (VelaEditor& e) { return e.tutorial->isVisible(); } },
     };
     auto type = [] (juce::Component& focused, const juce::KeyPress& key)

@@ -154,7 +154,7 @@ TEST_F (ManualKeys, TheKeyTableListsExactlyTheKeysEachPartOfTheWindowTakes)
     ASSERT_NE (window.filterMenu, nullptr);
     expectDocumented ("Filter-type menu", *window.filterMenu);
 
-    window.startTutorial();
+    window.tutorialControl.start();
     ASSERT_TRUE (window.tutorial->isVisible());
     expectDocumented ("Tour", *window.tutorial);
 }

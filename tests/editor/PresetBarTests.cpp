@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         setenv ("KITEEQ_NO_GL", "1", 1);
-        ASSERT_TRUE (VelaEditor::writeTutorialMarker());
+        ASSERT_TRUE (TutorialController::writeMarker());
     }
 
     void TearDown() override { editor.reset(); }

@@ -84,7 +84,7 @@ protected:
         setenv ("KITEEQ_NO_GL", "1", 1);
         setenv ("XDG_CONFIG_HOME", configDir.getFullPathName().toRawUTF8(), 1);
         configDir.createDirectory();
-        ASSERT_TRUE (VelaEditor::writeTutorialMarker());
+        ASSERT_TRUE (TutorialController::writeMarker());
     }
 
     void TearDown() override
@@ -103,7 +103,7 @@ protected:
     VelaEditor& startTour()
     {
         auto& e = editor != nullptr ? *editor : open();
-        e.startTutorial();
+        e.tutorialControl.start();
         finishes = 0;
         auto original = e.tutorial->onFinished;
         e.tutorial->onFinished = [this, original] { ++finishes; original(); };
@@ -316,14 +316,14 @@ TEST_F (Tutorial, QueuedClicksAfterTheTourEndedDoNothing)
         auto& e = startTour();
         auto& t = *e.tutorial;
         advanceTo (1);
-        ASSERT_TRUE (e.tutorialDemoActive);
+        ASSERT_TRUE (e.tutorialControl.demoActive);
         EXPECT_TRUE (t.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
         t.backButton.triggerClick();
         EXPECT_TRUE (t.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         pump();
         EXPECT_FALSE (t.isVisible());
         EXPECT_EQ (t.currentStep, 1);
-        EXPECT_FALSE (e.tutorialDemoActive);
+        EXPECT_FALSE (e.tutorialControl.demoActive);
         EXPECT_EQ (finishes, 1);
         EXPECT_TRUE (shapedBands().empty());
         expectDisplayEngineEqualsParameters();
@@ -381,7 +381,7 @@ TEST_F (Tutorial, DemonstrationBandsLiveInTheDisplayEngineOnly)
     EXPECT_EQ (engine.bandType[14], Bell);
     click (e.tutorial->backButton);
     EXPECT_TRUE (shapedBands().empty());
-    EXPECT_FALSE (e.tutorialDemoActive);
+    EXPECT_FALSE (e.tutorialControl.demoActive);
 
     for (int i = 0; i < kNumBands; ++i)
         EXPECT_FLOAT_EQ (raw (VelaProcessor::getBandParamID (i)), 0.0f) << i;
@@ -403,7 +403,7 @@ TEST_F (Tutorial, EndingRestoresTheDisplayEngineAndWritesTheMarker)
         { "Escape", [] (TutorialOverlay& t) { t.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); } },
         { "DONE", [this] (TutorialOverlay& t) { advanceTo (8); click (t.nextButton); } },
     };
-    const auto marker = VelaEditor::tutorialMarkerFile();
+    const auto marker = TutorialController::markerFile();
     for (const auto& ending : endings)
     {
         SCOPED_TRACE (ending.name);
@@ -417,7 +417,7 @@ TEST_F (Tutorial, EndingRestoresTheDisplayEngineAndWritesTheMarker)
         ending.end (t);
         EXPECT_FALSE (t.isVisible());
         EXPECT_EQ (finishes, 1);
-        EXPECT_FALSE (editor->tutorialDemoActive);
+        EXPECT_FALSE (editor->tutorialControl.demoActive);
         expectDisplayEngineEqualsParameters();
 
         juce::MemoryBlock bytes;
@@ -429,7 +429,7 @@ TEST_F (Tutorial, EndingRestoresTheDisplayEngineAndWritesTheMarker)
 
 TEST_F (Tutorial, ClosingTheEditorDuringTheTourWritesNoMarker)
 {
-    const auto marker = VelaEditor::tutorialMarkerFile();
+    const auto marker = TutorialController::markerFile();
     ASSERT_TRUE (marker.deleteFile());
     startTour();
     advanceTo (2);

@@ -1,20 +1,24 @@
+#include "editor/ScaleController.h"
+
 #include "editor/VelaEditor.h"
 
-bool VelaEditor::runsStandalone() const
+ScaleController::ScaleController (VelaEditor& e) : editor (e) {}
+
+bool ScaleController::runsStandalone() const
 {
     if (standaloneOverride.has_value())
         return *standaloneOverride;
-    return eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    return editor.eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 }
 
-float VelaEditor::maxScaleForUserArea (juce::Rectangle<int> userArea)
+float ScaleController::maxScaleForUserArea (juce::Rectangle<int> userArea)
 {
-    const auto byHeight = (float) (userArea.getHeight() - 110) / (float) kDesignHeight;
-    const auto byWidth = (float) (userArea.getWidth() - 40) / (float) kDesignWidth;
+    const auto byHeight = (float) (userArea.getHeight() - 110) / (float) VelaEditor::kDesignHeight;
+    const auto byWidth = (float) (userArea.getWidth() - 40) / (float) VelaEditor::kDesignWidth;
     return juce::jmax (0.75f, juce::jmin (byHeight, byWidth));
 }
 
-float VelaEditor::maxScaleForCurrentDisplay() const
+float ScaleController::maxScaleForCurrentDisplay() const
 {
     if (displayUserAreaOverride)
     {
@@ -27,8 +31,8 @@ float VelaEditor::maxScaleForCurrentDisplay() const
         return 2.5f;
 
     const juce::Displays::Display* display = nullptr;
-    if (isOnDesktop() || getPeer() != nullptr || isShowing())
-        display = displays.getDisplayForRect (getScreenBounds());
+    if (editor.isOnDesktop() || editor.getPeer() != nullptr || editor.isShowing())
+        display = displays.getDisplayForRect (editor.getScreenBounds());
     if (display == nullptr)
         display = displays.getPrimaryDisplay();
     if (display == nullptr)
@@ -37,7 +41,7 @@ float VelaEditor::maxScaleForCurrentDisplay() const
     return maxScaleForUserArea (display->userArea);
 }
 
-void VelaEditor::applyGuiScale (float scale, bool persist)
+void ScaleController::applyGuiScale (float scale, bool persist)
 {
     float hi = 2.5f;
     if (runsStandalone())
@@ -51,9 +55,9 @@ void VelaEditor::applyGuiScale (float scale, bool persist)
     const float result = scale < 0.5f ? 0.5f : juce::jmin (scale, hi);
     currentGuiScale = result;
 
-    if (eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
+    if (editor.eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
     {
-        setTransform ({});
+        editor.setTransform ({});
         auto& desktop = juce::Desktop::getInstance();
         if (std::abs (desktop.getGlobalScaleFactor() - result) > std::numeric_limits<float>::epsilon())
             desktop.setGlobalScaleFactor (result);
@@ -66,27 +70,27 @@ void VelaEditor::applyGuiScale (float scale, bool persist)
             if (desktop.getGlobalScaleFactor() != 1.0f)
                 desktop.setGlobalScaleFactor (1.0f);
         }
-        setTransform (result == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale (result));
+        editor.setTransform (result == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale (result));
     }
 
     // The standalone window sizes itself to the transformed editor.
-    if (auto* parent = getParentComponent())
-        parent->childBoundsChanged (this);
+    if (auto* parent = editor.getParentComponent())
+        parent->childBoundsChanged (&editor);
 
-    markBackgroundsStale();
-    for (auto* knob : { &bandKnobs[0], &bandKnobs[1], &bandKnobs[2], &bandKnobs[3], &mixKnob })
+    editor.markBackgroundsStale();
+    for (auto* knob : { &editor.bandKnobs[0], &editor.bandKnobs[1], &editor.bandKnobs[2], &editor.bandKnobs[3], &editor.mixKnob })
     {
         knob->slider.setBufferedToImage (true);
         knob->slider.repaint();
     }
 
     if (persist)
-        stateRoot().setProperty ("guiScale", (double) result, nullptr);
+        editor.eqProcessor.parameters.state.setProperty ("guiScale", (double) result, nullptr);
 
-    repaint();
+    editor.repaint();
 }
 
-std::vector<int> VelaEditor::scaleMenuPercents() const
+std::vector<int> ScaleController::scaleMenuPercents() const
 {
     const float limit = runsStandalone() ? maxScaleForCurrentDisplay() + 0.001f : 2.501f;
     std::vector<int> percents { 75 };
@@ -99,19 +103,19 @@ std::vector<int> VelaEditor::scaleMenuPercents() const
     return percents;
 }
 
-void VelaEditor::showScaleMenu()
+void ScaleController::showScaleMenu()
 {
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&lookAndFeel);
+    menu.setLookAndFeel (&editor.lookAndFeel);
     for (int percent : scaleMenuPercents())
         menu.addItem (percent, juce::String (percent) + "%", true,
                       std::abs (100.0f * currentGuiScale - (float) percent) < 1.0f);
 
-    juce::Component::SafePointer<VelaEditor> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&scaleButton),
+    juce::Component::SafePointer<VelaEditor> safe (&editor);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editor.scaleButton),
                         [safe] (int id)
                         {
                             if (safe != nullptr && id > 0)
-                                safe->applyGuiScale ((float) id / 100.0f, true);
+                                safe->scaleControl.applyGuiScale ((float) id / 100.0f, true);
                         });
 }

@@ -1,7 +1,8 @@
+#include "editor/TutorialController.h"
+
+#include "core/StoredNames.h"
 #include "editor/VelaEditor.h"
 #include "editor/graph/GraphView.h"
-#include "core/StoredNames.h"
-
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
@@ -39,67 +40,69 @@ void shapeDisplayBand (VelaEngine& engine, int band, int type, std::optional<flo
 }
 
 //==============================================================================
-void VelaEditor::setUpTutorial()
+TutorialController::TutorialController (VelaEditor& e) : editor (e) {}
+
+void TutorialController::setUp()
 {
-    tutorial->lookAndFeel = &lookAndFeel;
+    editor.tutorial->lookAndFeel = &editor.lookAndFeel;
 
     auto graph = [this]
     {
-        const auto g = graphView->graphBounds;
+        const auto g = editor.graphView->graphBounds;
         return Rect (juce::roundToInt (g.getX()) + 6, juce::roundToInt (g.getY()) + 6,
                      juce::jmax (0, juce::roundToInt (g.getWidth()) - 12),
                      juce::jmax (0, juce::roundToInt (g.getHeight()) - 12));
     };
-    auto abSwitchArea = [this] { return TutorialOverlay::expanded (abSwitch->getBounds(), 8); };
+    auto abSwitchArea = [this] { return TutorialOverlay::expanded (editor.abSwitch->getBounds(), 8); };
     auto bandKnobArea = [this]
     {
         // Widened upward and downward so the knob titles and value labels are lit too.
-        const auto knobs = unionOfShown (selectKnob().slider.getBounds(), qKnob().slider.getBounds());
+        const auto knobs = unionOfShown (editor.selectKnob().slider.getBounds(), editor.qKnob().slider.getBounds());
         return Rect (knobs.getX() - 8, knobs.getY() - 22,
                      juce::jmax (0, knobs.getWidth() + 16), juce::jmax (0, knobs.getHeight() + 44));
     };
-    auto listButtonArea = [this] { return TutorialOverlay::expanded (listButton.getBounds(), 6); };
+    auto listButtonArea = [this] { return TutorialOverlay::expanded (editor.listButton.getBounds(), 6); };
     auto bandListArea = [this]
     {
-        return bandList->isVisible() ? TutorialOverlay::expanded (bandList->getBounds(), 8) : Rect();
+        return editor.bandList->isVisible() ? TutorialOverlay::expanded (editor.bandList->getBounds(), 8) : Rect();
     };
-    auto isoArea = [this] { return TutorialOverlay::expanded (isoButton.getBounds(), 6); };
+    auto isoArea = [this] { return TutorialOverlay::expanded (editor.isoButton.getBounds(), 6); };
     auto helpAndScaleArea = [this]
     {
-        return TutorialOverlay::expanded (unionOfShown (helpButton.getBounds(), scaleButton.getBounds()), 6);
+        return TutorialOverlay::expanded (unionOfShown (editor.helpButton.getBounds(), editor.scaleButton.getBounds()), 6);
     };
-    auto header = [this] { return Rect (48, 0, juce::jmax (0, getWidth() - 96), 50); };
+    auto header = [this] { return Rect (48, 0, juce::jmax (0, editor.getWidth() - 96), 50); };
 
     auto endDemo = [this]
     {
-        if (tutorialDemoActive)
-            tutorialDemoReset();
+        if (demoActive)
+            demoReset();
     };
     auto demoBoost = [this, endDemo]
     {
         endDemo();
-        tutorialDemoBell();
+        demoBell();
     };
     auto demoBoostAndCuts = [this, demoBoost]
     {
         demoBoost();
-        tutorialDemoCuts();
+        demoCuts();
     };
     auto hideBandViews = [this]
     {
-        if (bandListVisible)
-            setBandListVisible (false);
+        if (editor.bandListVisible)
+            editor.setBandListVisible (false);
     };
     auto showBandViews = [this]
     {
         // The floating knob panel and the band views exclude each other:
         // opening the list here would silently leave overlay mode, so in
         // overlay mode the step only points at the LIST button.
-        if (! bandListVisible && ! overlayMode)
-            setBandListVisible (true);
+        if (! editor.bandListVisible && ! editor.overlayMode)
+            editor.setBandListVisible (true);
     };
 
-    tutorial->steps = {
+    editor.tutorial->steps = {
         { "121 bands. Zero phase problems.",
           "Using physics, we calculated how sound travels through space and chose the exact frequencies that "
           "align with it. The result: none of the phase problems of typical digital EQs - no hollowness, no weak "
@@ -141,30 +144,30 @@ void VelaEditor::setUpTutorial()
 //==============================================================================
 // Every start of the tour comes through here: the first-run start and the
 // header menu's "Tutorial" item.
-void VelaEditor::startTutorial()
+void TutorialController::start()
 {
-    if (tutorial->isVisible())
+    if (editor.tutorial->isVisible())
         return;
 
-    listVisibleBeforeTutorial = bandListVisible;
-    tutorial->setBounds (getLocalBounds());
-    tutorial->lastShownStep = -1;
-    tutorial->currentStep = 0;
-    tutorial->setVisible (true);
-    tutorial->toFront (true);
-    tutorial->refresh();
+    listVisibleBeforeTutorial = editor.bandListVisible;
+    editor.tutorial->setBounds (editor.getLocalBounds());
+    editor.tutorial->lastShownStep = -1;
+    editor.tutorial->currentStep = 0;
+    editor.tutorial->setVisible (true);
+    editor.tutorial->toFront (true);
+    editor.tutorial->refresh();
 }
 
-void VelaEditor::tutorialFinished()
+void TutorialController::finish()
 {
-    if (tutorialDemoActive)
-        tutorialDemoReset();
-    if (bandListVisible != listVisibleBeforeTutorial)
-        setBandListVisible (listVisibleBeforeTutorial);
-    writeTutorialMarker();
+    if (demoActive)
+        demoReset();
+    if (editor.bandListVisible != listVisibleBeforeTutorial)
+        editor.setBandListVisible (listVisibleBeforeTutorial);
+    writeMarker();
 }
 
-juce::File VelaEditor::tutorialMarkerFile()
+juce::File TutorialController::markerFile()
 {
     // This JUCE resolves the configuration folder from user-dirs.dirs only, so
     // XDG_CONFIG_HOME is looked at here first, as the XDG rules ask.
@@ -175,9 +178,9 @@ juce::File VelaEditor::tutorialMarkerFile()
     return base.getChildFile (StoredNames::configFolder).getChildFile ("tutorial.seen");
 }
 
-bool VelaEditor::writeTutorialMarker()
+bool TutorialController::writeMarker()
 {
-    const auto target = tutorialMarkerFile();
+    const auto target = markerFile();
     if (! target.getParentDirectory().createDirectory())
         return false;
 
@@ -191,30 +194,30 @@ bool VelaEditor::writeTutorialMarker()
 // The demonstration lives in the display engine only: the parameters, the
 // host and the audio never see it, and the editor tick stops mirroring the
 // parameters while it is up.
-void VelaEditor::tutorialDemoBell()
+void TutorialController::demoBell()
 {
-    tutorialDemoActive = true;
-    shapeDisplayBand (eqProcessor.getDisplayEngine(), GraphView::nearestBandToFreq (240.0), Bell, 5.0f, kDefaultQ, 0.0f);
-    showTutorialDemoChange();
+    demoActive = true;
+    shapeDisplayBand (editor.eqProcessor.getDisplayEngine(), GraphView::nearestBandToFreq (240.0), Bell, 5.0f, BandSettings::kDefaultQ, 0.0f);
+    showDemoChange();
 }
 
-void VelaEditor::tutorialDemoCuts()
+void TutorialController::demoCuts()
 {
-    tutorialDemoActive = true;
-    auto& engine = eqProcessor.getDisplayEngine();
+    demoActive = true;
+    auto& engine = editor.eqProcessor.getDisplayEngine();
     // The low cut keeps whatever gain its band had: a cut has no gain of its own.
     shapeDisplayBand (engine, GraphView::nearestBandToFreq (45.0), LowCut, std::nullopt, 0.707, 4.0f / 9.0f);
     shapeDisplayBand (engine, GraphView::nearestBandToFreq (12500.0), HighShelf, -4.0f, 0.707, 0.0f);
-    showTutorialDemoChange();
+    showDemoChange();
 }
 
-void VelaEditor::tutorialDemoReset()
+void TutorialController::demoReset()
 {
-    tutorialDemoActive = false;
-    auto& engine = eqProcessor.getDisplayEngine();
+    demoActive = false;
+    auto& engine = editor.eqProcessor.getDisplayEngine();
     auto raw = [this] (const juce::String& id, float fallback)
     {
-        auto* v = eqProcessor.parameters.getRawParameterValue (id);
+        auto* v = editor.eqProcessor.parameters.getRawParameterValue (id);
         return v != nullptr ? v->load() : fallback;
     };
 
@@ -229,15 +232,15 @@ void VelaEditor::tutorialDemoReset()
                           raw (VelaProcessor::getBandQParamID (band), (float) engine.bandQ[i]),
                           raw (VelaProcessor::getBandSlopeParamID (band), engine.bandSlope[i]));
     }
-    showTutorialDemoChange();
+    showDemoChange();
 }
 
-void VelaEditor::showTutorialDemoChange()
+void TutorialController::showDemoChange()
 {
-    if (bandListVisible)
+    if (editor.bandListVisible)
     {
-        bandList->refreshNow();
-        bandStrip->refreshNow();
+        editor.bandList->refreshNow();
+        editor.bandStrip->refreshNow();
     }
-    repaint (graphView->graphBounds.toNearestInt());
+    editor.repaint (editor.graphView->graphBounds.toNearestInt());
 }
