@@ -3,6 +3,7 @@
 
 #include "editor/graph/GraphPainter.h"
 #include "editor/graph/GraphView.h"
+#include "editor/panels/ControlPanel.h"
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
@@ -27,29 +28,11 @@ juce::RangedAudioParameter* VelaEditor::param (const juce::String& id) const
     return eqProcessor.parameters.getParameter (id);
 }
 
-void VelaEditor::setUpKnob (Knob& knob, const juce::String& name)
-{
-    knob.slider.setName (name);
-    knob.slider.setBufferedToImage (true);
-    knob.title.setText (name, juce::dontSendNotification);
-    knob.title.setJustificationType (juce::Justification::centred);
-    knob.title.setComponentID ("knobTitle");
-    knob.value.setJustificationType (juce::Justification::centred);
-    knob.value.setComponentID ("knobValue");
-    for (auto* c : std::initializer_list<juce::Component*> { &knob.title, &knob.slider, &knob.value })
-        addAndMakeVisible (*c);
-}
-
 //==============================================================================
 VelaEditor::VelaEditor (VelaProcessor& p)
     : juce::AudioProcessorEditor (p), eqProcessor (p)
 {
     setLookAndFeel (&lookAndFeel);
-
-    static const char* const knobNames[] = { "SELECT", "GAIN", "SLOPE", "Q" };
-    for (size_t i = 0; i < bandKnobs.size(); ++i)
-        setUpKnob (bandKnobs[i], knobNames[i]);
-    setUpKnob (mixKnob, "MIX");
 
     addAndMakeVisible (activeSwitch);
     addAndMakeVisible (isoButton);
@@ -62,22 +45,24 @@ VelaEditor::VelaEditor (VelaProcessor& p)
     addChildComponent (*bandPanel);
     graphView = std::make_unique<GraphView> (eqProcessor, lookAndFeel);
     addAndMakeVisible (*graphView);
+    controls = std::make_unique<ControlPanel> (eqProcessor, lookAndFeel, *graphView);
+    addAndMakeVisible (*controls);
 
     overlayMode = readBool (stateRoot(), "velaOverlay", false);
 
     setOpaque (true);
     setSize (kDesignWidth, kDesignHeight);
 
-    selectKnob().slider.setRange (0.0, 120.0, 1.0);
-
     isoButton.addMouseListener (this, false);
     helpButton.setClickingTogglesState (true);
     overlayButton.setClickingTogglesState (true);
     overlayButton.getProperties().set ("velaGlyph", "overlay");
     overlayButton.setToggleState (overlayMode, juce::dontSendNotification);
+    // From the back: the graph, the plate of overlay mode, the knobs on it.
+    controls->toBack();
     bandPanel->toBack();
-    graphView->toBack(); // under the floating knob panel of overlay mode
-    styleControls();
+    graphView->toBack();
+    styleButtons();
 
     // Keys belong to the editor: clicking a button must not take the focus
     // away from Tab and S, nor leave a switch that Return would toggle.
@@ -96,10 +81,6 @@ VelaEditor::VelaEditor (VelaProcessor& p)
     if (std::abs (storedScale - 1.0f) > 0.01f)
         scaleControl.applyGuiScale (storedScale, false);
 
-    mixKnob.slider.setRange (0.0, 1.0, 0.01);
-    mixKnob.slider.setValue (1.0, juce::dontSendNotification);
-    mixKnob.slider.setDoubleClickReturnValue (true, 1.0, juce::ModifierKeys::altModifier);
-
     // The editor has no EQ-mode control: opening it always selects Master Tube.
     if (auto* mode = param ("eqMode"))
         mode->setValueNotifyingHost (1.0f);
@@ -111,25 +92,8 @@ VelaEditor::VelaEditor (VelaProcessor& p)
         presetManager->restoreSnapshotFromState();
     setUpPresetControls();
 
-    if (auto* sel = param ("selectedBand"))
-        selectLink = std::make_unique<SliderEditLink> (*sel, selectKnob().slider, editHistory());
-    if (auto* mix = param ("mix"))
-        mixLink = std::make_unique<SliderEditLink> (*mix, mixKnob.slider, editHistory());
     if (auto* active = param ("active"))
         activeLink = std::make_unique<ButtonEditLink> (*active, activeSwitch, editHistory(), "active switch");
-    currentBand = (int) selectKnob().slider.getValue();
-
-    gainKnob().slider.setRange (-12.0, 12.0, 0.1);
-    gainKnob().slider.setValue (0.0, juce::dontSendNotification);
-    gainKnob().slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-    slopeKnob().slider.setRange (0.0, 1.0, 0.01);
-    slopeKnob().slider.setValue (0.0, juce::dontSendNotification);
-    slopeKnob().slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-    qKnob().slider.setRange (0.5, 20.0, 0.001);
-    qKnob().slider.setSkewFactorFromMidPoint (3.0);
-    qKnob().slider.setValue (kDefaultQ, juce::dontSendNotification);
-    qKnob().slider.setDoubleClickReturnValue (true, kDefaultQ, juce::ModifierKeys::altModifier);
-
     addAndMakeVisible (*abSwitch);
     tutorial = std::make_unique<TutorialOverlay>();
     addChildComponent (*tutorial);
@@ -198,6 +162,23 @@ VelaEditor::~VelaEditor()
 }
 
 //==============================================================================
+void VelaEditor::styleButtons()
+{
+    const auto accent = lookAndFeel.accentColour;
+    const auto clear = juce::Colours::transparentBlack;
+    for (auto* button : { &isoButton, &resetButton, &helpButton, &scaleButton, &listButton })
+    {
+        const bool dim = button == &helpButton || button == &scaleButton;
+        button->setColour (juce::TextButton::buttonColourId, clear);
+        button->setColour (juce::TextButton::buttonOnColourId, button == &resetButton ? accent.withAlpha (0.3f) : clear);
+        button->setColour (juce::TextButton::textColourOffId, accent.withAlpha (dim ? 0.55f : 0.6f));
+        button->setColour (juce::TextButton::textColourOnId, accent);
+    }
+    overlayButton.setColour (juce::TextButton::buttonColourId, clear);
+    overlayButton.setColour (juce::TextButton::buttonOnColourId, clear);
+}
+
+//==============================================================================
 void VelaEditor::wireButtons()
 {
     resetButton.onClick = [this] { resetAllBands(); };
@@ -215,8 +196,8 @@ void VelaEditor::wireGraph()
     auto& host = graphView->host;
     host.paintBackdrop = [this] (juce::Graphics& g) { paintFaceAndSeams (g); };
     host.isBandViewDragging = [this] { return isBandViewDragging(); };
-    host.shownBandChanged = [this] { updateVisualBandReadout(); };
-    host.dragEnded = [this] { syncKnobsToSelectedBand(); };
+    host.shownBandChanged = [this] { controls->updateVisualBandReadout(); };
+    host.dragEnded = [this] { controls->syncKnobsToSelectedBand(); };
     host.showBandMenu = [this] (int band) { showFilterTypeMenu (band); };
     host.pressed = [this] { grabKeyboardFocus(); };
     host.isolateChanged = [this] (bool on)
@@ -284,8 +265,8 @@ void VelaEditor::setBandListVisible (bool on)
     updateStripVisibility();
     resized();
 
-    auto area = bandKnobs[0].title.getBounds();
-    for (auto& k : bandKnobs)
+    auto area = controls->bandKnobs[0].title.getBounds();
+    for (auto& k : controls->bandKnobs)
         area = area.getUnion (k.title.getBounds()).getUnion (k.slider.getBounds()).getUnion (k.value.getBounds());
     area = area.getUnion (bandList->getBounds()).getUnion (viewStyleSwitch->getBounds());
     repaint (area.getX() - 30, area.getY() - 40, area.getWidth() + 60, area.getHeight() + 80);
@@ -362,6 +343,7 @@ void VelaEditor::resized()
     listButton.setBounds (rx - btnW / 2, ty + 125, btnW, 30);
 
     tutorial->setBounds (b);
+    controls->setBounds (b);
 
     const int bottom = cp + 6 + panelH;
     helpButton.setBounds (panelRight - 25, bottom - 25, 18, 18);
@@ -369,16 +351,16 @@ void VelaEditor::resized()
 
     const int lx = x + 62 + (panelW / 2 - 280) / 2;
     const int my = cp + 22 + (innerH - 124) / 2;
-    mixKnob.title.setBounds (lx - 34, my, 68, 12);
-    mixKnob.slider.setBounds (lx - 32, my + 12, 64, 64);
-    mixKnob.value.setBounds (lx - 34, my + 76, 68, 12);
+    controls->mixKnob.title.setBounds (lx - 34, my, 68, 12);
+    controls->mixKnob.slider.setBounds (lx - 32, my + 12, 64, 64);
+    controls->mixKnob.value.setBounds (lx - 34, my + 76, 68, 12);
     abSwitch->setBounds (lx - 27, my + 104, 54, 18);
 
     viewStyleSwitch->setBounds (cx + 246, bottom - 24, 18, 18);
 
     if (bandListVisible)
     {
-        for (auto& k : bandKnobs)
+        for (auto& k : controls->bandKnobs)
             for (auto* c : std::initializer_list<juce::Component*> { &k.title, &k.slider, &k.value })
                 c->setVisible (false);
 
@@ -402,7 +384,7 @@ void VelaEditor::resized()
         const int ky = cp + 22 + (innerH - 138) / 2;
         for (int i = 0; i < 4; ++i)
         {
-            auto& k = bandKnobs[(size_t) i];
+            auto& k = controls->bandKnobs[(size_t) i];
             const int kx = cx - 252 + 132 * i;
             k.title.setBounds (kx, ky, 108, 14);
             k.slider.setBounds (kx, ky + 15, 108, 108);
@@ -422,7 +404,7 @@ void VelaEditor::resized()
         bandPanel->setBounds (ox - 183, panelTop - 162, 366, 126);
         for (int i = 0; i < 4; ++i)
         {
-            auto& k = bandKnobs[(size_t) i];
+            auto& k = controls->bandKnobs[(size_t) i];
             k.title.setBounds (ox - 175 + 90 * i, panelTop - 146, 80, 14);
             k.slider.setBounds (ox - 167 + 90 * i, panelTop - 131, 64, 64);
             k.value.setBounds (ox - 175 + 90 * i, panelTop - 66, 80, 14);
@@ -432,9 +414,9 @@ void VelaEditor::resized()
         const int bh = juce::jmin (H, 44);
         const int by = y + H - bh + bh / 2;
         const int rx2 = x + 64 + max0 (max0 (W - 96) - 32);
-        mixKnob.title.setBounds (x + 64, by - 6, 30, 12);
-        mixKnob.slider.setBounds (x + 96, by - 15, 30, 30);
-        mixKnob.value.setBounds (x + 130, by - 6, 40, 12);
+        controls->mixKnob.title.setBounds (x + 64, by - 6, 30, 12);
+        controls->mixKnob.slider.setBounds (x + 96, by - 15, 30, 30);
+        controls->mixKnob.value.setBounds (x + 130, by - 6, 40, 12);
         abSwitch->setBounds (x + 182, by - 9, 54, 18);
         helpButton.setBounds (rx2 - 18, by - 9, 18, 18);
         scaleButton.setBounds (rx2 - 40, by - 9, 18, 18);

@@ -1,4 +1,5 @@
 #include "editor/VelaEditor.h"
+#include "editor/panels/ControlPanel.h"
 #include "editor/graph/GraphView.h"
 
 #include "editor/panels/AbSwitch.h"
@@ -80,11 +81,11 @@ void VelaEditor::applyHelpTooltips()
                                 "Right-click: copy current to the other slot"));
     scaleButton.setTooltip (utf8 ("UI SCALE \xe2\x80\x94 Resize the whole interface (75\xe2\x80\x93" "200%)"));
     overlayButton.setTooltip (utf8 ("OVERLAY \xe2\x80\x94 Float the band knobs over a full-height graph"));
-    selectKnob().slider.setTooltip (utf8 ("SELECT \xe2\x80\x94 Choose which of the 121 bands to edit"));
-    gainKnob().slider.setTooltip (utf8 ("GAIN \xe2\x80\x94 Boost or cut the selected band"));
-    slopeKnob().slider.setTooltip (utf8 ("SLOPE \xe2\x80\x94 Bell shape: gentle bell to steep mesa"));
-    qKnob().slider.setTooltip (utf8 ("Q \xe2\x80\x94 Bandwidth of the selected band (narrow to wide)"));
-    mixKnob.slider.setTooltip (utf8 ("MIX \xe2\x80\x94 Dry/wet blend of the whole EQ"));
+    controls->selectKnob().slider.setTooltip (utf8 ("SELECT \xe2\x80\x94 Choose which of the 121 bands to edit"));
+    controls->gainKnob().slider.setTooltip (utf8 ("GAIN \xe2\x80\x94 Boost or cut the selected band"));
+    controls->slopeKnob().slider.setTooltip (utf8 ("SLOPE \xe2\x80\x94 Bell shape: gentle bell to steep mesa"));
+    controls->qKnob().slider.setTooltip (utf8 ("Q \xe2\x80\x94 Bandwidth of the selected band (narrow to wide)"));
+    controls->mixKnob.slider.setTooltip (utf8 ("MIX \xe2\x80\x94 Dry/wet blend of the whole EQ"));
     activeSwitch.setTooltip (utf8 ("ACTIVE \xe2\x80\x94 Switch the whole EQ on or off; off passes the signal through unprocessed"));
     listButton.setTooltip (utf8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
 }

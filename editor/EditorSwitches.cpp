@@ -1,4 +1,5 @@
 #include "editor/VelaEditor.h"
+#include "editor/panels/ControlPanel.h"
 #include "editor/graph/GraphView.h"
 
 #include "editor/panels/AbSwitch.h"
@@ -74,7 +75,7 @@ void VelaEditor::showChangedState()
     // The preset bar compares against the preset of the settings now live.
     presetManager->restoreSnapshotFromState();
 
-    syncKnobsToSelectedBand();
+    controls->syncKnobsToSelectedBand();
     refreshVisibleBandView();
     graphView->graphRepaintRequested = true;
     repaint();
@@ -103,7 +104,7 @@ void VelaEditor::copyAbSlot()
 
 void VelaEditor::updateStripVisibility()
 {
-    for (auto& k : bandKnobs)
+    for (auto& k : controls->bandKnobs)
         for (auto* c : std::initializer_list<juce::Component*> { &k.title, &k.slider, &k.value })
             c->setVisible (! bandListVisible);
 

@@ -1,4 +1,5 @@
 #include "editor/VelaEditor.h"
+#include "editor/panels/ControlPanel.h"
 #include "editor/graph/GraphView.h"
 #include "core/StoredNames.h"
 
@@ -50,7 +51,7 @@ void VelaEditor::keepKeyboardFocus()
 void VelaEditor::timerCallback()
 {
     if (graphView->dragBand < 0)
-        syncKnobsToSelectedBand();
+        controls->syncKnobsToSelectedBand();
 
     if (eqProcessor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
     {
@@ -68,8 +69,8 @@ void VelaEditor::timerCallback()
             scaleControl.applyGuiScale (target, false);
     }
 
-    updateVisualBandReadout();
-    updateKnobValueLabels();
+    controls->updateVisualBandReadout();
+    controls->updateKnobValueLabels();
     keepKeyboardFocus();
 
     if (! tutorialControl.demoActive)

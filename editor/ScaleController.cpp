@@ -1,6 +1,7 @@
 #include "editor/ScaleController.h"
 
 #include "editor/VelaEditor.h"
+#include "editor/panels/ControlPanel.h"
 
 ScaleController::ScaleController (VelaEditor& e) : editor (e) {}
 
@@ -78,7 +79,7 @@ void ScaleController::applyGuiScale (float scale, bool persist)
         parent->childBoundsChanged (&editor);
 
     editor.markBackgroundsStale();
-    for (auto* knob : { &editor.bandKnobs[0], &editor.bandKnobs[1], &editor.bandKnobs[2], &editor.bandKnobs[3], &editor.mixKnob })
+    for (auto* knob : { &editor.controls->bandKnobs[0], &editor.controls->bandKnobs[1], &editor.controls->bandKnobs[2], &editor.controls->bandKnobs[3], &editor.controls->mixKnob })
     {
         knob->slider.setBufferedToImage (true);
         knob->slider.repaint();

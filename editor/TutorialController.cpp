@@ -2,6 +2,7 @@
 
 #include "core/StoredNames.h"
 #include "editor/VelaEditor.h"
+#include "editor/panels/ControlPanel.h"
 #include "editor/graph/GraphView.h"
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/BandListView.h"
@@ -57,7 +58,7 @@ void TutorialController::setUp()
     auto bandKnobArea = [this]
     {
         // Widened upward and downward so the knob titles and value labels are lit too.
-        const auto knobs = unionOfShown (editor.selectKnob().slider.getBounds(), editor.qKnob().slider.getBounds());
+        const auto knobs = unionOfShown (editor.controls->selectKnob().slider.getBounds(), editor.controls->qKnob().slider.getBounds());
         return Rect (knobs.getX() - 8, knobs.getY() - 22,
                      juce::jmax (0, knobs.getWidth() + 16), juce::jmax (0, knobs.getHeight() + 44));
     };

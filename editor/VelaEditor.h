@@ -2,7 +2,6 @@
 
 #include "core/VelaProcessor.h"
 #include "editor/EditLinks.h"
-#include "editor/OperatedSlider.h"
 #include "editor/ScaleController.h"
 #include "editor/TutorialController.h"
 #include "style/VelaLookAndFeel.h"
@@ -27,6 +26,7 @@ class BandStripView;
 class ViewStyleSwitch;
 class VelaBandPanel;
 class GraphView;
+class ControlPanel;
 class RadialFilterMenu;
 class OverlayLayer;
 
@@ -45,7 +45,6 @@ class VelaEditor : public juce::AudioProcessorEditor,
 public:
     static constexpr int kDesignWidth = 1280;
     static constexpr int kDesignHeight = 720;
-    static constexpr double kDefaultQ = BandSettings::kDefaultQ;
 
     // Fallback frame pump for platforms that deliver no vertical-blank callbacks.
     class RepaintWatchdog : public juce::Timer
@@ -58,8 +57,6 @@ public:
         VelaEditor& editor;
         int lastSeenVblankCount = 0;
     };
-
-    using OperatedSlider = ::OperatedSlider;
 
     explicit VelaEditor (VelaProcessor&);
     ~VelaEditor() override;
@@ -85,7 +82,6 @@ public:
     void updateStripVisibility();
     void markBackgroundsStale();
     void releaseCachedImages();
-    void syncKnobsToSelectedBand();
 
 
     //==============================================================================
@@ -137,24 +133,13 @@ public:
     ScaleController scaleControl { *this };
     TutorialController tutorialControl { *this };
 
-    struct Knob
-    {
-        OperatedSlider slider;
-        juce::Label title, value;
-    };
-    std::array<Knob, 4> bandKnobs; // SELECT, GAIN, SLOPE, Q
-    Knob mixKnob;
-    Knob& selectKnob() { return bandKnobs[0]; }
-    Knob& gainKnob() { return bandKnobs[1]; }
-    Knob& slopeKnob() { return bandKnobs[2]; }
-    Knob& qKnob() { return bandKnobs[3]; }
-
     juce::ToggleButton activeSwitch;
     juce::TextButton isoButton { "ISO" }, resetButton { "RESET" }, helpButton { "?" },
                      scaleButton { juce::CharPointer_UTF8 ("\xe2\xa4\xa2") }, overlayButton,
                      listButton { juce::CharPointer_UTF8 ("\xe2\x89\xa1") };
 
     std::unique_ptr<VelaBandPanel> bandPanel;
+    std::unique_ptr<ControlPanel> controls;
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<PresetBar> presetBar;
     std::unique_ptr<AbSwitch> abSwitch;
@@ -166,7 +151,6 @@ public:
     GraphView& graph() { return *graphView; }
     std::unique_ptr<RadialFilterMenu> filterMenu;
 
-    std::unique_ptr<SliderEditLink> selectLink, mixLink;
     std::unique_ptr<ButtonEditLink> activeLink;
 
     //==============================================================================
@@ -175,7 +159,6 @@ public:
     bool bandViewStyle = true;
     bool helpMode = false;
     bool isolateKeyLatch = false;
-    int currentBand = 0;
     bool repaintDeferred = false;
     double lastGraphRepaintTime = 0.0, lastHighlightTime = 0.0;
     int vblankCount = 0;
@@ -194,17 +177,8 @@ public:
     juce::Rectangle<int> spectrumRepaintArea; // where the drawn spectrum moved since the graph's last repaint
 
     //==============================================================================
-    // Control panel: knobs, value labels, band readout and the main paint (EditorControlPanel.cpp, EditorPaint.cpp).
-    void updateVisualBandReadout();
-    void updateKnobValueLabels();
-    void bandKnobValueChanged (int knobIndex);
-    void selectKnobValueChanged();
-    int knobBand() const; // the band the knobs show: the dragged one, else the selected one
-    int selectedBandValue() const;
-    static juce::String gainValueText (double gainDb);
-    static juce::String slopeValueText (std::optional<double> slope);
-    static juce::String qValueText (std::optional<double> q);
-    static juce::String mixValueText (double mix);
+    // The window's own painting (EditorPaint.cpp): rack ears, faceplate and
+    // seams, the header, the panel's section boxes.
     void paintHardware (juce::Graphics&, juce::Rectangle<int> bounds, int earL, int earR);
 
     // Graph painting: the faceplate and seams, drawn also under the graph's opaque background.
@@ -213,9 +187,7 @@ public:
     void paintPanelSections (juce::Graphics&, juce::Rectangle<int> panel);
     // Program, band and master boxes of the panel area below the graph.
     static std::array<juce::Rectangle<int>, 3> panelSectionBoxes (juce::Rectangle<int> panel);
-    void styleControls();
-    bool qKnobDragging = false;
-    struct LabelCache { int band = -1; double gain = 0.0, mix = 0.0; float slope = 0.0f, q = 0.0f; bool valid = false; } labelCache;
+    void styleButtons();
     juce::Image leftEarImage, rightEarImage, faceplateImage, titleImage;
     float hardwareScale = 0.0f, titleScale = 0.0f;
     juce::Rectangle<int> titleKey;
@@ -249,7 +221,6 @@ public:
     std::unique_ptr<OverlayLayer> overlays;
 
 private:
-    void setUpKnob (Knob&, const juce::String& name);
     void wireButtons();
     void wireGraph();
     juce::RangedAudioParameter* param (const juce::String& id) const;

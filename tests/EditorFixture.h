@@ -3,6 +3,7 @@
 // A headless editor on a fresh processor, shared by the editor test suites.
 #include "editor/VelaEditor.h"
 #include "editor/graph/GraphView.h"
+#include "editor/panels/ControlPanel.h"
 #include "editor/panels/OverlayLayer.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "core/VelaProcessor.h"
 #include "editor/VelaEditor.h"
 #include "editor/graph/GraphView.h"
+#include "editor/panels/ControlPanel.h"
 #include "editor/panels/OverlayLayer.h"
 #include "editor/panels/AbSwitch.h"
 #include "editor/panels/PresetBar.h"
@@ -89,12 +90,12 @@ std::vector<juce::Point<float>> calloutPoints (VelaEditor& editor)
         { 214.0f, 26.0f },                                   // 1 title: the header menu
         leftOf (*editor.presetBar),                          // 2 preset bar
         { graph.getX() + 40.0f, graph.getY() + 22.0f },     // 3 graph
-        leftOf (editor.mixKnob.slider),                      // 4 MIX
+        leftOf (editor.controls->mixKnob.slider),                      // 4 MIX
         leftOf (*editor.abSwitch),                           // 5 A/B
-        insideKnob (editor.selectKnob().slider),             // 6 SELECT
-        insideKnob (editor.gainKnob().slider),               // 7 GAIN
-        insideKnob (editor.slopeKnob().slider),              // 8 SLOPE
-        insideKnob (editor.qKnob().slider),                  // 9 Q
+        insideKnob (editor.controls->selectKnob().slider),             // 6 SELECT
+        insideKnob (editor.controls->gainKnob().slider),               // 7 GAIN
+        insideKnob (editor.controls->slopeKnob().slider),              // 8 SLOPE
+        insideKnob (editor.controls->qKnob().slider),                  // 9 Q
         leftOf (editor.activeSwitch),                        // 10 ACTIVE
         leftOf (editor.isoButton),                           // 11 ISO
         leftOf (editor.resetButton),                         // 12 RESET

@@ -218,21 +218,21 @@ struct EditCase
 void nothing (F&) {}
 
 const EditCase editCases[] = {
-    { "KnobDrag", nothing, [] (F& f) { f.dragKnob (f.e().gainKnob().slider, 40.0f); }, "gain of band 60 (E5)" },
+    { "KnobDrag", nothing, [] (F& f) { f.dragKnob (f.e().controls->gainKnob().slider, 40.0f); }, "gain of band 60 (E5)" },
     { "WheelBurst", nothing,
       [] (F& f)
       {
           for (int i = 0; i < 3; ++i)
-              f.wheel (f.e().qKnob().slider, 0.1f);
+              f.wheel (f.e().controls->qKnob().slider, 0.1f);
           f.restAfterWheel();
       },
       "Q of band 60 (E5)" },
-    { "MixKnobDrag", nothing, [] (F& f) { f.dragKnob (f.e().mixKnob.slider, -60.0f); }, "mix" },
+    { "MixKnobDrag", nothing, [] (F& f) { f.dragKnob (f.e().controls->mixKnob.slider, -60.0f); }, "mix" },
     { "SelectKnobCarryingABand", [] (F& f) { f.setBand (60, 5.0f); },
       [] (F& f)
       {
           // A turn by the user's wheel: the knob knows it is operated.
-          f.wheel (f.e().selectKnob().slider, 0.1f);
+          f.wheel (f.e().controls->selectKnob().slider, 0.1f);
           f.restAfterWheel();
       },
       "move of band 60 (E5)" },
@@ -352,8 +352,8 @@ TEST_F (EditHistoryFixture, HostChangesAndRestoredStatesAreNeverRecordedAndClear
     EXPECT_FALSE (history().canUndo());
     EXPECT_EQ (log.numGestures(), 0);
 
-    dragKnob (e.gainKnob().slider, 30.0f);
-    dragKnob (e.gainKnob().slider, 30.0f);
+    dragKnob (e.controls->gainKnob().slider, 30.0f);
+    dragKnob (e.controls->gainKnob().slider, 30.0f);
     ASSERT_TRUE (e.undoEdit());
     ASSERT_TRUE (history().canUndo() && history().canRedo());
 
@@ -379,7 +379,7 @@ TEST_F (EditHistoryFixture, HostChangesAndRestoredStatesAreNeverRecordedAndClear
     EXPECT_FALSE (history().canUndo());
 
     // A malformed block is no restore: the history stays.
-    dragKnob (e.gainKnob().slider, 60.0f);
+    dragKnob (e.controls->gainKnob().slider, 60.0f);
     processor.setStateInformation (saved.getData(), 8);
     EXPECT_TRUE (history().canUndo());
 }
@@ -398,7 +398,7 @@ TEST_F (EditHistoryFixture, KeysMenuEntriesAndAReopenedEditorShareTheProcessorsH
     EXPECT_EQ (entries()[6], std::make_pair (juce::String ("Undo"), false));
     EXPECT_EQ (entries()[7], std::make_pair (juce::String ("Redo"), false));
 
-    dragKnob (first.gainKnob().slider, 40.0f);
+    dragKnob (first.controls->gainKnob().slider, 40.0f);
     const float boosted = plain (VelaProcessor::getBandParamID (60));
     ASSERT_GT (boosted, 1.0f);
     EXPECT_EQ (entries()[6], std::make_pair (juce::String ("Undo gain of band 60 (E5)"), true));
@@ -435,7 +435,7 @@ TEST_F (EditHistoryFixture, KeysMenuEntriesAndAReopenedEditorShareTheProcessorsH
 TEST_F (EditHistoryFixture, WheelBurstsSeparatedByARestAreStepsOfTheirOwn)
 {
     auto& e = openPainted();
-    auto& knob = e.gainKnob().slider;
+    auto& knob = e.controls->gainKnob().slider;
     wheel (knob, 0.1f);
     wheel (knob, 0.1f);
     restAfterWheel();
@@ -460,7 +460,7 @@ TEST_F (EditHistoryFixture, HoldsAtLeastTwoHundredStepsStoringOnlyWhatChanged)
     history().clear();
     const int edits = 260;
     for (int i = 0; i < edits; ++i)
-        dragKnob (e.gainKnob().slider, i % 2 == 0 ? 20.0f : -10.0f);
+        dragKnob (e.controls->gainKnob().slider, i % 2 == 0 ? 20.0f : -10.0f);
 
     EXPECT_EQ (history().getNumUndoSteps(), (size_t) edits);
     EXPECT_EQ (history().getNumStoredChanges(), (size_t) edits); // one value per knob turn, not 491
@@ -472,19 +472,19 @@ TEST_F (EditHistoryFixture, HoldsAtLeastTwoHundredStepsStoringOnlyWhatChanged)
     EXPECT_EQ (plain (VelaProcessor::getBandParamID (60)), 0.0f);
 
     // A new edit after undoing drops what could have been redone.
-    dragKnob (e.gainKnob().slider, 20.0f);
+    dragKnob (e.controls->gainKnob().slider, 20.0f);
     EXPECT_FALSE (history().canRedo());
 
     // The oldest steps give way beyond the limit.
     for (size_t i = 0; i < EditHistory::kMaxSteps + 5; ++i)
-        dragKnob (e.gainKnob().slider, i % 2 == 0 ? 20.0f : -10.0f);
+        dragKnob (e.controls->gainKnob().slider, i % 2 == 0 ? 20.0f : -10.0f);
     EXPECT_EQ (history().getNumUndoSteps(), EditHistory::kMaxSteps);
 }
 
 TEST_F (EditHistoryFixture, UndoWaitsForAnEditInProgress)
 {
     auto& e = openPainted();
-    dragKnob (e.gainKnob().slider, 30.0f);
+    dragKnob (e.controls->gainKnob().slider, 30.0f);
     const float boosted = plain (VelaProcessor::getBandParamID (60));
 
     const juce::Point<float> start { e.graph().freqToX (bandFrequency (40)), e.graph().gainToY (0.0f) };

@@ -33,17 +33,17 @@ TEST_F (EditorFrame, NormalLayoutAtDesignSize)
     for (size_t i = 0; i < 4; ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_EQ (e.bandKnobs[i].title.getBounds(), Rect (columns[i], 548, 108, 14));
-        EXPECT_EQ (e.bandKnobs[i].slider.getBounds(), Rect (columns[i], 563, 108, 108));
-        EXPECT_EQ (e.bandKnobs[i].value.getBounds(), Rect (columns[i], 672, 108, 14));
-        EXPECT_TRUE (e.bandKnobs[i].slider.isVisible());
+        EXPECT_EQ (e.controls->bandKnobs[i].title.getBounds(), Rect (columns[i], 548, 108, 14));
+        EXPECT_EQ (e.controls->bandKnobs[i].slider.getBounds(), Rect (columns[i], 563, 108, 108));
+        EXPECT_EQ (e.controls->bandKnobs[i].value.getBounds(), Rect (columns[i], 672, 108, 14));
+        EXPECT_TRUE (e.controls->bandKnobs[i].slider.isVisible());
     }
 
     EXPECT_EQ (e.activeSwitch.getBounds(), Rect (1061, 540, 16, 16));
     EXPECT_EQ (e.isoButton.getBounds(), Rect (1010, 589, 119, 30));
     EXPECT_EQ (e.resetButton.getBounds(), Rect (1010, 627, 119, 30));
     EXPECT_EQ (e.listButton.getBounds(), Rect (1010, 665, 119, 30));
-    EXPECT_EQ (e.mixKnob.slider.getBounds(), Rect (179, 567, 64, 64));
+    EXPECT_EQ (e.controls->mixKnob.slider.getBounds(), Rect (179, 567, 64, 64));
     EXPECT_EQ (e.abSwitch->getBounds(), Rect (184, 659, 54, 18));
     EXPECT_EQ (e.helpButton.getBounds(), Rect (1193, 689, 18, 18));
     EXPECT_EQ (e.scaleButton.getBounds(), Rect (1172, 689, 18, 18));
@@ -91,9 +91,9 @@ TEST_F (EditorFrame, OverlayLayoutFloatsTheKnobsOverAFullHeightGraph)
     EXPECT_EQ (e.bandPanel->getBounds(), Rect (457, 514, 366, 126));
     // Knob columns step 90 px from the panel's left inset; the bottom bar
     // centre line lies at 698, its right reference at 1216.
-    EXPECT_EQ (e.bandKnobs[0].slider.getBounds(), Rect (473, 545, 64, 64));
-    EXPECT_EQ (e.bandKnobs[3].title.getBounds(), Rect (735, 530, 80, 14));
-    EXPECT_EQ (e.mixKnob.slider.getBounds(), Rect (96, 683, 30, 30));
+    EXPECT_EQ (e.controls->bandKnobs[0].slider.getBounds(), Rect (473, 545, 64, 64));
+    EXPECT_EQ (e.controls->bandKnobs[3].title.getBounds(), Rect (735, 530, 80, 14));
+    EXPECT_EQ (e.controls->mixKnob.slider.getBounds(), Rect (96, 683, 30, 30));
     EXPECT_EQ (e.abSwitch->getBounds(), Rect (182, 689, 54, 18));
     EXPECT_EQ (e.helpButton.getBounds(), Rect (1198, 689, 18, 18));
     EXPECT_EQ (e.overlayButton.getBounds(), Rect (1154, 689, 18, 18));
@@ -292,7 +292,7 @@ TEST_F (EditorFrame, OverlayAndListExcludeEachOther)
     EXPECT_TRUE (e.bandStrip->isVisible()); // strip style is the default
     EXPECT_FALSE (e.bandList->isVisible());
     EXPECT_TRUE (e.viewStyleSwitch->isVisible());
-    EXPECT_FALSE (e.bandKnobs[1].slider.isVisible());
+    EXPECT_FALSE (e.controls->bandKnobs[1].slider.isVisible());
     EXPECT_EQ (e.bandStrip->getBounds(), Rect (380, 525, 504, 185));
     EXPECT_EQ (e.bandList->getBounds(), Rect (380, 525, 504, 185));
 
@@ -301,7 +301,7 @@ TEST_F (EditorFrame, OverlayAndListExcludeEachOther)
     EXPECT_FALSE (e.bandListVisible);
     EXPECT_FALSE (e.listButton.getToggleState());
     EXPECT_FALSE (e.bandStrip->isVisible());
-    EXPECT_TRUE (e.bandKnobs[1].slider.isVisible());
+    EXPECT_TRUE (e.controls->bandKnobs[1].slider.isVisible());
     EXPECT_TRUE (e.bandPanel->isVisible());
 
     click (e.listButton);

@@ -297,7 +297,7 @@ TEST_F (GraphGestures, AMovedBandKeepsItsRoutingAndBypass)
 TEST_F (GraphGestures, SelectCarriesAShapedBandOnlyWhileTheUserTurnsIt)
 {
     auto& e = openPainted();
-    auto& knob = e.selectKnob().slider;
+    auto& knob = e.controls->selectKnob().slider;
     // JUCE's slider drops a wheel event carrying the same time as the one
     // before, so each turn gets a time of its own.
     juce::int64 wheelMs = juce::Time::currentTimeMillis();
@@ -317,7 +317,7 @@ TEST_F (GraphGestures, SelectCarriesAShapedBandOnlyWhileTheUserTurnsIt)
     setBand (40, 3.0f);
     setPlain ("selectedBand", 40.0f);
     setPlain ("selectedBand", 44.0f);
-    EXPECT_EQ (e.currentBand, 44);
+    EXPECT_EQ (e.controls->currentBand, 44);
     EXPECT_NEAR (gainOf (40), 3.0f, 1.0e-4f);
     EXPECT_EQ (gainOf (44), 0.0f);
 
@@ -589,7 +589,7 @@ TEST_F (GraphGestures, APressOnTheFloatingPanelGrabsNoBandUnderIt)
     repaintGraph();
 
     const auto panel = e.bandPanel->getBounds().toFloat();
-    const float betweenKnobs = 0.5f * (float) (e.selectKnob().title.getRight() + e.gainKnob().title.getX());
+    const float betweenKnobs = 0.5f * (float) (e.controls->selectKnob().title.getRight() + e.controls->gainKnob().title.getX());
     const struct { const char* where; juce::Point<float> p; } presses[] = {
         { "left margin", { panel.getX() + 2.0f, panel.getCentreY() } },
         { "below the value labels", { panel.getCentreX() - 60.0f, panel.getBottom() - 3.0f } },

@@ -475,21 +475,21 @@ class ControlPanel : public EditorGraph {};
 
 TEST_F (ControlPanel, ValueLabelTexts)
 {
-    EXPECT_EQ (VelaEditor::gainValueText (0.0), "0.0 dB");
-    EXPECT_EQ (VelaEditor::gainValueText (-0.04), "0.0 dB"); // never "-0.0"
-    EXPECT_EQ (VelaEditor::gainValueText (6.26), "6.3 dB");
-    EXPECT_EQ (VelaEditor::gainValueText (-12.0), "-12.0 dB");
+    EXPECT_EQ (::ControlPanel::gainValueText (0.0), "0.0 dB");
+    EXPECT_EQ (::ControlPanel::gainValueText (-0.04), "0.0 dB"); // never "-0.0"
+    EXPECT_EQ (::ControlPanel::gainValueText (6.26), "6.3 dB");
+    EXPECT_EQ (::ControlPanel::gainValueText (-12.0), "-12.0 dB");
     const struct { std::optional<double> value; const char* slope; const char* q; } cases[] = {
         { 0.0, "12 dB/o", "0.0" }, { 1.0, "96 dB/o", "1.0" }, { 0.5, "54 dB/o", "0.5" },
         { 0.8, "79 dB/o", "0.8" }, { std::nullopt, "12 dB/o", "4.3" },
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (VelaEditor::slopeValueText (c.value), c.slope);
-        EXPECT_EQ (VelaEditor::qValueText (c.value), c.q);
+        EXPECT_EQ (::ControlPanel::slopeValueText (c.value), c.slope);
+        EXPECT_EQ (::ControlPanel::qValueText (c.value), c.q);
     }
-    EXPECT_EQ (VelaEditor::mixValueText (1.0), "100%");
-    EXPECT_EQ (VelaEditor::mixValueText (0.37), "37%");
+    EXPECT_EQ (::ControlPanel::mixValueText (1.0), "100%");
+    EXPECT_EQ (::ControlPanel::mixValueText (0.37), "37%");
 
     // Through the tick: the labels show the selected band's values.
     auto& e = openPrepared();
@@ -499,12 +499,12 @@ TEST_F (ControlPanel, ValueLabelTexts)
     setPlain (VelaProcessor::getBandQParamID (67), 2.0f);
     setPlain ("mix", 0.25f);
     e.timerCallback();
-    EXPECT_EQ (e.selectKnob().value.getText(), juce::String (juce::CharPointer_UTF8 ("B5 \xc2\xb7 990 Hz"))); // 987.8 Hz
-    EXPECT_EQ (e.gainKnob().value.getText(), "-4.5 dB");
-    EXPECT_EQ (e.slopeKnob().value.getText(), "54 dB/o");
-    EXPECT_EQ (e.qKnob().value.getText(), "2.0");
-    EXPECT_EQ (e.mixKnob.value.getText(), "25%");
-    EXPECT_EQ (e.selectKnob().slider.getValue(), 67.0);
+    EXPECT_EQ (e.controls->selectKnob().value.getText(), juce::String (juce::CharPointer_UTF8 ("B5 \xc2\xb7 990 Hz"))); // 987.8 Hz
+    EXPECT_EQ (e.controls->gainKnob().value.getText(), "-4.5 dB");
+    EXPECT_EQ (e.controls->slopeKnob().value.getText(), "54 dB/o");
+    EXPECT_EQ (e.controls->qKnob().value.getText(), "2.0");
+    EXPECT_EQ (e.controls->mixKnob.value.getText(), "25%");
+    EXPECT_EQ (e.controls->selectKnob().slider.getValue(), 67.0);
 }
 
 TEST_F (ControlPanel, KnobsFollowTheParametersOnlyPastTheirThresholds)
@@ -523,23 +523,23 @@ TEST_F (ControlPanel, KnobsFollowTheParametersOnlyPastTheirThresholds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.knob) + " " + juce::String (c.nudge));
-        auto& knob = juce::String (c.knob) == "GAIN" ? e.gainKnob().slider
-                   : juce::String (c.knob) == "SLOPE" ? e.slopeKnob().slider : e.qKnob().slider;
+        auto& knob = juce::String (c.knob) == "GAIN" ? e.controls->gainKnob().slider
+                   : juce::String (c.knob) == "SLOPE" ? e.controls->slopeKnob().slider : e.controls->qKnob().slider;
         setPlain (c.id, c.start);
-        e.syncKnobsToSelectedBand();
+        e.controls->syncKnobsToSelectedBand();
         const double before = knob.getValue();
         setPlain (c.id, c.start + c.nudge);
-        e.syncKnobsToSelectedBand();
+        e.controls->syncKnobsToSelectedBand();
         EXPECT_EQ (knob.getValue() != before, c.follows);
     }
 
     // During a drag of a band outside the table, nothing is touched.
     e.graph().dragBand = 121;
     setPlain (VelaProcessor::getBandParamID (20), -9.0f);
-    e.syncKnobsToSelectedBand();
-    e.updateVisualBandReadout();
-    EXPECT_GT (e.gainKnob().slider.getValue(), 0.0);
-    EXPECT_EQ (e.selectKnob().slider.getValue(), 20.0);
+    e.controls->syncKnobsToSelectedBand();
+    e.controls->updateVisualBandReadout();
+    EXPECT_GT (e.controls->gainKnob().slider.getValue(), 0.0);
+    EXPECT_EQ (e.controls->selectKnob().slider.getValue(), 20.0);
     e.graph().dragBand = -1;
 }
 
@@ -547,35 +547,35 @@ TEST_F (ControlPanel, TurningAKnobWritesThePlainValueToParameterAndDisplayEngine
 {
     auto& e = openPrepared();
     setPlain ("selectedBand", 33.0f);
-    e.syncKnobsToSelectedBand();
+    e.controls->syncKnobsToSelectedBand();
     auto& engine = processor.getDisplayEngine();
 
-    e.gainKnob().slider.setValue (6.0, juce::sendNotificationSync);
+    e.controls->gainKnob().slider.setValue (6.0, juce::sendNotificationSync);
     EXPECT_NEAR (plain (VelaProcessor::getBandParamID (33)), 6.0f, 1.0e-4f); // not 12 dB
     EXPECT_FLOAT_EQ (engine.bandGainDb[33], plain (VelaProcessor::getBandParamID (33)));
 
-    e.qKnob().slider.setValue (2.5, juce::sendNotificationSync);
+    e.controls->qKnob().slider.setValue (2.5, juce::sendNotificationSync);
     EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (33)), 2.5f, 1.0e-3f);
     EXPECT_NEAR (engine.bandQ[33], 2.5, 1.0e-3);
 
-    e.slopeKnob().slider.setValue (0.75, juce::sendNotificationSync);
+    e.controls->slopeKnob().slider.setValue (0.75, juce::sendNotificationSync);
     EXPECT_NEAR (plain (VelaProcessor::getBandSlopeParamID (33)), 0.75f, 1.0e-4f);
     EXPECT_NEAR (engine.bandSlope[33], 0.75f, 1.0e-4f);
     EXPECT_EQ (plain (VelaProcessor::getBandParamID (34)), 0.0f); // only the selected band
 
     // Turning SELECT changes the band the knobs show.
     setPlain (VelaProcessor::getBandParamID (50), -2.0f);
-    e.selectKnob().slider.setValue (50.0, juce::sendNotificationSync);
+    e.controls->selectKnob().slider.setValue (50.0, juce::sendNotificationSync);
     EXPECT_EQ ((int) plain ("selectedBand"), 50);
-    EXPECT_EQ (e.currentBand, 50);
-    EXPECT_NEAR (e.gainKnob().slider.getValue(), -2.0, 1.0e-6);
+    EXPECT_EQ (e.controls->currentBand, 50);
+    EXPECT_NEAR (e.controls->gainKnob().slider.getValue(), -2.0, 1.0e-6);
 
     // Q's drag flag, and MIX's double-click value.
-    e.qKnob().slider.onDragStart();
-    EXPECT_TRUE (e.qKnobDragging);
-    e.qKnob().slider.onDragEnd();
-    EXPECT_FALSE (e.qKnobDragging);
-    EXPECT_EQ (e.mixKnob.slider.getDoubleClickReturnValue(), 1.0);
+    e.controls->qKnob().slider.onDragStart();
+    EXPECT_TRUE (e.controls->qKnobDragging);
+    e.controls->qKnob().slider.onDragEnd();
+    EXPECT_FALSE (e.controls->qKnobDragging);
+    EXPECT_EQ (e.controls->mixKnob.slider.getDoubleClickReturnValue(), 1.0);
 }
 
 TEST_F (ControlPanel, HeaderHardwareAndSectionBoxesAtScaleOneAndTwo)

@@ -6,6 +6,7 @@
 #include "TestHelpers.h"
 #include "editor/VelaEditor.h"
 #include "editor/panels/AbSwitch.h"
+#include "editor/panels/ControlPanel.h"
 #include "editor/panels/OverlayLayer.h"
 #include "editor/panels/PresetBar.h"
 #include "presets/PresetManager.h"
@@ -631,8 +632,8 @@ TEST_F (PresetEditor, TooltipsNameTheirControlBeforeAnEmDash)
     const std::pair<juce::SettableTooltipClient*, const char*> controls[] = {
         { &e.isoButton, "ISOLATE" }, { &e.resetButton, "RESET" }, { &e.helpButton, "HOVER HELP" },
         { e.abSwitch.get(), "A/B" }, { &e.scaleButton, "UI SCALE" }, { &e.overlayButton, "OVERLAY" },
-        { &e.selectKnob().slider, "SELECT" }, { &e.gainKnob().slider, "GAIN" }, { &e.slopeKnob().slider, "SLOPE" },
-        { &e.qKnob().slider, "Q" }, { &e.mixKnob.slider, "MIX" }, { &e.activeSwitch, "ACTIVE" }, { &e.listButton, "LIST" },
+        { &e.controls->selectKnob().slider, "SELECT" }, { &e.controls->gainKnob().slider, "GAIN" }, { &e.controls->slopeKnob().slider, "SLOPE" },
+        { &e.controls->qKnob().slider, "Q" }, { &e.controls->mixKnob.slider, "MIX" }, { &e.activeSwitch, "ACTIVE" }, { &e.listButton, "LIST" },
     };
     for (const auto& [control, label] : controls)
         EXPECT_TRUE (control->getTooltip().startsWith (juce::String (label) + " " + dash + " ")) << control->getTooltip();

@@ -3,6 +3,7 @@
 // the end of the tour and its marker file.
 #include "editor/VelaEditor.h"
 #include "editor/graph/GraphView.h"
+#include "editor/panels/ControlPanel.h"
 #include "editor/panels/BandListView.h"
 #include "editor/panels/BandStripView.h"
 #include "editor/panels/TutorialOverlay.h"
@@ -204,7 +205,7 @@ TEST_F (Tutorial, TheNineStepsAndTheirTargetsAt1280x720)
     EXPECT_EQ (steps[0].target(), Rect (16, 16, 0, 0));
 
     // One knob collapsed: the other alone makes the spotlight.
-    e.qKnob().slider.setBounds (0, 0, 0, 0);
+    e.controls->qKnob().slider.setBounds (0, 0, 0, 0);
     EXPECT_EQ (steps[4].target(), Rect (380, 541, 124, 152));
 }
 
@@ -462,7 +463,7 @@ TEST_F (Tutorial, BandViewStepsInListStripAndOverlayModes)
 
         advanceTo (4); // the band knobs: any band view is put away
         EXPECT_FALSE (e.bandListVisible);
-        EXPECT_TRUE (e.selectKnob().slider.isVisible());
+        EXPECT_TRUE (e.controls->selectKnob().slider.isVisible());
 
         advanceTo (5);
         EXPECT_EQ (e.bandListVisible, c.listAtStep6);
