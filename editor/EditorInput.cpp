@@ -32,16 +32,6 @@ WindowKey windowKeyFor (const juce::KeyPress& key)
 }
 
 //==============================================================================
-void VelaEditor::setPlainNotifyingHost (const juce::String& id, float plain)
-{
-    writePlainValue (eqProcessor.parameters, editHistory(), id, plain);
-}
-
-float VelaEditor::plainParameter (const juce::String& id, float fallback) const
-{
-    return readPlainValue (eqProcessor.parameters, id, fallback);
-}
-
 bool VelaEditor::isCoveredByOverlay() const
 {
     return overlays->isShowingAnything() || tutorial->isVisible();

@@ -8,6 +8,11 @@
 #include "editor/panels/ViewStyleSwitch.h"
 #include "presets/PresetManager.h"
 
+void VelaEditor::setPlainNotifyingHost (const juce::String& id, float plain)
+{
+    writePlainValue (eqProcessor.parameters, editHistory(), id, plain);
+}
+
 void VelaEditor::wireSwitchesAndBandViews()
 {
     abSwitch->lookAndFeel = &lookAndFeel;

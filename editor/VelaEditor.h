@@ -11,11 +11,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
-#include <bitset>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 class PresetManager;
 class PresetBar;
@@ -30,15 +26,15 @@ class ControlPanel;
 class RadialFilterMenu;
 class OverlayLayer;
 
-// The plug-in window. The class is declared here in one piece; its member
-// functions live in several files of editor/ by concern: EditorFrame.cpp
-// (construction, destruction, layout, button wiring), EditorGeometry.cpp
-// (graph mapping, picking, band rules, frequency text), EditorScale.cpp
-// (interface scale and its menu), EditorTimers.cpp (editor tick, display
-// frame, watchdog, OpenGL), EditorPaint.cpp (paint hooks) and
-// EditorMenus.cpp (filter-type menu). The children
-// whose behaviour is specified elsewhere live in editor/panels/ and
-// editor/graph/.
+// The plug-in window: it builds its components, lays them out, wires them to
+// one another and to the processor, and draws the frame around them (rack
+// ears, faceplate, header, the panel's section boxes). The graph is a
+// GraphView, the knobs a ControlPanel, the cards and the save overlay an
+// OverlayLayer; the tour and the interface scale have controllers of their
+// own. The window keeps what belongs to all of them: the editor tick that
+// mirrors the parameters into the display engine, the display frame and its
+// repaint pacing, the window's keys and header menu, the A/B slots, undo and
+// redo, and the band views' wiring.
 class VelaEditor : public juce::AudioProcessorEditor,
                       public juce::Timer
 {
@@ -82,7 +78,8 @@ public:
     void updateStripVisibility();
     void markBackgroundsStale();
     void releaseCachedImages();
-
+    // Where the graph lies: below the header, above the panel.
+    juce::Rectangle<int> graphArea() const;
 
     //==============================================================================
     // Timers and display frame (EditorTimers.cpp).
@@ -123,6 +120,9 @@ public:
     // Shows the parameters and routing as they now are after a change of many
     // at once (A/B switch, undo, redo).
     void showChangedState();
+    // Writes a parameter through the edit history: inside the open edit
+    // (with its host gesture), or as a plain host-notified write.
+    void setPlainNotifyingHost (const juce::String& id, float plain);
     void wireSwitchesAndBandViews();
     void refreshVisibleBandView();
 
@@ -172,22 +172,18 @@ public:
     std::unique_ptr<juce::OpenGLContext> glContext;
     bool glAttached = false, vsyncConfigured = false;
     std::unique_ptr<juce::VBlankAttachment> vblank;
-
-
     juce::Rectangle<int> spectrumRepaintArea; // where the drawn spectrum moved since the graph's last repaint
 
     //==============================================================================
     // The window's own painting (EditorPaint.cpp): rack ears, faceplate and
     // seams, the header, the panel's section boxes.
     void paintHardware (juce::Graphics&, juce::Rectangle<int> bounds, int earL, int earR);
-
-    // Graph painting: the faceplate and seams, drawn also under the graph's opaque background.
+    // Also drawn into the graph's opaque background, beneath the graph.
     void paintFaceAndSeams (juce::Graphics&);
     void paintHeader (juce::Graphics&, juce::Rectangle<int> header);
     void paintPanelSections (juce::Graphics&, juce::Rectangle<int> panel);
     // Program, band and master boxes of the panel area below the graph.
     static std::array<juce::Rectangle<int>, 3> panelSectionBoxes (juce::Rectangle<int> panel);
-    void styleButtons();
     juce::Image leftEarImage, rightEarImage, faceplateImage, titleImage;
     float hardwareScale = 0.0f, titleScale = 0.0f;
     juce::Rectangle<int> titleKey;
@@ -196,12 +192,9 @@ public:
 
     //==============================================================================
     // The window's mouse (off the graph) and keys (EditorInput.cpp).
-    // Where the graph lies: below the header, above the panel.
-    juce::Rectangle<int> graphArea() const;
-    // Writes a parameter through the edit history: inside the open edit
-    // (with its host gesture), or as a plain host-notified write.
-    void setPlainNotifyingHost (const juce::String& id, float plain);
-    float plainParameter (const juce::String& id, float fallback) const;
+    // A card, the save overlay or the tour is in front of the controls; the
+    // window's own keys then do nothing.
+    bool isCoveredByOverlay() const;
     bool isInHeaderZone (juce::Point<float>, bool titleOnly) const;
     juce::PopupMenu createHeaderMenu();
     void showHeaderMenu (juce::Point<int> screenPos);
@@ -211,9 +204,6 @@ public:
     //==============================================================================
     // Preset bar actions and hover help (EditorPresetsAndHelp.cpp).
     void showPresetMenu();
-    // A card, the save overlay or the tour is in front of the controls; the
-    // window's own keys then do nothing.
-    bool isCoveredByOverlay() const;
     void setUpPresetControls();
     void applyHelpTooltips();
 
@@ -221,6 +211,7 @@ public:
     std::unique_ptr<OverlayLayer> overlays;
 
 private:
+    void styleButtons();
     void wireButtons();
     void wireGraph();
     juce::RangedAudioParameter* param (const juce::String& id) const;
