@@ -1,5 +1,7 @@
 #include "editor/graph/GraphView.h"
 
+#include <algorithm>
+
 int GraphView::moveBandSettings (int from, int to)
 {
     responseCache.invalidate();
@@ -14,16 +16,23 @@ int GraphView::moveBandSettings (int from, int to)
         return from;
 
     const ScopedEdit edit (eqProcessor.getEditHistory(), describeBandEdit ("move", from));
-    // Mid/side routing and bypass belong to the band's sound, so they travel too.
-    auto& bands = eqProcessor.getBandModel();
-    const auto moved = bands.get (from);
-    bands.reset (from);
-    bands.set (destination, moved);
-
-    if (auto slot = std::find (stripSlotBands.begin(), stripSlotBands.end(), from); slot != stripSlotBands.end())
-        *slot = destination;
+    carryBand (from, destination, std::nullopt);
 
     if (graphBounds.getWidth() > 0.0f)
         repaintWindow (graphBounds.toNearestInt());
     return destination;
+}
+
+void GraphView::carryBand (int from, int to, std::optional<float> gainDb)
+{
+    // Mid/side routing and bypass belong to the band's sound, so they travel too.
+    auto& bands = eqProcessor.getBandModel();
+    auto moved = bands.get (from);
+    if (gainDb.has_value())
+        moved.gainDb = *gainDb;
+    bands.reset (from);
+    bands.set (to, moved);
+
+    if (auto slot = std::find (stripSlotBands.begin(), stripSlotBands.end(), from); slot != stripSlotBands.end())
+        *slot = to;
 }

@@ -232,19 +232,9 @@ void GraphView::moveDraggedBand (int d)
 {
     const int s = dragBand;
 
-    // The band carries all it has, routing and bypass included. A gain drag
-    // carries the gain under the pointer; a cut's gain is its output trim,
-    // which travels as it is in a Q drag.
-    auto& bands = eqProcessor.getBandModel();
-    auto moved = bands.get (s);
-    if (! qDragMode)
-        moved.gainDb = dragGain;
-    bands.reset (s);
-    bands.set (d, moved);
-
-    const auto slot = std::find (stripSlotBands.begin(), stripSlotBands.end(), s);
-    if (slot != stripSlotBands.end())
-        *slot = d;
+    // A gain drag carries the gain under the pointer; a cut's gain is its
+    // output trim, which travels as it is in a Q drag.
+    carryBand (s, d, qDragMode ? std::nullopt : std::optional<float> (dragGain));
 
     vacated[(size_t) s] = true;
     vacated[(size_t) d] = false;

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class GraphPainter;
@@ -172,6 +173,9 @@ private:
     void dragGainAt (juce::Point<float>);
     float gainAtPointer (float y);
     void moveDraggedBand (int to);
+    // Carries all a band has to another band, its gain replaced when given,
+    // and the strip slot it holds with it.
+    void carryBand (int from, int to, std::optional<float> gainDb);
     void snapResidualGains();
     void setPlain (const juce::String& id, float plain);
     float plain (const juce::String& id, float fallback) const;

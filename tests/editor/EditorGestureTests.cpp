@@ -578,6 +578,33 @@ TEST_F (GraphGestures, HoverFollowsThePointerAndLeavesWithIt)
     EXPECT_NE (e.getComponentAt (panel.getCentre()), &graph);
 }
 
+// The window hands a press to the front-most component under it: the knob
+// panel and the overlay layer lie over the whole window, so they must let
+// presses through everywhere but on what they show.
+TEST_F (GraphGestures, PressesReachTheComponentUnderThePointer)
+{
+    auto& e = openPainted();
+    e.setVisible (true); // hit-testing skips hidden components
+    const auto knob = e.controls->gainKnob().slider.getBounds().getCentre().toFloat();
+    const struct { const char* where; juce::Point<float> p; juce::Component* expected; } cases[] = {
+        { "a band on the graph", { bandX (40), zeroY() }, &e.graph() },
+        { "the graph between bands", { 0.5f * (bandX (40) + bandX (41)), zeroY() + 40.0f }, &e.graph() },
+        { "the header's title", { 70.0f, 20.0f }, &e },
+        { "the GAIN knob", knob, &e.controls->gainKnob().slider },
+        { "the ISO button", e.isoButton.getBounds().getCentre().toFloat(), &e.isoButton },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (e.getComponentAt (c.p), c.expected) << c.where;
+
+    // Delivered that way, a press on a band starts its drag.
+    auto* target = e.getComponentAt (juce::Point<float> { bandX (40), zeroY() });
+    ASSERT_NE (target, nullptr);
+    const auto local = target->getLocalPoint (&e, juce::Point<float> { bandX (40), zeroY() });
+    target->mouseDown (mouseEventOn (*target, local, local));
+    EXPECT_EQ (e.graph().dragBand, 40);
+    target->mouseUp (mouseEventOn (*target, local, local, {}));
+}
+
 // The floating knob panel lies over the graph in overlay mode. A press in its
 // margins or between its knobs, delivered as the window delivers it (to the
 // front-most component under the point), must not grab the band underneath.
