@@ -44,7 +44,7 @@ struct GraphBench
         for (auto& s : noise)
             s = random.nextFloat() * 0.5f - 0.25f;
         processor.analyser.pushOutput (noise.data(), nullptr, (int) noise.size());
-        return processor.analyser.runDisplayFrame() ? editor->graph().painter->followSpectrum() : juce::Rectangle<int>();
+        return processor.analyser.runDisplayFrame() ? editor->graphView->painter->followSpectrum() : juce::Rectangle<int>();
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
@@ -80,8 +80,8 @@ void paintGraphFrame (benchmark::State& state)
     auto& engine = bench.processor.getDisplayEngine();
     if (frame == FrameState::drag)
     {
-        e.graph().dragBand = e.graph().pressedBand = bench.dragBand;
-        e.graph().bandHighlight[(size_t) bench.dragBand] = 1.0f; // what the display tick gives the dragged band
+        e.graphView->dragBand = e.graphView->pressedBand = bench.dragBand;
+        e.graphView->bandHighlight[(size_t) bench.dragBand] = 1.0f; // what the display tick gives the dragged band
     }
 
     // Warm every cache and let the curve and the markers' sizes settle before
@@ -90,7 +90,7 @@ void paintGraphFrame (benchmark::State& state)
         bench.feedSpectrum();
     for (int i = 0; i < 40; ++i)
         paintOnce (graphArea);
-    e.graph().lastCurveTime -= 10000.0;
+    e.graphView->lastCurveTime -= 10000.0;
     paintOnce (graphArea);
 
     int step = 0;
@@ -110,18 +110,18 @@ void paintGraphFrame (benchmark::State& state)
             case FrameState::drag:
                 engine.setBandGain (bench.dragBand, (++step % 2 == 0) ? 5.0f : 5.5f);
                 if (onlyRequested)
-                    area = e.graph().painter->dragRepaintArea();
+                    area = e.graphView->painter->dragRepaintArea();
                 break;
             case FrameState::cold:
-                e.graph().painter->release();
-                e.graph().responseCache.invalidate();
+                e.graphView->painter->release();
+                e.graphView->responseCache.invalidate();
                 e.markBackgroundsStale();
                 break;
         }
         paintOnce (area);
         benchmark::DoNotOptimize (image.getPixelAt (600, 300));
     }
-    e.graph().dragBand = e.graph().pressedBand = -1;
+    e.graphView->dragBand = e.graphView->pressedBand = -1;
 }
 }
 

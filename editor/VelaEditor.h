@@ -148,7 +148,6 @@ public:
     std::unique_ptr<BandStripView> bandStrip;
     std::unique_ptr<ViewStyleSwitch> viewStyleSwitch;
     std::unique_ptr<GraphView> graphView;
-    GraphView& graph() { return *graphView; }
     std::unique_ptr<RadialFilterMenu> filterMenu;
 
     std::unique_ptr<ButtonEditLink> activeLink;

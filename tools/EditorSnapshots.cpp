@@ -84,7 +84,7 @@ std::vector<juce::Point<float>> calloutPoints (VelaEditor& editor)
     const auto leftOf = [] (const juce::Component& c) { return juce::Point<float> ((float) c.getX() - 14.0f, (float) c.getBounds().getCentreY()); };
     const auto above = [] (const juce::Component& c) { return juce::Point<float> ((float) c.getBounds().getCentreX(), (float) c.getY() - 14.0f); };
     const auto insideKnob = [] (const juce::Component& c) { return juce::Point<float> ((float) c.getX() + 14.0f, (float) c.getY() + 14.0f); };
-    const auto graph = editor.graph().graphBounds;
+    const auto graph = editor.graphView->graphBounds;
 
     return {
         { 214.0f, 26.0f },                                   // 1 title: the header menu
@@ -215,7 +215,7 @@ void settle (VelaEditor& editor, juce::Image& scratch)
         editor.timerCallback();
         editor.animateBandHighlight (juce::Time::getMillisecondCounterHiRes());
         paintFrame (editor, scratch);
-        if (frame + 1 >= kMinStillFrames && ! editor.graph().curveEasing && ! editor.graph().highlightAnimating)
+        if (frame + 1 >= kMinStillFrames && ! editor.graphView->curveEasing && ! editor.graphView->highlightAnimating)
             return;
         juce::Thread::sleep (kFrameMs);
     }

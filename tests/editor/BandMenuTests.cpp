@@ -275,12 +275,12 @@ protected:
     juce::Image settledPicture()
     {
         juce::Image image = paintEditor();
-        for (int i = 0; i < 400 && (editor->graph().curveEasing || i < 60); ++i)
+        for (int i = 0; i < 400 && (editor->graphView->curveEasing || i < 60); ++i)
         {
             pump (2);
             image = paintEditor();
         }
-        EXPECT_FALSE (editor->graph().curveEasing);
+        EXPECT_FALSE (editor->graphView->curveEasing);
         return image;
     }
 
@@ -296,8 +296,8 @@ protected:
     // the columns within `radius` of a band's marker.
     int differingPixels (const juce::Image& a, const juce::Image& b, int band, bool nearBand, int radius = 14)
     {
-        const auto gb = editor->graph().graphBounds.toNearestInt();
-        const int cx = juce::roundToInt (editor->graph().freqToX (bandFrequency (band)));
+        const auto gb = editor->graphView->graphBounds.toNearestInt();
+        const int cx = juce::roundToInt (editor->graphView->freqToX (bandFrequency (band)));
         int count = 0;
         for (int y = gb.getY(); y < gb.getBottom(); ++y)
             for (int x = gb.getX(); x < gb.getRight(); ++x)
@@ -306,7 +306,7 @@ protected:
         return count;
     }
 
-    int pointNearest (double hz) const { return ::pointNearest (editor->graph().responseCache.frequencies, hz); }
+    int pointNearest (double hz) const { return ::pointNearest (editor->graphView->responseCache.frequencies, hz); }
 };
 } // namespace
 
@@ -334,12 +334,12 @@ TEST_F (RoutedGraph, RoutedBandsSplitTheSumIntoMidAndSideCurves)
     setBand (40, 6.0f);
     setBand (90, 5.0f);
     const auto stereo = settledPicture();
-    EXPECT_FALSE (editor->graph().responseCache.routed);
-    EXPECT_TRUE (editor->graph().responseCache.sideDb.empty());
+    EXPECT_FALSE (editor->graphView->responseCache.routed);
+    EXPECT_TRUE (editor->graphView->responseCache.sideDb.empty());
 
     processor.setBandRouting (40, 2, false);
     const auto routed = settledPicture();
-    const auto& cache = editor->graph().responseCache;
+    const auto& cache = editor->graphView->responseCache;
     ASSERT_TRUE (cache.routed);
     const auto p40 = (size_t) pointNearest (bandFrequency (40));
     const auto p90 = (size_t) pointNearest (bandFrequency (90));
@@ -352,9 +352,9 @@ TEST_F (RoutedGraph, RoutedBandsSplitTheSumIntoMidAndSideCurves)
     // while bands are routed.
     auto sideColouredPixels = [this] (const juce::Image& image)
     {
-        const int x = juce::roundToInt (editor->graph().freqToX (bandFrequency (40)));
+        const int x = juce::roundToInt (editor->graphView->freqToX (bandFrequency (40)));
         int count = 0;
-        for (int py = juce::roundToInt (editor->graph().gainToY (8.0f)); py < juce::roundToInt (editor->graph().gainToY (0.0f)); ++py)
+        for (int py = juce::roundToInt (editor->graphView->gainToY (8.0f)); py < juce::roundToInt (editor->graphView->gainToY (0.0f)); ++py)
             for (int px = x - 30; px <= x + 30; ++px)
             {
                 const auto pixel = image.getPixelAt (px, py);
@@ -365,7 +365,7 @@ TEST_F (RoutedGraph, RoutedBandsSplitTheSumIntoMidAndSideCurves)
     EXPECT_EQ (sideColouredPixels (stereo), 0);
     EXPECT_GT (sideColouredPixels (routed), 20);
     // The legend sits in the graph's top-left corner.
-    const auto gb = editor->graph().graphBounds.toNearestInt();
+    const auto gb = editor->graphView->graphBounds.toNearestInt();
     int legend = 0;
     for (int py = gb.getY(); py < gb.getY() + 20; ++py)
         for (int px = gb.getX() + 30; px < gb.getX() + 120; ++px)
@@ -375,7 +375,7 @@ TEST_F (RoutedGraph, RoutedBandsSplitTheSumIntoMidAndSideCurves)
     // Unrouted again, one curve: the picture with every band on both channels.
     processor.setBandRouting (40, 0, false);
     const auto back = settledPicture();
-    EXPECT_FALSE (editor->graph().responseCache.routed);
+    EXPECT_FALSE (editor->graphView->responseCache.routed);
     EXPECT_EQ (differingPixels (stereo, back, 40, false) + differingPixels (stereo, back, 40, true), 0);
 }
 
@@ -390,8 +390,8 @@ TEST_F (RoutedGraph, ARoutedBandsMarkerCarriesItsLetter)
         processor.setBandRouting (band, channel, false);
         const auto routed = settledPicture();
         // The letter sits just right of and above the marker.
-        const int x = juce::roundToInt (editor->graph().freqToX (bandFrequency (band)));
-        const int y = juce::roundToInt (editor->graph().gainToY (6.0f));
+        const int x = juce::roundToInt (editor->graphView->freqToX (bandFrequency (band)));
+        const int y = juce::roundToInt (editor->graphView->gainToY (6.0f));
         int letter = 0;
         for (int py = y - 14; py < y - 2; ++py)
             for (int px = x + 4; px < x + 14; ++px)

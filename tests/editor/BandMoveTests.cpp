@@ -68,7 +68,7 @@ TEST_F (BandMove, SettingsLandOnTheFirstFreeBandInTheDirectionOfTravel)
         shape (30, boost);
         shape (c.from, shelf);
 
-        EXPECT_EQ (e.graph().moveBandSettings (c.from, c.to), c.expected);
+        EXPECT_EQ (e.graphView->moveBandSettings (c.from, c.to), c.expected);
         expectBand (c.expected, shelf);
         expectBand (c.from, flat);
         expectBand (44, boost);
@@ -90,7 +90,7 @@ TEST_F (BandMove, NothingMovesWithoutAFreeBandOrWithBadIndices)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.from << " -> " << c.to);
-        EXPECT_EQ (e.graph().moveBandSettings (c.from, c.to), c.from);
+        EXPECT_EQ (e.graphView->moveBandSettings (c.from, c.to), c.from);
         expectBand (118, boost);
         expectBand (119, shelf);
         expectBand (120, shelf);
@@ -104,7 +104,7 @@ TEST_F (BandMove, RoutingAndBypassTravelWithTheBand)
     shape (40, boost);
     processor.setBandRouting (40, 2, true);
 
-    ASSERT_EQ (e.graph().moveBandSettings (40, 47), 47);
+    ASSERT_EQ (e.graphView->moveBandSettings (40, 47), 47);
 
     const auto& state = processor.parameters.state;
     EXPECT_EQ (state["bandChannel"].toString().substring (40, 48), "00000002");
@@ -125,10 +125,10 @@ TEST_F (BandMove, AStripSlotBandTakesItsSlotAlong)
     const int slotBand = GraphView::stripDefaultBands()[1];
     shape (slotBand, boost);
 
-    const int landed = e.graph().moveBandSettings (slotBand, slotBand + 2);
+    const int landed = e.graphView->moveBandSettings (slotBand, slotBand + 2);
     ASSERT_EQ (landed, slotBand + 2);
-    EXPECT_EQ (e.graph().stripSlotBands[1], landed);
-    EXPECT_FALSE (e.graph().isStripSlotBand (slotBand));
+    EXPECT_EQ (e.graphView->stripSlotBands[1], landed);
+    EXPECT_FALSE (e.graphView->isStripSlotBand (slotBand));
 }
 
 TEST (BandRouting, WritingDefaultsLeavesAbsentTextsAbsentAndShortTextsArePadded)

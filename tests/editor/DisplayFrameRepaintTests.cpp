@@ -58,7 +58,7 @@ protected:
     }
 
     // The graph's region: its inner rectangle and the frame around it.
-    juce::Rectangle<int> graphRegion() const { return editor->graph().graphBounds.expanded (15.0f, 9.0f).getSmallestIntegerContainer(); }
+    juce::Rectangle<int> graphRegion() const { return editor->graphView->graphBounds.expanded (15.0f, 9.0f).getSmallestIntegerContainer(); }
 
     // One display frame's worth of samples (48 kHz at 60 Hz) into the analyser.
     void feedAnalyser (float amplitude)
@@ -171,7 +171,7 @@ TEST_F (DisplayFrameRepaints, ADragStepRedrawsOnlyTheColumnsItChangesAndTheScree
         // at its target (no easing in between to tell the two apart).
         const auto paintOnto = [&] (juce::Image& screen, juce::Rectangle<int> area)
         {
-            e.graph().lastCurveTime -= 10000.0;
+            e.graphView->lastCurveTime -= 10000.0;
             juce::Graphics g (screen);
             g.addTransform (juce::AffineTransform::scale (scale));
             g.reduceClipRegion (area);
@@ -179,8 +179,8 @@ TEST_F (DisplayFrameRepaints, ADragStepRedrawsOnlyTheColumnsItChangesAndTheScree
         };
         const auto newScreen = [&] { return juce::Image (juce::Image::ARGB, juce::roundToInt (1280 * scale), juce::roundToInt (720 * scale), true); };
 
-        e.graph().dragBand = e.graph().pressedBand = dragged;
-        e.graph().bandHighlight[(size_t) dragged] = 1.0f;
+        e.graphView->dragBand = e.graphView->pressedBand = dragged;
+        e.graphView->bandHighlight[(size_t) dragged] = 1.0f;
         auto screen = newScreen();
         for (int i = 0; i < 40; ++i) // the dragged marker shrinks to its drag size
             paintOnto (screen, e.getLocalBounds());
@@ -221,7 +221,7 @@ TEST_F (DisplayFrameRepaints, ADragStepRedrawsOnlyTheColumnsItChangesAndTheScree
                 }
             EXPECT_LE (worst, 2) << area.toString();
         }
-        e.graph().dragBand = e.graph().pressedBand = -1;
+        e.graphView->dragBand = e.graphView->pressedBand = -1;
         paintEditor (scale);
     }
 }

@@ -173,11 +173,11 @@ public:
 
     void graphDrag (int band, float dy)
     {
-        const juce::Point<float> start { editor->graph().freqToX (bandFrequency (band)), editor->graph().gainToY (0.0f) };
-        editor->graph().mouseDown (graphMouseEvent (editor->graph(), start, start));
+        const juce::Point<float> start { editor->graphView->freqToX (bandFrequency (band)), editor->graphView->gainToY (0.0f) };
+        editor->graphView->mouseDown (graphMouseEvent (*editor->graphView, start, start));
         for (int step = 1; step <= 4; ++step)
-            editor->graph().mouseDrag (graphMouseEvent (editor->graph(), start.translated (0.0f, -dy * (float) step / 4.0f), start));
-        editor->graph().mouseUp (graphMouseEvent (editor->graph(), start.translated (0.0f, -dy), start, {}));
+            editor->graphView->mouseDrag (graphMouseEvent (*editor->graphView, start.translated (0.0f, -dy * (float) step / 4.0f), start));
+        editor->graphView->mouseUp (graphMouseEvent (*editor->graphView, start.translated (0.0f, -dy), start, {}));
     }
 
     void showBandView (bool strip)
@@ -263,8 +263,8 @@ const EditCase editCases[] = {
       [] (F& f)
       {
           auto& e = f.e();
-          const juce::Point<float> p { e.graph().freqToX (bandFrequency (67)), e.graph().gainToY (5.0f) };
-          e.graph().mouseDoubleClick (graphMouseEvent (e.graph(), p, p, juce::ModifierKeys::leftButtonModifier, 2));
+          const juce::Point<float> p { e.graphView->freqToX (bandFrequency (67)), e.graphView->gainToY (5.0f) };
+          e.graphView->mouseDoubleClick (graphMouseEvent (*e.graphView, p, p, juce::ModifierKeys::leftButtonModifier, 2));
       },
       "reset of band 67 (B5)" },
     { "Reset",
@@ -369,11 +369,11 @@ TEST_F (EditHistoryFixture, HostChangesAndRestoredStatesAreNeverRecordedAndClear
 
     // A state restored in the middle of a drag: the drag's gestures still
     // end, and the drag leaves no step behind.
-    const juce::Point<float> start { e.graph().freqToX (bandFrequency (40)), e.graph().gainToY (0.0f) };
-    e.graph().mouseDown (graphMouseEvent (e.graph(), start, start));
-    e.graph().mouseDrag (graphMouseEvent (e.graph(), start.translated (0.0f, -30.0f), start));
+    const juce::Point<float> start { e.graphView->freqToX (bandFrequency (40)), e.graphView->gainToY (0.0f) };
+    e.graphView->mouseDown (graphMouseEvent (*e.graphView, start, start));
+    e.graphView->mouseDrag (graphMouseEvent (*e.graphView, start.translated (0.0f, -30.0f), start));
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    e.graph().mouseUp (graphMouseEvent (e.graph(), start.translated (0.0f, -30.0f), start, {}));
+    e.graphView->mouseUp (graphMouseEvent (*e.graphView, start.translated (0.0f, -30.0f), start, {}));
     for (const auto& [index, t] : log.byIndex)
         EXPECT_EQ (t.begins, t.ends) << index;
     EXPECT_FALSE (history().canUndo());
@@ -487,13 +487,13 @@ TEST_F (EditHistoryFixture, UndoWaitsForAnEditInProgress)
     dragKnob (e.controls->gainKnob().slider, 30.0f);
     const float boosted = plain (VelaProcessor::getBandParamID (60));
 
-    const juce::Point<float> start { e.graph().freqToX (bandFrequency (40)), e.graph().gainToY (0.0f) };
-    e.graph().mouseDown (graphMouseEvent (e.graph(), start, start));
-    e.graph().mouseDrag (graphMouseEvent (e.graph(), start.translated (0.0f, -30.0f), start));
+    const juce::Point<float> start { e.graphView->freqToX (bandFrequency (40)), e.graphView->gainToY (0.0f) };
+    e.graphView->mouseDown (graphMouseEvent (*e.graphView, start, start));
+    e.graphView->mouseDrag (graphMouseEvent (*e.graphView, start.translated (0.0f, -30.0f), start));
     EXPECT_FALSE (history().undo());
     e.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (plain (VelaProcessor::getBandParamID (60)), boosted);
     EXPECT_GT (plain (VelaProcessor::getBandParamID (40)), 0.0f);
-    e.graph().mouseUp (graphMouseEvent (e.graph(), start.translated (0.0f, -30.0f), start, {}));
+    e.graphView->mouseUp (graphMouseEvent (*e.graphView, start.translated (0.0f, -30.0f), start, {}));
     EXPECT_EQ (history().getNumUndoSteps(), 2u);
 }

@@ -27,7 +27,7 @@ TEST_F (EditorFrame, NormalLayoutAtDesignSize)
     ASSERT_EQ (e.getHeight(), 720);
 
     EXPECT_EQ (e.presetBar->getBounds(), Rect (976, 16, 244, 20));
-    EXPECT_EQ (e.graph().graphBounds, juce::Rectangle<float> (78, 65, 1124, 421));
+    EXPECT_EQ (e.graphView->graphBounds, juce::Rectangle<float> (78, 65, 1124, 421));
 
     const int columns[] = { 388, 520, 652, 784 };
     for (size_t i = 0; i < 4; ++i)
@@ -64,7 +64,7 @@ TEST_F (EditorFrame, PaintingTheGraphMovesGraphBoundsToTheDrawnArea)
     juce::Image image (juce::Image::ARGB, 1280, 720, true);
     juce::Graphics g (image);
     e.paint (g);
-    EXPECT_EQ (e.graph().graphBounds, juce::Rectangle<float> (63, 62, 1154, 427));
+    EXPECT_EQ (e.graphView->graphBounds, juce::Rectangle<float> (63, 62, 1154, 427));
 
     // The editor is opaque: its paint covers every pixel (ears, faceplate,
     // header, graph, panel). The header is window-coloured away from its
@@ -77,7 +77,7 @@ TEST_F (EditorFrame, PaintingTheGraphMovesGraphBoundsToTheDrawnArea)
 
     e.setOverlayMode (true);
     e.paint (g);
-    EXPECT_EQ (e.graph().graphBounds, juce::Rectangle<float> (63, 62, 1154, 605));
+    EXPECT_EQ (e.graphView->graphBounds, juce::Rectangle<float> (63, 62, 1154, 605));
 }
 
 TEST_F (EditorFrame, OverlayLayoutFloatsTheKnobsOverAFullHeightGraph)
@@ -86,7 +86,7 @@ TEST_F (EditorFrame, OverlayLayoutFloatsTheKnobsOverAFullHeightGraph)
     click (e.overlayButton);
     ASSERT_TRUE (e.overlayMode);
 
-    EXPECT_EQ (e.graph().graphBounds, juce::Rectangle<float> (78, 65, 1124, 599));
+    EXPECT_EQ (e.graphView->graphBounds, juce::Rectangle<float> (78, 65, 1124, 599));
     EXPECT_TRUE (e.bandPanel->isVisible());
     EXPECT_EQ (e.bandPanel->getBounds(), Rect (457, 514, 366, 126));
     // Knob columns step 90 px from the panel's left inset; the bottom bar
@@ -113,13 +113,13 @@ TEST_F (EditorFrame, ShortWindowGivesTheHeaderEverythingAndTheGraphNoHeight)
         SCOPED_TRACE (overlay);
         e.overlayMode = overlay;
         e.setSize (1280, 40);
-        EXPECT_EQ (e.graph().graphBounds.getHeight(), 0.0f);
-        EXPECT_EQ (e.graph().graphBounds.getY(), 52.0f);
+        EXPECT_EQ (e.graphView->graphBounds.getHeight(), 0.0f);
+        EXPECT_EQ (e.graphView->graphBounds.getY(), 52.0f);
         EXPECT_EQ (e.presetBar->getBounds(), Rect (976, 10, 244, 20));
         // No graph: every mapping collapses instead of dividing by zero.
-        EXPECT_EQ (e.graph().freqToX (1000.0), 0.0f);
-        EXPECT_EQ (e.graph().yToGain (30.0f), 0.0f);
-        EXPECT_EQ (e.graph().bandAtPoint ({ 0.0f, 52.0f }), -1);
+        EXPECT_EQ (e.graphView->freqToX (1000.0), 0.0f);
+        EXPECT_EQ (e.graphView->yToGain (30.0f), 0.0f);
+        EXPECT_EQ (e.graphView->bandAtPoint ({ 0.0f, 52.0f }), -1);
     }
 }
 
@@ -127,51 +127,51 @@ TEST_F (EditorFrame, ShortWindowGivesTheHeaderEverythingAndTheGraphNoHeight)
 TEST_F (EditorFrame, FreqToXSpansTwentyHertzToTwentyTwoKilohertz)
 {
     auto& e = open();
-    EXPECT_FLOAT_EQ (e.graph().freqToX (20.0), 78.0f);
-    EXPECT_FLOAT_EQ (e.graph().freqToX (22000.0), 1202.0f);
-    EXPECT_FLOAT_EQ (e.graph().freqToX (5.0), 78.0f);      // clamped
-    EXPECT_FLOAT_EQ (e.graph().freqToX (48000.0), 1202.0f);
+    EXPECT_FLOAT_EQ (e.graphView->freqToX (20.0), 78.0f);
+    EXPECT_FLOAT_EQ (e.graphView->freqToX (22000.0), 1202.0f);
+    EXPECT_FLOAT_EQ (e.graphView->freqToX (5.0), 78.0f);      // clamped
+    EXPECT_FLOAT_EQ (e.graphView->freqToX (48000.0), 1202.0f);
     // A4, band 53: 78 + 1124 · log10 (440 / 20) / log10 (1100)
-    EXPECT_NEAR (e.graph().freqToX (bandFrequency (53)), 574.12, 0.01);
+    EXPECT_NEAR (e.graphView->freqToX (bandFrequency (53)), 574.12, 0.01);
 
-    EXPECT_FLOAT_EQ (e.graph().gainToY (12.0f), 65.0f);
-    EXPECT_FLOAT_EQ (e.graph().gainToY (-12.0f), 486.0f);
-    EXPECT_FLOAT_EQ (e.graph().yToGain (65.0f + 421.0f / 2.0f), 0.0f);
-    EXPECT_NEAR (e.graph().yToGain (e.graph().gainToY (7.3f)), 7.3f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (e.graphView->gainToY (12.0f), 65.0f);
+    EXPECT_FLOAT_EQ (e.graphView->gainToY (-12.0f), 486.0f);
+    EXPECT_FLOAT_EQ (e.graphView->yToGain (65.0f + 421.0f / 2.0f), 0.0f);
+    EXPECT_NEAR (e.graphView->yToGain (e.graphView->gainToY (7.3f)), 7.3f, 1.0e-4f);
 }
 
 TEST_F (EditorFrame, PickingTakesTheNearestBandWithinFourteenPixels)
 {
     auto& e = open();
     const float y = 200.0f;
-    EXPECT_EQ (e.graph().bandAtPoint ({ e.graph().freqToX (bandFrequency (67)) + 3.0f, y }), 67);
-    EXPECT_EQ (e.graph().bandAtPoint ({ e.graph().freqToX (bandFrequency (67)), 40.0f }), -1); // above the graph
+    EXPECT_EQ (e.graphView->bandAtPoint ({ e.graphView->freqToX (bandFrequency (67)) + 3.0f, y }), 67);
+    EXPECT_EQ (e.graphView->bandAtPoint ({ e.graphView->freqToX (bandFrequency (67)), 40.0f }), -1); // above the graph
 
     // Exactly halfway between two neighbours goes to the lower index. Float
     // midpoints are not always exact ties, so use the pairs where they are.
     int ties = 0;
     for (int band = 0; band < kNumBands - 1; ++band)
     {
-        const float a = e.graph().freqToX (bandFrequency (band)), b = e.graph().freqToX (bandFrequency (band + 1));
+        const float a = e.graphView->freqToX (bandFrequency (band)), b = e.graphView->freqToX (bandFrequency (band + 1));
         const float mid = (a + b) * 0.5f;
         if (mid - a != b - mid)
             continue;
         ++ties;
-        EXPECT_EQ (e.graph().bandAtPoint ({ mid, y }), band);
-        EXPECT_EQ (e.graph().bandAtPoint ({ std::nextafter (mid, b), y }), band + 1);
+        EXPECT_EQ (e.graphView->bandAtPoint ({ mid, y }), band);
+        EXPECT_EQ (e.graphView->bandAtPoint ({ std::nextafter (mid, b), y }), band + 1);
     }
     EXPECT_GT (ties, 0);
 
     // Band 120 sits a few pixels from the right edge; a wide graph leaves room
     // to pass 14 px beyond it inside the graph.
-    e.graph().graphBounds = { 0.0f, 0.0f, 5000.0f, 100.0f };
-    const float last = e.graph().freqToX (bandFrequency (120));
-    EXPECT_EQ (e.graph().bandAtPoint ({ last + 13.9f, 50.0f }), 120);
-    EXPECT_EQ (e.graph().bandAtPoint ({ last + 14.1f, 50.0f }), -1);
+    e.graphView->graphBounds = { 0.0f, 0.0f, 5000.0f, 100.0f };
+    const float last = e.graphView->freqToX (bandFrequency (120));
+    EXPECT_EQ (e.graphView->bandAtPoint ({ last + 13.9f, 50.0f }), 120);
+    EXPECT_EQ (e.graphView->bandAtPoint ({ last + 14.1f, 50.0f }), -1);
 
     // A zero-width graph maps every band to x = 0: all tie, band 0 wins.
-    e.graph().graphBounds = { 100.0f, 0.0f, 0.0f, 100.0f };
-    EXPECT_EQ (e.graph().nearestBandByX (37.0f), 0);
+    e.graphView->graphBounds = { 100.0f, 0.0f, 0.0f, 100.0f };
+    EXPECT_EQ (e.graphView->nearestBandByX (37.0f), 0);
 }
 
 TEST (EditorGeometry, NearestBandToFreqAndStripDefaults)
@@ -203,18 +203,18 @@ TEST_F (EditorFrame, ShapedAndFreeBands)
     auto& e = open();
     auto& engine = processor.getDisplayEngine();
     const int plainBand = 40, slot = 67;
-    EXPECT_FALSE (e.graph().isBandShaped (plainBand));
-    EXPECT_TRUE (e.graph().isBandFree (plainBand));
-    EXPECT_FALSE (e.graph().isBandFree (slot)); // a strip slot band is never free
+    EXPECT_FALSE (e.graphView->isBandShaped (plainBand));
+    EXPECT_TRUE (e.graphView->isBandFree (plainBand));
+    EXPECT_FALSE (e.graphView->isBandFree (slot)); // a strip slot band is never free
 
     engine.bandGainDb[(size_t) plainBand] = 0.05f;
-    EXPECT_FALSE (e.graph().isBandShaped (plainBand));
+    EXPECT_FALSE (e.graphView->isBandShaped (plainBand));
     engine.bandGainDb[(size_t) plainBand] = -0.06f;
-    EXPECT_TRUE (e.graph().isBandShaped (plainBand));
-    EXPECT_FALSE (e.graph().isBandFree (plainBand));
+    EXPECT_TRUE (e.graphView->isBandShaped (plainBand));
+    EXPECT_FALSE (e.graphView->isBandFree (plainBand));
     engine.bandGainDb[(size_t) plainBand] = 0.0f;
     engine.bandType[(size_t) plainBand] = Notch;
-    EXPECT_TRUE (e.graph().isBandShaped (plainBand));
+    EXPECT_TRUE (e.graphView->isBandShaped (plainBand));
 }
 
 //==============================================================================
@@ -331,7 +331,7 @@ TEST_F (EditorFrame, PersistedInterfaceStateIsReadAtConstruction)
     auto& e = open();
     EXPECT_TRUE (e.overlayMode);
     EXPECT_TRUE (e.overlayButton.getToggleState());
-    EXPECT_EQ (e.graph().graphBounds.getHeight(), 599.0f);
+    EXPECT_EQ (e.graphView->graphBounds.getHeight(), 599.0f);
     EXPECT_FALSE (e.bandViewStyle);
     EXPECT_FALSE (e.viewStyleSwitch->showsStrip);
     EXPECT_TRUE (e.helpMode);
@@ -360,7 +360,7 @@ TEST_F (EditorFrame, ResetReturnsEveryBandAndTheDisplayEngineToDefaults)
     auto& engine = processor.getDisplayEngine();
     ASSERT_EQ (engine.bandType[60], (int) LowCut);
     ASSERT_FLOAT_EQ (engine.bandGainDb[60], 6.5f);
-    e.graph().stripSlotBands[2] = 55;
+    e.graphView->stripSlotBands[2] = 55;
 
     click (e.resetButton);
 
@@ -377,9 +377,9 @@ TEST_F (EditorFrame, ResetReturnsEveryBandAndTheDisplayEngineToDefaults)
         EXPECT_EQ (engine.bandType[(size_t) b], (int) Bell);
         EXPECT_DOUBLE_EQ (engine.bandQ[(size_t) b], 4.318);
         EXPECT_EQ (engine.bandSlope[(size_t) b], 0.0f);
-        EXPECT_FALSE (e.graph().isBandShaped (b));
+        EXPECT_FALSE (e.graphView->isBandShaped (b));
     }
-    EXPECT_EQ (e.graph().stripSlotBands, GraphView::stripDefaultBands());
+    EXPECT_EQ (e.graphView->stripSlotBands, GraphView::stripDefaultBands());
 }
 
 TEST_F (EditorFrame, TickMirrorsParametersButNeverTheDraggedBand)
@@ -394,7 +394,7 @@ TEST_F (EditorFrame, TickMirrorsParametersButNeverTheDraggedBand)
     setPlain (VelaProcessor::getBandParamID (30), -4.0f);
     setPlain (VelaProcessor::getBandParamID (31), 3.0f);
     setPlain (VelaProcessor::getBandTypeParamID (31), (float) HighShelf);
-    e.graph().dragBand = 31;
+    e.graphView->dragBand = 31;
     engine.setBandGain (31, 9.0f); // the gesture's own value
     e.timerCallback();
 
@@ -402,7 +402,7 @@ TEST_F (EditorFrame, TickMirrorsParametersButNeverTheDraggedBand)
     EXPECT_FLOAT_EQ (engine.bandGainDb[31], 9.0f);
     EXPECT_EQ (engine.bandType[31], (int) Bell);
 
-    e.graph().dragBand = -1;
+    e.graphView->dragBand = -1;
     e.timerCallback();
     EXPECT_FLOAT_EQ (engine.bandGainDb[31], 3.0f);
     EXPECT_EQ (engine.bandType[31], (int) HighShelf);
@@ -412,27 +412,27 @@ TEST_F (EditorFrame, HighlightFollowsHoverAndSelectionWithSixtyMillisecondEasing
 {
     auto& e = open();
     setPlain ("selectedBand", 10.0f);
-    e.graph().hoveredBand = 20;
+    e.graphView->hoveredBand = 20;
     e.animateBandHighlight (1000.0); // first frame counts as 16 ms
     const float first = 1.0f - std::exp (-16.0f / 60.0f);
-    EXPECT_NEAR (e.graph().bandHighlight[10], first, 1.0e-5f);
-    EXPECT_NEAR (e.graph().bandHighlight[20], first, 1.0e-5f);
-    EXPECT_EQ (e.graph().bandHighlight[11], 0.0f);
-    EXPECT_TRUE (e.graph().highlightAnimating);
+    EXPECT_NEAR (e.graphView->bandHighlight[10], first, 1.0e-5f);
+    EXPECT_NEAR (e.graphView->bandHighlight[20], first, 1.0e-5f);
+    EXPECT_EQ (e.graphView->bandHighlight[11], 0.0f);
+    EXPECT_TRUE (e.graphView->highlightAnimating);
 
     e.animateBandHighlight (6000.0); // a long stall counts as 100 ms
-    EXPECT_NEAR (e.graph().bandHighlight[10], first + (1.0f - first) * (1.0f - std::exp (-100.0f / 60.0f)), 1.0e-5f);
+    EXPECT_NEAR (e.graphView->bandHighlight[10], first + (1.0f - first) * (1.0f - std::exp (-100.0f / 60.0f)), 1.0e-5f);
 
     for (double t = 6016.0; t < 7000.0; t += 16.0)
         e.animateBandHighlight (t);
-    EXPECT_EQ (e.graph().bandHighlight[10], 1.0f);
-    EXPECT_FALSE (e.graph().highlightAnimating);
+    EXPECT_EQ (e.graphView->bandHighlight[10], 1.0f);
+    EXPECT_FALSE (e.graphView->highlightAnimating);
 
-    e.graph().hoveredBand = -1;
-    e.graph().dragBand = 50;
+    e.graphView->hoveredBand = -1;
+    e.graphView->dragBand = 50;
     e.animateBandHighlight (7016.0);
-    EXPECT_EQ (e.graph().bandHighlight[50], 1.0f); // the dragged band lights at once
-    EXPECT_LT (e.graph().bandHighlight[20], 1.0f);
+    EXPECT_EQ (e.graphView->bandHighlight[50], 1.0f); // the dragged band lights at once
+    EXPECT_LT (e.graphView->bandHighlight[20], 1.0f);
 }
 
 TEST_F (EditorFrame, GraphRepaintPacing)
@@ -451,26 +451,26 @@ TEST_F (EditorFrame, GraphRepaintPacing)
     EXPECT_EQ (e.lastGraphRepaintTime, 1024.0);
 
     // A request from a gesture: 15 ms pacing, and the request is consumed.
-    e.graph().graphRepaintRequested = true;
+    e.graphView->graphRepaintRequested = true;
     e.paceGraphRepaint (false, 1038.0);
-    EXPECT_TRUE (e.graph().graphRepaintRequested);
+    EXPECT_TRUE (e.graphView->graphRepaintRequested);
     e.paceGraphRepaint (false, 1039.0);
-    EXPECT_FALSE (e.graph().graphRepaintRequested);
+    EXPECT_FALSE (e.graphView->graphRepaintRequested);
     EXPECT_EQ (e.lastGraphRepaintTime, 1039.0);
 
     // A drag repaints at 15 ms and remembers that it did; when it ends the
     // flag is cleared at once.
-    e.graph().dragBand = 12;
+    e.graphView->dragBand = 12;
     e.paceGraphRepaint (false, 1054.0);
     EXPECT_TRUE (e.repaintDeferred);
     EXPECT_EQ (e.lastGraphRepaintTime, 1054.0);
-    e.graph().dragBand = -1;
+    e.graphView->dragBand = -1;
     e.paceGraphRepaint (false, 1056.0);
     EXPECT_FALSE (e.repaintDeferred);
 
     // Without a graph nothing is timed, but a drag is still remembered.
-    e.graph().graphBounds = {};
-    e.graph().dragBand = 3;
+    e.graphView->graphBounds = {};
+    e.graphView->dragBand = 3;
     e.paceGraphRepaint (true, 5000.0);
     EXPECT_TRUE (e.repaintDeferred);
     EXPECT_EQ (e.lastGraphRepaintTime, 1054.0);
@@ -494,10 +494,10 @@ TEST_F (EditorFrame, ClosingSwitchesAuditionOffAndEndsGesturesNewestFirst)
     auto* a = processor.parameters.getParameter (VelaProcessor::getBandParamID (5));
     auto* b = processor.parameters.getParameter (VelaProcessor::getBandQParamID (5));
     e.editHistory().beginEdit ("drag");
-    e.graph().dragEditOpen = true;
+    e.graphView->dragEditOpen = true;
     e.editHistory().setPlainValue (*a, 3.0f);
     e.editHistory().setPlainValue (*b, 2.0f);
-    e.graph().isolateActive = true;
+    e.graphView->isolateActive = true;
     processor.isolateRequested.store (true);
 
     editor.reset();

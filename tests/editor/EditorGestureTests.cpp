@@ -44,7 +44,7 @@ protected:
     {
         for (int i = 0; i < 20; ++i)
         {
-            editor->graph().lastCurveTime -= 200.0;
+            editor->graphView->lastCurveTime -= 200.0;
             repaintGraph();
         }
     }
@@ -58,15 +58,15 @@ protected:
     // Presses, drags and releases on the graph, at points in the editor's coordinates.
     juce::MouseEvent onGraph (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
     {
-        return graphMouseEvent (editor->graph(), p, p, mods, clicks);
+        return graphMouseEvent (*editor->graphView, p, p, mods, clicks);
     }
-    void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { editor->graph().mouseDown (onGraph (p, mods)); }
-    void dragTo (juce::Point<float> p) { editor->graph().mouseDrag (onGraph (p)); }
-    void release (juce::Point<float> p) { editor->graph().mouseUp (onGraph (p, {})); }
+    void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { editor->graphView->mouseDown (onGraph (p, mods)); }
+    void dragTo (juce::Point<float> p) { editor->graphView->mouseDrag (onGraph (p)); }
+    void release (juce::Point<float> p) { editor->graphView->mouseUp (onGraph (p, {})); }
 
-    float bandX (int band) const { return editor->graph().freqToX (bandFrequency (band)); }
-    float zeroY() const { return editor->graph().gainToY (0.0f); }
-    float gh() const { return editor->graph().graphBounds.getHeight(); }
+    float bandX (int band) const { return editor->graphView->freqToX (bandFrequency (band)); }
+    float zeroY() const { return editor->graphView->gainToY (0.0f); }
+    float gh() const { return editor->graphView->graphBounds.getHeight(); }
 
     float gainOf (int band) { return plain (VelaProcessor::getBandParamID (band)); }
     float qOf (int band) { return plain (VelaProcessor::getBandQParamID (band)); }
@@ -81,7 +81,7 @@ TEST_F (GraphGestures, DropTargetsSwitchPastTheMidpointPlusStickiness)
 {
     auto& e = openPainted();
     setBand (40, 6.0f);
-    e.graph().dragBand = 40;
+    e.graphView->dragBand = 40;
 
     const float x39 = bandX (39), x40 = bandX (40), x41 = bandX (41);
     const float leftLine = (x39 + x40) * 0.5f - 2.0f, rightLine = (x40 + x41) * 0.5f + 2.0f; // ~9.4 px apart: 2 px stickiness
@@ -93,24 +93,24 @@ TEST_F (GraphGestures, DropTargetsSwitchPastTheMidpointPlusStickiness)
         { std::numeric_limits<float>::quiet_NaN(), 40 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (e.graph().findDragDestinationBand (c.x), c.expected) << c.x;
+        EXPECT_EQ (e.graphView->findDragDestinationBand (c.x), c.expected) << c.x;
 
     // A strip slot band (51) and a shaped band (49) are never targets: the
     // drag hops over them to the next free band.
     setBand (49, -2.0f);
-    e.graph().dragBand = 50;
-    EXPECT_EQ (e.graph().findDragDestinationBand (bandX (51)), 50);
-    EXPECT_EQ (e.graph().findDragDestinationBand ((bandX (50) + bandX (52)) * 0.5f + 2.01f), 52);
-    EXPECT_EQ (e.graph().findDragDestinationBand (bandX (49)), 50);
-    EXPECT_EQ (e.graph().findDragDestinationBand ((bandX (48) + bandX (50)) * 0.5f - 2.01f), 48);
+    e.graphView->dragBand = 50;
+    EXPECT_EQ (e.graphView->findDragDestinationBand (bandX (51)), 50);
+    EXPECT_EQ (e.graphView->findDragDestinationBand ((bandX (50) + bandX (52)) * 0.5f + 2.01f), 52);
+    EXPECT_EQ (e.graphView->findDragDestinationBand (bandX (49)), 50);
+    EXPECT_EQ (e.graphView->findDragDestinationBand ((bandX (48) + bandX (50)) * 0.5f - 2.01f), 48);
 
     // No free band anywhere: the band stays.
     auto& engine = processor.getDisplayEngine();
     for (int b = 0; b < kNumBands; ++b)
         if (b != 50)
             engine.bandGainDb[(size_t) b] = 1.0f;
-    EXPECT_EQ (e.graph().findDragDestinationBand (bandX (10)), 50);
-    EXPECT_EQ (e.graph().findDragDestinationBand (bandX (110)), 50);
+    EXPECT_EQ (e.graphView->findDragDestinationBand (bandX (10)), 50);
+    EXPECT_EQ (e.graphView->findDragDestinationBand (bandX (110)), 50);
 }
 
 TEST_F (GraphGestures, GainDragFollowsThePointerHeightWithinTwelveDecibels)
@@ -118,10 +118,10 @@ TEST_F (GraphGestures, GainDragFollowsThePointerHeightWithinTwelveDecibels)
     auto& e = openPainted();
     const int band = 40;
     press ({ bandX (band), zeroY() });
-    ASSERT_EQ (e.graph().dragBand, band);
+    ASSERT_EQ (e.graphView->dragBand, band);
     EXPECT_EQ (selected(), band);
 
-    const auto gb = e.graph().graphBounds;
+    const auto gb = e.graphView->graphBounds;
     const struct { float y; float gain; } cases[] = {
         { gb.getY(), 12.0f }, { gb.getY() - 80.0f, 12.0f }, { gb.getY() + gb.getHeight() * 0.25f, 6.0f },
         { gb.getCentreY(), 0.0f }, { gb.getY() + gb.getHeight() * 0.75f, -6.0f }, { gb.getBottom(), -12.0f },
@@ -130,12 +130,12 @@ TEST_F (GraphGestures, GainDragFollowsThePointerHeightWithinTwelveDecibels)
     for (const auto& c : cases)
     {
         dragTo ({ bandX (band), c.y });
-        EXPECT_NEAR (e.graph().draggedGain(), c.gain, 0.01f) << c.y;
+        EXPECT_NEAR (e.graphView->draggedGain(), c.gain, 0.01f) << c.y;
         EXPECT_NEAR (gainOf (band), c.gain, 0.01f) << c.y;
         EXPECT_NEAR (processor.getDisplayEngine().bandGainDb[(size_t) band], c.gain, 0.01f);
     }
     release ({ bandX (band), gb.getBottom() });
-    EXPECT_EQ (e.graph().dragBand, -1);
+    EXPECT_EQ (e.graphView->dragBand, -1);
 }
 
 TEST_F (GraphGestures, GainDragMakesTheSumPassThroughThePointerNextToABoostedNeighbour)
@@ -143,14 +143,14 @@ TEST_F (GraphGestures, GainDragMakesTheSumPassThroughThePointerNextToABoostedNei
     auto& e = openPainted();
     setBand (60, 6.0f);
     repaintGraph();
-    const auto& cache = e.graph().responseCache;
-    const int c = juce::roundToInt ((bandX (61) - e.graph().graphBounds.getX()) / cache.pointStep);
+    const auto& cache = e.graphView->responseCache;
+    const int c = juce::roundToInt ((bandX (61) - e.graphView->graphBounds.getX()) / cache.pointStep);
     const float neighbour = (float) cache.totalDb[(size_t) c];
     ASSERT_GT (neighbour, 1.0f); // band 60 lifts band 61's place noticeably
 
-    press ({ bandX (61), e.graph().gainToY (neighbour) });
-    dragTo ({ bandX (61), e.graph().gainToY (8.0f) });
-    EXPECT_NEAR (e.graph().draggedGain(), 8.0f - neighbour, 0.02f);
+    press ({ bandX (61), e.graphView->gainToY (neighbour) });
+    dragTo ({ bandX (61), e.graphView->gainToY (8.0f) });
+    EXPECT_NEAR (e.graphView->draggedGain(), 8.0f - neighbour, 0.02f);
     EXPECT_NEAR (gainOf (61), 8.0f - neighbour, 0.02f);
 }
 
@@ -171,12 +171,12 @@ TEST_F (GraphGestures, DropInConversionOfLowAndHighBands)
         e.resetAllBands();
         setBand (c.band, c.startGain);
         repaintGraph();
-        const float y0 = e.graph().gainToY (c.startGain);
+        const float y0 = e.graphView->gainToY (c.startGain);
         press ({ bandX (c.band), y0 });
         dragTo ({ bandX (c.band), y0 + c.dy });
         EXPECT_EQ (typeOf (c.band), c.type);
         EXPECT_EQ (processor.getDisplayEngine().bandType[(size_t) c.band], c.type);
-        EXPECT_EQ (e.graph().qDragMode, c.qMode);
+        EXPECT_EQ (e.graphView->qDragMode, c.qMode);
         if (c.type != Bell)
         {
             EXPECT_NEAR (qOf (c.band), 0.707f, 0.002f);
@@ -199,7 +199,7 @@ TEST_F (GraphGestures, QDragDoublesPerEighthOfTheGraphHeight)
     setBand (10, 0.0f, LowCut, 1.0f);
     const float y0 = 250.0f;
     press ({ bandX (10), y0 });
-    ASSERT_TRUE (e.graph().qDragMode);
+    ASSERT_TRUE (e.graphView->qDragMode);
 
     const struct { float dy; float q; } cases[] = {
         { gh() / 8.0f, 2.0f }, { gh() / 4.0f, 4.0f }, { -gh() / 8.0f, 0.5f }, { gh(), 20.0f }, { -gh(), 0.5f }, { 0.0f, 1.0f },
@@ -217,15 +217,15 @@ TEST_F (GraphGestures, SidewaysMoveInGainModeCarriesEverySetting)
     auto& e = openPainted();
     setBand (40, 6.0f, Bell, 2.0f, 0.3f);
     settleCurve();
-    const float y = e.graph().curveY[(size_t) juce::roundToInt ((bandX (40) - e.graph().curveFirstX) / e.graph().curveStep)];
+    const float y = e.graphView->curveY[(size_t) juce::roundToInt ((bandX (40) - e.graphView->curveFirstX) / e.graphView->curveStep)];
     press ({ bandX (40), y });
     dragTo ({ bandX (42), y });
 
-    EXPECT_EQ (e.graph().dragBand, 42);
+    EXPECT_EQ (e.graphView->dragBand, 42);
     EXPECT_EQ (selected(), 42);
-    EXPECT_TRUE (e.graph().vacated[40]);
-    EXPECT_NEAR (e.graph().draggedGain(), 6.0f, 0.3f); // the pointer stayed on the band's peak
-    EXPECT_NEAR (gainOf (42), e.graph().draggedGain(), 0.05f);
+    EXPECT_TRUE (e.graphView->vacated[40]);
+    EXPECT_NEAR (e.graphView->draggedGain(), 6.0f, 0.3f); // the pointer stayed on the band's peak
+    EXPECT_NEAR (gainOf (42), e.graphView->draggedGain(), 0.05f);
     EXPECT_NEAR (qOf (42), 2.0f, 0.002f);
     EXPECT_NEAR (slopeOf (42), 0.3f, 0.001f);
     EXPECT_EQ (typeOf (42), (int) Bell);
@@ -233,22 +233,22 @@ TEST_F (GraphGestures, SidewaysMoveInGainModeCarriesEverySetting)
     EXPECT_NEAR (qOf (40), 4.318f, 0.002f);
     EXPECT_EQ (slopeOf (40), 0.0f);
     const auto& engine = processor.getDisplayEngine();
-    EXPECT_FLOAT_EQ (engine.bandGainDb[42], e.graph().draggedGain());
+    EXPECT_FLOAT_EQ (engine.bandGainDb[42], e.graphView->draggedGain());
     EXPECT_EQ (engine.bandGainDb[40], 0.0f);
 
     release ({ bandX (42), y });
-    EXPECT_EQ (e.graph().moveFlash, 1.0f);
-    EXPECT_EQ (e.graph().moveFlashFrom, 40);
-    EXPECT_EQ (e.graph().moveFlashTo, 42);
-    EXPECT_FALSE (e.graph().vacated[40]);
+    EXPECT_EQ (e.graphView->moveFlash, 1.0f);
+    EXPECT_EQ (e.graphView->moveFlashFrom, 40);
+    EXPECT_EQ (e.graphView->moveFlashTo, 42);
+    EXPECT_FALSE (e.graphView->vacated[40]);
 
     // A slot band takes its slot along.
     setBand (19, 4.0f);
     repaintGraph();
-    press ({ bandX (19), e.graph().gainToY (4.0f) });
-    dragTo ({ bandX (16), e.graph().gainToY (4.0f) });
-    release ({ bandX (16), e.graph().gainToY (4.0f) });
-    EXPECT_EQ (e.graph().stripSlotBands[0], 16);
+    press ({ bandX (19), e.graphView->gainToY (4.0f) });
+    dragTo ({ bandX (16), e.graphView->gainToY (4.0f) });
+    release ({ bandX (16), e.graphView->gainToY (4.0f) });
+    EXPECT_EQ (e.graphView->stripSlotBands[0], 16);
     EXPECT_NEAR (gainOf (16), 4.0f, 0.2f);
 }
 
@@ -257,10 +257,10 @@ TEST_F (GraphGestures, SidewaysMoveInQModeKeepsTheCutsTrim)
     auto& e = openPainted();
     setBand (10, -3.0f, LowCut, 1.0f);
     press ({ bandX (10), 250.0f });
-    ASSERT_TRUE (e.graph().qDragMode);
+    ASSERT_TRUE (e.graphView->qDragMode);
     dragTo ({ bandX (13), 250.0f });
 
-    EXPECT_EQ (e.graph().dragBand, 13);
+    EXPECT_EQ (e.graphView->dragBand, 13);
     EXPECT_EQ (typeOf (13), (int) LowCut);
     EXPECT_NEAR (qOf (13), 1.0f, 0.002f);
     EXPECT_NEAR (gainOf (13), -3.0f, 0.01f); // the output trim travels too
@@ -276,9 +276,9 @@ TEST_F (GraphGestures, AMovedBandKeepsItsRoutingAndBypass)
     setBand (40, 5.0f);
     processor.setBandRouting (40, 2, true);
     repaintGraph();
-    press ({ bandX (40), e.graph().gainToY (5.0f) });
-    dragTo ({ bandX (43), e.graph().gainToY (5.0f) });
-    ASSERT_EQ (e.graph().dragBand, 43);
+    press ({ bandX (40), e.graphView->gainToY (5.0f) });
+    dragTo ({ bandX (43), e.graphView->gainToY (5.0f) });
+    ASSERT_EQ (e.graphView->dragBand, 43);
 
     EXPECT_EQ (processor.getBandChannel (43), 2);
     EXPECT_TRUE (processor.isBandBypassed (43));
@@ -291,7 +291,7 @@ TEST_F (GraphGestures, AMovedBandKeepsItsRoutingAndBypass)
         EXPECT_EQ (engine->bandChannel[40].load(), 0);
         EXPECT_FALSE (engine->bandBypass[40]);
     }
-    release ({ bandX (43), e.graph().gainToY (5.0f) });
+    release ({ bandX (43), e.graphView->gainToY (5.0f) });
 }
 
 TEST_F (GraphGestures, SelectCarriesAShapedBandOnlyWhileTheUserTurnsIt)
@@ -357,7 +357,7 @@ TEST_F (GraphGestures, MouseUpSnapsResidualGainsOnly)
     EXPECT_EQ (engine.bandGainDb[31], 0.0f);
     EXPECT_NEAR (gainOf (32), 0.1f, 1.0e-4f);
     EXPECT_FLOAT_EQ (engine.bandGainDb[32], 0.12f);
-    EXPECT_EQ (e.graph().moveFlash, 0.0f);
+    EXPECT_EQ (e.graphView->moveFlash, 0.0f);
 
     // A click that never started a drag snaps nothing.
     engine.setBandGain (33, 0.05f);
@@ -379,7 +379,7 @@ TEST_F (GraphGestures, ChangeGesturesOpenOncePerParameterAndCloseNewestFirst)
     EXPECT_EQ (log.events, (std::vector<int> { sel, gain40 }));
     release ({ bandX (40), zeroY() - 40.0f });
     EXPECT_EQ (log.events, (std::vector<int> { sel, gain40, -gain40, -sel }));
-    EXPECT_FALSE (e.graph().dragEditOpen);
+    EXPECT_FALSE (e.graphView->dragEditOpen);
 
     // A new press ends a drag that never saw its release, newest first.
     press ({ bandX (5), zeroY() });
@@ -394,7 +394,7 @@ TEST_F (GraphGestures, ChangeGesturesOpenOncePerParameterAndCloseNewestFirst)
     // plain values converted.
     log.events.clear();
     setBand (67, 5.0f, HighShelf, 2.0f, 0.4f);
-    editor->graph().mouseDoubleClick (onGraph ({ bandX (67), 200.0f }, juce::ModifierKeys::leftButtonModifier, 2));
+    editor->graphView->mouseDoubleClick (onGraph ({ bandX (67), 200.0f }, juce::ModifierKeys::leftButtonModifier, 2));
     const int g67 = indexOf (VelaProcessor::getBandParamID (67)) + 1, t67 = indexOf (VelaProcessor::getBandTypeParamID (67)) + 1;
     EXPECT_EQ (log.events, (std::vector<int> { g67, t67, sel, -sel, -t67, -g67 }));
     EXPECT_EQ (gainOf (67), 0.0f);
@@ -410,7 +410,7 @@ TEST_F (GraphGestures, RightClickSelectsTheBandItself)
     auto& e = openPainted();
     press ({ bandX (67) + 2.0f, 200.0f }, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (selected(), 67);
-    EXPECT_EQ (e.graph().dragBand, -1);
+    EXPECT_EQ (e.graphView->dragBand, -1);
     EXPECT_FALSE (processor.getEditHistory().isEditing());
 }
 
@@ -419,7 +419,7 @@ TEST_F (GraphGestures, PressesThatDoNotReachTheGraph)
     auto& e = openPainted();
     // The ISO button toggles audition.
     e.mouseDown (mouse ({ 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, &e.isoButton));
-    EXPECT_TRUE (e.graph().isolateActive);
+    EXPECT_TRUE (e.graphView->isolateActive);
     EXPECT_TRUE (processor.isolateRequested.load());
     EXPECT_TRUE (e.isoButton.getToggleState());
 
@@ -431,16 +431,16 @@ TEST_F (GraphGestures, PressesThatDoNotReachTheGraph)
     ASSERT_FALSE (e.overlays->saveOverlayBounds.contains (onBand));
     auto* front = e.getComponentAt (onBand);
     ASSERT_NE (front, nullptr);
-    EXPECT_NE (front, &e.graph());
+    EXPECT_NE (front, e.graphView.get());
     const auto local = front->getLocalPoint (&e, onBand);
     front->mouseDown (mouseEventOn (*front, local, local));
-    EXPECT_EQ (e.graph().dragBand, -1);
+    EXPECT_EQ (e.graphView->dragBand, -1);
     EXPECT_FALSE (e.overlays->saveOverlayVisible);
 
     // Too far from every band.
-    e.graph().graphBounds = { 0.0f, 0.0f, 5000.0f, 400.0f };
+    e.graphView->graphBounds = { 0.0f, 0.0f, 5000.0f, 400.0f };
     press ({ bandX (120) + 20.0f, 200.0f });
-    EXPECT_EQ (e.graph().dragBand, -1);
+    EXPECT_EQ (e.graphView->dragBand, -1);
 }
 
 TEST_F (GraphGestures, HeaderZoneEdges)
@@ -495,7 +495,7 @@ TEST_F (GraphGestures, TabTogglesTheListAndSHeldTogglesAuditionOnce)
     for (const auto& s : steps)
     {
         EXPECT_EQ (e.handleIsolateKeyState (s.down, s.mods), s.consumed);
-        EXPECT_EQ (e.graph().isolateActive, s.isolate);
+        EXPECT_EQ (e.graphView->isolateActive, s.isolate);
         EXPECT_EQ (processor.isolateRequested.load(), s.isolate);
     }
 }
@@ -548,7 +548,7 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
 
         const bool reached = std::string (c.cover) == "nothing";
         EXPECT_EQ (e.bandListVisible, reached) << c.cover << ": Tab";
-        EXPECT_EQ (e.graph().isolateActive, reached) << c.cover << ": S";
+        EXPECT_EQ (e.graphView->isolateActive, reached) << c.cover << ": S";
         EXPECT_EQ (gainOf (40), reached ? 0.0f : 5.0f) << c.cover << ": Ctrl+Z";
         EXPECT_EQ (c.shows (e), ! reached) << c.cover << ": still shown";
         EXPECT_EQ (e.overlays->presetNameEditor.getText(), typedName) << c.cover;
@@ -558,7 +558,7 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
 TEST_F (GraphGestures, HoverFollowsThePointerAndLeavesWithIt)
 {
     auto& e = openPainted();
-    auto& graph = e.graph();
+    auto& graph = *e.graphView;
     graph.mouseMove (onGraph ({ bandX (33) + 1.0f, 200.0f }, {}));
     EXPECT_EQ (graph.hoveredBand, 33);
     // Up in the header the pointer is over the window, off the graph.
@@ -587,8 +587,8 @@ TEST_F (GraphGestures, PressesReachTheComponentUnderThePointer)
     e.setVisible (true); // hit-testing skips hidden components
     const auto knob = e.controls->gainKnob().slider.getBounds().getCentre().toFloat();
     const struct { const char* where; juce::Point<float> p; juce::Component* expected; } cases[] = {
-        { "a band on the graph", { bandX (40), zeroY() }, &e.graph() },
-        { "the graph between bands", { 0.5f * (bandX (40) + bandX (41)), zeroY() + 40.0f }, &e.graph() },
+        { "a band on the graph", { bandX (40), zeroY() }, e.graphView.get() },
+        { "the graph between bands", { 0.5f * (bandX (40) + bandX (41)), zeroY() + 40.0f }, e.graphView.get() },
         { "the header's title", { 70.0f, 20.0f }, &e },
         { "the GAIN knob", knob, &e.controls->gainKnob().slider },
         { "the ISO button", e.isoButton.getBounds().getCentre().toFloat(), &e.isoButton },
@@ -601,7 +601,7 @@ TEST_F (GraphGestures, PressesReachTheComponentUnderThePointer)
     ASSERT_NE (target, nullptr);
     const auto local = target->getLocalPoint (&e, juce::Point<float> { bandX (40), zeroY() });
     target->mouseDown (mouseEventOn (*target, local, local));
-    EXPECT_EQ (e.graph().dragBand, 40);
+    EXPECT_EQ (e.graphView->dragBand, 40);
     target->mouseUp (mouseEventOn (*target, local, local, {}));
 }
 
@@ -626,7 +626,7 @@ TEST_F (GraphGestures, APressOnTheFloatingPanelGrabsNoBandUnderIt)
     for (const auto& press : presses)
     {
         ASSERT_TRUE (panel.contains (press.p)) << press.where;
-        const int band = e.graph().bandAtPoint (press.p);
+        const int band = e.graphView->bandAtPoint (press.p);
         ASSERT_GE (band, 0) << press.where << ": a band lies under the point";
         ASSERT_NE (band, selectedBefore) << press.where;
 
@@ -634,7 +634,7 @@ TEST_F (GraphGestures, APressOnTheFloatingPanelGrabsNoBandUnderIt)
         ASSERT_NE (target, nullptr) << press.where;
         const auto local = target->getLocalPoint (&e, press.p);
         target->mouseDown (mouseEventOn (*target, local, local));
-        EXPECT_LT (e.graph().dragBand, 0) << press.where;
+        EXPECT_LT (e.graphView->dragBand, 0) << press.where;
         target->mouseDrag (mouseEventOn (*target, local.translated (0.0f, -60.0f), local));
         target->mouseUp (mouseEventOn (*target, local.translated (0.0f, -60.0f), local, {}));
 
@@ -646,19 +646,19 @@ TEST_F (GraphGestures, APressOnTheFloatingPanelGrabsNoBandUnderIt)
 TEST_F (GraphGestures, CarryDragVisualsMovesTheMarkerAndHighlight)
 {
     auto& e = open();
-    auto& radius = e.graph().painter->markerRadius;
+    auto& radius = e.graphView->painter->markerRadius;
     radius[10] = 6.5f;
-    e.graph().bandHighlight[10] = 0.8f;
-    e.graph().bandHighlight[12] = 0.3f;
-    e.graph().carryDragVisuals (10, 12);
+    e.graphView->bandHighlight[10] = 0.8f;
+    e.graphView->bandHighlight[12] = 0.3f;
+    e.graphView->carryDragVisuals (10, 12);
     EXPECT_EQ (radius[12], 6.5f);
     EXPECT_EQ (radius[10], GraphPainter::kUnshapedRadius);
-    EXPECT_EQ (e.graph().bandHighlight[12], 0.8f);
-    EXPECT_EQ (e.graph().bandHighlight[10], 0.0f);
+    EXPECT_EQ (e.graphView->bandHighlight[12], 0.8f);
+    EXPECT_EQ (e.graphView->bandHighlight[10], 0.0f);
 
     for (auto pair : { std::pair<int, int> (-1, 3), { 3, 121 }, { 5, 5 } })
     {
-        e.graph().carryDragVisuals (pair.first, pair.second);
+        e.graphView->carryDragVisuals (pair.first, pair.second);
         EXPECT_EQ (radius[12], 6.5f);
     }
 }

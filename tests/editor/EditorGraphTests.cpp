@@ -21,7 +21,7 @@ protected:
         editor->mirrorParametersIntoDisplayEngine();
     }
 
-    int pointNearest (double hz) const { return ::pointNearest (editor->graph().responseCache.frequencies, hz); }
+    int pointNearest (double hz) const { return ::pointNearest (editor->graphView->responseCache.frequencies, hz); }
 
     // The pointer moving onto the ISO button, or leaving it, as the editor
     // hears it through its listener on the button.
@@ -51,7 +51,7 @@ TEST_F (EditorGraph, FrequencyGridFollowsTheGraphWidth)
 {
     auto& e = openPrepared();
     paintEditor();
-    const auto& cache = e.graph().responseCache;
+    const auto& cache = e.graphView->responseCache;
     ASSERT_TRUE (cache.valid);
     EXPECT_EQ (cache.numPoints, 4 * 577); // two points per pixel of the 1154 px graph
     EXPECT_FLOAT_EQ (cache.pointStep, 0.5f);
@@ -66,7 +66,7 @@ TEST_F (EditorGraph, FrequencyGridFollowsTheGraphWidth)
     for (const auto& s : steps)
     {
         const float before = cache.cacheWidth;
-        e.graph().refreshResponseCache (s.width);
+        e.graphView->refreshResponseCache (s.width);
         EXPECT_EQ (cache.cacheWidth != before, s.rebuilt) << s.width;
     }
 
@@ -74,7 +74,7 @@ TEST_F (EditorGraph, FrequencyGridFollowsTheGraphWidth)
     processor.setRateAndBufferSizeDetails (96000.0, 256);
     e.timerCallback();
     EXPECT_FALSE (cache.valid);
-    e.graph().refreshResponseCache (1152.2f);
+    e.graphView->refreshResponseCache (1152.2f);
     EXPECT_TRUE (cache.valid);
     EXPECT_EQ (cache.cacheGeneration, processor.getDisplayEngine().prepareGeneration.load());
 }
@@ -82,9 +82,9 @@ TEST_F (EditorGraph, FrequencyGridFollowsTheGraphWidth)
 TEST_F (EditorGraph, ACollapsedGraphBuildsNoGridAndNoEmptyImages)
 {
     auto& e = openPrepared();
-    EXPECT_EQ (e.graph().refreshResponseCache (0.0f), 0);
-    EXPECT_FALSE (e.graph().responseCache.valid);
-    EXPECT_EQ (e.graph().refreshResponseCache (std::nanf ("")), 0);
+    EXPECT_EQ (e.graphView->refreshResponseCache (0.0f), 0);
+    EXPECT_FALSE (e.graphView->responseCache.valid);
+    EXPECT_EQ (e.graphView->refreshResponseCache (std::nanf ("")), 0);
 
     // Too short for a graph, then too narrow for a faceplate: both paint
     // without building a grid or any image with a zero side.
@@ -95,8 +95,8 @@ TEST_F (EditorGraph, ACollapsedGraphBuildsNoGridAndNoEmptyImages)
         juce::Image image (juce::Image::ARGB, 1280, 720, true);
         juce::Graphics g (image);
         e.paint (g);
-        EXPECT_FALSE (e.graph().responseCache.valid);
-        EXPECT_TRUE (e.graph().curveY.empty() || e.graph().graphBounds.getWidth() > 0.0f);
+        EXPECT_FALSE (e.graphView->responseCache.valid);
+        EXPECT_TRUE (e.graphView->curveY.empty() || e.graphView->graphBounds.getWidth() > 0.0f);
     }
     EXPECT_FALSE (e.faceplateImage.isValid()); // F = 0 at 40 px wide and at 0 px
 }
@@ -106,9 +106,9 @@ TEST_F (EditorGraph, FlatEqDrawsAStraightZeroLineAndTheShadeAroundIt)
     auto& e = openPrepared();
     const auto image = paintEditor();
     for (int b = 0; b < kNumBands; ++b)
-        ASSERT_FALSE (e.graph().responseCache.hasCurve[(size_t) b]) << b;
-    const float zeroY = e.graph().gainToY (0.0f);
-    for (float y : e.graph().curveY)
+        ASSERT_FALSE (e.graphView->responseCache.hasCurve[(size_t) b]) << b;
+    const float zeroY = e.graphView->gainToY (0.0f);
+    for (float y : e.graphView->curveY)
         ASSERT_FLOAT_EQ (y, zeroY);
 
     // Between two grid lines, away from the 0 dB line, only the shade shows.
@@ -124,7 +124,7 @@ TEST_F (EditorGraph, BoostedBandPutsItsPeakOnTheGridAndItsFillUnderTheCurve)
     shapeBand (band, 6.0f);
     const auto image = paintEditor();
 
-    const auto& cache = e.graph().responseCache;
+    const auto& cache = e.graphView->responseCache;
     ASSERT_TRUE (cache.hasCurve[(size_t) band]);
     const int peak = pointNearest (bandFrequency (band));
     EXPECT_NEAR (cache.totalDb[(size_t) peak], 6.0, 0.15);
@@ -133,15 +133,15 @@ TEST_F (EditorGraph, BoostedBandPutsItsPeakOnTheGridAndItsFillUnderTheCurve)
     EXPECT_LE (std::abs ((int) maxAt - peak), 2);
 
     // The drawn curve peaks at the band's column, at +6 dB.
-    const float x = e.graph().freqToX (bandFrequency (band));
-    const int column = juce::roundToInt ((x - e.graph().curveFirstX) / e.graph().curveStep);
-    EXPECT_NEAR (e.graph().curveY[(size_t) column], e.graph().gainToY (6.0f), 0.6f);
+    const float x = e.graphView->freqToX (bandFrequency (band));
+    const int column = juce::roundToInt ((x - e.graphView->curveFirstX) / e.graphView->curveStep);
+    EXPECT_NEAR (e.graphView->curveY[(size_t) column], e.graphView->gainToY (6.0f), 0.6f);
 
     // Under the curve the fill tints the shade pink; the same height far
     // from the band stays shade.
-    const int y = juce::roundToInt (e.graph().gainToY (3.0f));
+    const int y = juce::roundToInt (e.graphView->gainToY (3.0f));
     const auto filled = image.getPixelAt (juce::roundToInt (x) + 3, y);
-    const auto clear = image.getPixelAt (juce::roundToInt (e.graph().freqToX (bandFrequency (band) / 8.0)) + 3, y);
+    const auto clear = image.getPixelAt (juce::roundToInt (e.graphView->freqToX (bandFrequency (band) / 8.0)) + 3, y);
     EXPECT_EQ (clear.getARGB(), e.lookAndFeel.graphShadeColour.getARGB());
     EXPECT_GT (filled.getRed(), clear.getRed() + 20);
     EXPECT_GT (filled.getRed(), filled.getGreen() + 20);
@@ -153,31 +153,31 @@ TEST_F (EditorGraph, BypassDropsABandFromTheSumAndBringsItBack)
     shapeBand (40, -8.0f);
     shapeBand (90, 5.0f);
     const float width = 1154.0f;
-    e.graph().refreshResponseCache (width);
+    e.graphView->refreshResponseCache (width);
     const int p40 = pointNearest (bandFrequency (40));
-    const double withBoth = e.graph().responseCache.totalDb[(size_t) p40];
+    const double withBoth = e.graphView->responseCache.totalDb[(size_t) p40];
     ASSERT_LT (withBoth, -7.5);
 
     auto& engine = processor.getDisplayEngine();
-    const int version = e.graph().responseCache.version;
+    const int version = e.graphView->responseCache.version;
     engine.setBandBypass (40, true);
-    e.graph().refreshResponseCache (width);
-    EXPECT_TRUE (e.graph().responseCache.suppressed[40]);
-    EXPECT_FALSE (e.graph().responseCache.hasCurve[40]);
-    EXPECT_NEAR (e.graph().responseCache.totalDb[(size_t) p40], 0.0, 0.05);
-    EXPECT_GT (e.graph().responseCache.version, version);
+    e.graphView->refreshResponseCache (width);
+    EXPECT_TRUE (e.graphView->responseCache.suppressed[40]);
+    EXPECT_FALSE (e.graphView->responseCache.hasCurve[40]);
+    EXPECT_NEAR (e.graphView->responseCache.totalDb[(size_t) p40], 0.0, 0.05);
+    EXPECT_GT (e.graphView->responseCache.version, version);
 
     engine.setBandBypass (40, false);
-    e.graph().refreshResponseCache (width);
-    EXPECT_FALSE (e.graph().responseCache.suppressed[40]);
-    EXPECT_NEAR (e.graph().responseCache.totalDb[(size_t) p40], withBoth, 1.0e-6);
+    e.graphView->refreshResponseCache (width);
+    EXPECT_FALSE (e.graphView->responseCache.suppressed[40]);
+    EXPECT_NEAR (e.graphView->responseCache.totalDb[(size_t) p40], withBoth, 1.0e-6);
 
     // A band vacated by the running drag is hidden the same way.
-    e.graph().dragBand = 91;
-    e.graph().vacated[90] = true;
-    e.graph().refreshResponseCache (width);
-    EXPECT_TRUE (e.graph().responseCache.suppressed[90]);
-    e.graph().dragBand = -1;
+    e.graphView->dragBand = 91;
+    e.graphView->vacated[90] = true;
+    e.graphView->refreshResponseCache (width);
+    EXPECT_TRUE (e.graphView->responseCache.suppressed[90]);
+    e.graphView->dragBand = -1;
 }
 
 TEST_F (EditorGraph, AGraphOnlyRepaintDrawsWhatAFullPaintDraws)
@@ -189,14 +189,14 @@ TEST_F (EditorGraph, AGraphOnlyRepaintDrawsWhatAFullPaintDraws)
     shapeBand (53, 6.0f);
     for (int i = 0; i < 4; ++i)
     {
-        e.graph().lastCurveTime -= 300.0;
+        e.graphView->lastCurveTime -= 300.0;
         paintEditor();
     }
     const auto full = paintEditor();
     juce::Image graphOnly (juce::Image::ARGB, 1280, 720, true);
     {
         juce::Graphics g (graphOnly);
-        g.reduceClipRegion (e.graph().graphBounds.getSmallestIntegerContainer());
+        g.reduceClipRegion (e.graphView->graphBounds.getSmallestIntegerContainer());
         e.paint (g);
     }
     // (within a few levels: the settled curve still creeps by a fraction of a pixel)
@@ -218,14 +218,14 @@ TEST_F (EditorGraph, ADragStepRedrawsOnlyTheDraggedBandsFill)
     for (int band = 10; band < 110; band += 4)
         shapeBand (band, band % 8 == 2 ? 5.0f : -4.0f);
     const int dragged = 58; // a dozen shaped bands on either side
-    e.graph().dragBand = e.graph().pressedBand = dragged;
+    e.graphView->dragBand = e.graphView->pressedBand = dragged;
 
     const auto settleAt = [&] (float gain, float scale)
     {
         shapeBand (dragged, gain);
         for (int i = 0; i < 30; ++i)
         {
-            e.graph().lastCurveTime -= 300.0;
+            e.graphView->lastCurveTime -= 300.0;
             paintEditor (scale);
         }
     };
@@ -233,21 +233,21 @@ TEST_F (EditorGraph, ADragStepRedrawsOnlyTheDraggedBandsFill)
     for (float scale : { 1.0f, 2.0f })
     {
         SCOPED_TRACE (testing::Message() << "scale " << scale);
-        e.graph().painter->layeredDragFills = true;
+        e.graphView->painter->layeredDragFills = true;
         settleAt (7.0f, scale);
-        const int builds = e.graph().painter->fillLayerBuilds;
+        const int builds = e.graphView->painter->fillLayerBuilds;
         ASSERT_GT (builds, 0);
 
         settleAt (9.5f, scale);
-        EXPECT_EQ (e.graph().painter->fillLayerBuilds, builds);
+        EXPECT_EQ (e.graphView->painter->fillLayerBuilds, builds);
         const auto layered = paintEditor (scale);
 
-        e.graph().painter->layeredDragFills = false;
+        e.graphView->painter->layeredDragFills = false;
         const auto direct = paintEditor (scale);
 
         // (within the rounding of blending into a layer first; markers and
         // curve have settled, so nothing else differs)
-        const auto area = (e.graph().graphBounds * scale).getSmallestIntegerContainer();
+        const auto area = (e.graphView->graphBounds * scale).getSmallestIntegerContainer();
         int worst = 0;
         for (int y = area.getY(); y < area.getBottom(); y += 3)
             for (int x = area.getX(); x < area.getRight(); x += 5)
@@ -258,7 +258,7 @@ TEST_F (EditorGraph, ADragStepRedrawsOnlyTheDraggedBandsFill)
             }
         EXPECT_LE (worst, 4);
     }
-    e.graph().dragBand = e.graph().pressedBand = -1;
+    e.graphView->dragBand = e.graphView->pressedBand = -1;
 }
 
 TEST_F (EditorGraph, IdlePaintsRebuildNeitherBackgroundNorCurveLayer)
@@ -267,22 +267,22 @@ TEST_F (EditorGraph, IdlePaintsRebuildNeitherBackgroundNorCurveLayer)
     shapeBand (30, 4.0f);
     shapeBand (80, -3.0f);
     paintEditor();
-    ASSERT_FALSE (e.graph().curveEasing);
-    const int background = e.graph().painter->backgroundBuilds, curve = e.graph().painter->curveLayerBuilds;
-    const int version = e.graph().responseCache.version;
+    ASSERT_FALSE (e.graphView->curveEasing);
+    const int background = e.graphView->painter->backgroundBuilds, curve = e.graphView->painter->curveLayerBuilds;
+    const int version = e.graphView->responseCache.version;
 
     paintEditor();
     paintEditor();
-    EXPECT_EQ (e.graph().painter->backgroundBuilds, background);
-    EXPECT_EQ (e.graph().painter->curveLayerBuilds, curve);
-    EXPECT_EQ (e.graph().responseCache.version, version);
+    EXPECT_EQ (e.graphView->painter->backgroundBuilds, background);
+    EXPECT_EQ (e.graphView->painter->curveLayerBuilds, curve);
+    EXPECT_EQ (e.graphView->responseCache.version, version);
 
     // A change to a band does rebuild the curve, and only the curve.
     shapeBand (80, -6.0f);
     paintEditor();
-    EXPECT_EQ (e.graph().painter->backgroundBuilds, background);
-    EXPECT_GT (e.graph().painter->curveLayerBuilds, curve);
-    EXPECT_GT (e.graph().responseCache.version, version);
+    EXPECT_EQ (e.graphView->painter->backgroundBuilds, background);
+    EXPECT_GT (e.graphView->painter->curveLayerBuilds, curve);
+    EXPECT_GT (e.graphView->responseCache.version, version);
 }
 
 // A settled frame is one cached picture: whatever it shows must still reach
@@ -293,8 +293,8 @@ TEST_F (EditorGraph, SettledFramesShowHoverAuditionAndSelectionChanges)
     shapeBand (30, 4.0f);
     auto differsNear = [&] (const juce::Image& a, const juce::Image& b, int band)
     {
-        const int cx = juce::roundToInt (e.graph().freqToX (bandFrequency (band)));
-        for (int y = juce::roundToInt (e.graph().graphBounds.getY()); y < juce::roundToInt (e.graph().graphBounds.getBottom()); ++y)
+        const int cx = juce::roundToInt (e.graphView->freqToX (bandFrequency (band)));
+        for (int y = juce::roundToInt (e.graphView->graphBounds.getY()); y < juce::roundToInt (e.graphView->graphBounds.getBottom()); ++y)
             for (int x = cx - 8; x <= cx + 8; ++x)
                 if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                     return true;
@@ -303,14 +303,14 @@ TEST_F (EditorGraph, SettledFramesShowHoverAuditionAndSelectionChanges)
 
     struct Case { const char* what; std::function<void()> change; int band; };
     const Case cases[] = {
-        { "hover", [&] { e.graph().hoveredBand = 90; }, 90 },
+        { "hover", [&] { e.graphView->hoveredBand = 90; }, 90 },
         { "audition preview", [&] { pointAtIso (true); }, (int) e.eqProcessor.parameters.getRawParameterValue ("selectedBand")->load() },
         { "selection", [&] { setPlain ("selectedBand", 100.0f); }, 100 },
     };
     for (const auto& c : cases)
     {
         const auto before = settledPaint();
-        ASSERT_FALSE (e.graph().curveEasing) << c.what;
+        ASSERT_FALSE (e.graphView->curveEasing) << c.what;
         c.change();
         EXPECT_TRUE (differsNear (before, settledPaint(), c.band)) << c.what;
     }
@@ -324,11 +324,11 @@ TEST_F (EditorGraph, PointingAtIsoPreviewsTheAuditionRegion)
     setPlain ("selectedBand", 70.0f);
     const auto band = bandFrequency (70);
     const auto span = GraphPainter::auditionRange (band, processor.getDisplayEngine().bandQ[70]);
-    const int lo = juce::roundToInt (e.graph().freqToX (span.getStart())), hi = juce::roundToInt (e.graph().freqToX (span.getEnd()));
+    const int lo = juce::roundToInt (e.graphView->freqToX (span.getStart())), hi = juce::roundToInt (e.graphView->freqToX (span.getEnd()));
     ASSERT_GT (hi - lo, 10);
 
     // One row below the curve and the marker, so only the region can change it.
-    const int row = juce::roundToInt (e.graph().graphBounds.getBottom()) - 6;
+    const int row = juce::roundToInt (e.graphView->graphBounds.getBottom()) - 6;
     auto tinted = [row] (const juce::Image& before, const juce::Image& after, int x)
     {
         return before.getPixelAt (x, row) != after.getPixelAt (x, row);
@@ -336,7 +336,7 @@ TEST_F (EditorGraph, PointingAtIsoPreviewsTheAuditionRegion)
 
     const auto plain = settledPaint();
     pointAtIso (true);
-    EXPECT_TRUE (e.graph().graphRepaintRequested);
+    EXPECT_TRUE (e.graphView->graphRepaintRequested);
     const auto previewed = settledPaint();
     for (int x : { lo + 2, (lo + hi) / 2, hi - 2 })
         EXPECT_TRUE (tinted (plain, previewed, x)) << "inside the span at x " << x;
@@ -371,15 +371,15 @@ TEST_F (EditorGraph, DisplayedCurveSettlesAndStopsEasing)
     paintEditor();
     shapeBand (50, 9.0f);
     paintEditor();
-    EXPECT_TRUE (e.graph().curveEasing);
-    for (int frame = 0; frame < 200 && e.graph().curveEasing; ++frame)
+    EXPECT_TRUE (e.graphView->curveEasing);
+    for (int frame = 0; frame < 200 && e.graphView->curveEasing; ++frame)
     {
-        e.graph().lastCurveTime -= 50.0; // each paint sees one 50 ms time constant
+        e.graphView->lastCurveTime -= 50.0; // each paint sees one 50 ms time constant
         paintEditor();
     }
-    EXPECT_FALSE (e.graph().curveEasing);
-    for (size_t c = 0; c < e.graph().curveY.size(); ++c)
-        ASSERT_NEAR (e.graph().curveY[c], e.graph().curveTargetY[c], 0.3f);
+    EXPECT_FALSE (e.graphView->curveEasing);
+    for (size_t c = 0; c < e.graphView->curveY.size(); ++c)
+        ASSERT_NEAR (e.graphView->curveY[c], e.graphView->curveTargetY[c], 0.3f);
 }
 
 TEST (GraphPainterRules, AuditionRegionFlashAndTexts)
@@ -426,8 +426,8 @@ TEST_F (EditorGraph, AuditionShadesTheSelectedBandsRegionOnly)
 
     const auto range = GraphPainter::auditionRange (bandFrequency (band), processor.getDisplayEngine().bandQ[(size_t) band]);
     const int y = 150;
-    const auto inside = image.getPixelAt (juce::roundToInt (e.graph().freqToX (bandFrequency (band))) + 2, y);
-    const auto outside = image.getPixelAt (juce::roundToInt (e.graph().freqToX (range.getEnd())) + 4, y);
+    const auto inside = image.getPixelAt (juce::roundToInt (e.graphView->freqToX (bandFrequency (band))) + 2, y);
+    const auto outside = image.getPixelAt (juce::roundToInt (e.graphView->freqToX (range.getEnd())) + 4, y);
     EXPECT_EQ (outside.getARGB(), e.lookAndFeel.graphShadeColour.getARGB());
     EXPECT_GT (inside.getRed(), outside.getRed() + 20);
 }
@@ -447,9 +447,9 @@ TEST_F (EditorGraph, MarkerColoursBySlotSelectionAndShape)
 
     auto markerPixel = [&] (int band)
     {
-        const float x = e.graph().freqToX (bandFrequency (band));
-        const int column = juce::roundToInt ((x - e.graph().curveFirstX) / e.graph().curveStep);
-        return image.getPixelAt (juce::roundToInt (x - 0.5f), juce::roundToInt (e.graph().curveY[(size_t) column] - 0.5f));
+        const float x = e.graphView->freqToX (bandFrequency (band));
+        const int column = juce::roundToInt ((x - e.graphView->curveFirstX) / e.graphView->curveStep);
+        return image.getPixelAt (juce::roundToInt (x - 0.5f), juce::roundToInt (e.graphView->curveY[(size_t) column] - 0.5f));
     };
     auto sum = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
 
@@ -459,7 +459,7 @@ TEST_F (EditorGraph, MarkerColoursBySlotSelectionAndShape)
     for (int slot = 0; slot < 6; ++slot)
     {
         SCOPED_TRACE (slot);
-        const auto c = markerPixel (e.graph().stripSlotBands[(size_t) slot]);
+        const auto c = markerPixel (e.graphView->stripSlotBands[(size_t) slot]);
         EXPECT_GT (sum (c), previous);
         EXPECT_GT (c.getRed(), c.getGreen() + 40);
         previous = sum (c);
@@ -534,13 +534,13 @@ TEST_F (ControlPanel, KnobsFollowTheParametersOnlyPastTheirThresholds)
     }
 
     // During a drag of a band outside the table, nothing is touched.
-    e.graph().dragBand = 121;
+    e.graphView->dragBand = 121;
     setPlain (VelaProcessor::getBandParamID (20), -9.0f);
     e.controls->syncKnobsToSelectedBand();
     e.controls->updateVisualBandReadout();
     EXPECT_GT (e.controls->gainKnob().slider.getValue(), 0.0);
     EXPECT_EQ (e.controls->selectKnob().slider.getValue(), 20.0);
-    e.graph().dragBand = -1;
+    e.graphView->dragBand = -1;
 }
 
 TEST_F (ControlPanel, TurningAKnobWritesThePlainValueToParameterAndDisplayEngine)

@@ -142,7 +142,7 @@ protected:
     {
         std::vector<int> shaped;
         for (int i = 0; i < kNumBands; ++i)
-            if (editor->graph().isBandShaped (i))
+            if (editor->graphView->isBandShaped (i))
                 shaped.push_back (i);
         return shaped;
     }
@@ -199,9 +199,9 @@ TEST_F (Tutorial, TheNineStepsAndTheirTargetsAt1280x720)
     EXPECT_EQ (steps[5].secondTarget(), Rect()); // the band list is hidden
 
     // The graph spotlight follows graphBounds as the graph painting moves it.
-    e.graph().graphBounds = { 63.4f, 61.6f, 1154.6f, 427.0f };
+    e.graphView->graphBounds = { 63.4f, 61.6f, 1154.6f, 427.0f };
     EXPECT_EQ (steps[0].target(), Rect (69, 68, 1143, 415));
-    e.graph().graphBounds = { 10.0f, 10.0f, 8.0f, 8.0f };
+    e.graphView->graphBounds = { 10.0f, 10.0f, 8.0f, 8.0f };
     EXPECT_EQ (steps[0].target(), Rect (16, 16, 0, 0));
 
     // One knob collapsed: the other alone makes the spotlight.
