@@ -24,7 +24,9 @@ struct Slot
 
 std::array<Slot, kSlots> slots;
 
-extern "C" void removePendingFilesAndDie (int signalNumber)
+// C linkage, as a signal handler should have; static, as nothing outside calls it.
+extern "C" {
+static void removePendingFilesAndDie (int signalNumber)
 {
     for (auto& slot : slots)
         if (slot.armed.load (std::memory_order_acquire))
@@ -32,6 +34,7 @@ extern "C" void removePendingFilesAndDie (int signalNumber)
 
     std::signal (signalNumber, SIG_DFL);
     std::raise (signalNumber);
+}
 }
 } // namespace
 

@@ -39,6 +39,8 @@ bool isAcceptedRoot (const void* data, int size)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static VelaProcessor processor;
