@@ -84,7 +84,7 @@ VelaProcessor::VelaProcessor()
         markBandBusy (band);
 
     // The output keeps one latency in every mode, through every switch.
-    audioEngine.constantLatency = true;
+    audioEngine.setConstantLatency (true);
     audioEngine.prepare ({ 44100.0, 512, 2 });
     dryBuffer.setSize (2, 512);
     mixSmoother.setCurrentAndTargetValue (1.0f);
@@ -144,9 +144,7 @@ void VelaProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     pushParametersIntoEngine();
     audioEngine.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) std::max (1, numChannels) });
 
-    int latency = 0;
-    if (audioEngine.oversampler != nullptr)
-        latency = (int) std::lround (audioEngine.oversampler->getLatencyInSamples());
+    const int latency = audioEngine.getLatencySamples();
     setLatencySamples (latency);
 
     for (auto* line : { &dryDelayLines[0], &dryDelayLines[1], &bypassLines[0], &bypassLines[1] })
@@ -157,7 +155,7 @@ void VelaProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     dryBuffer.setSize (std::max (1, numChannels), preparedBlockSize);
     bypassBuffer.setSize (std::max (1, numChannels), preparedBlockSize);
-    dryOversampler = VelaEngine::makeColourOversampler (std::max (1, numChannels), preparedBlockSize);
+    dryOversampler = ColourStage::makeOversampler (std::max (1, numChannels), preparedBlockSize);
     dryRoute = DryRoute::none;
 
     const int steps = (int) std::floor (sampleRate * kRampSeconds);

@@ -163,15 +163,8 @@ void VelaEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     if (kernelOutput.getNumSamples() != (int) newSpec.maximumBlockSize)
         kernelOutput.setSize (BandKernel::kMaxChannels, (int) newSpec.maximumBlockSize);
 
-    for (auto& blocker : dcBlockers)
-        blocker = { 0.0, 0.0, 1.0 - juce::MathConstants<double>::twoPi * 20.0 / sampleRate };
-
-    prepareColourStage();
-    calibrateColourCurves();
-
-    updateGlobalSaturation();
+    colourStage.prepare (spec, eqMode, consoleVoice, isolateEnabled);
     prepared = true;
-    updateTransformerFilter();
     for (int band = 0; band < kNumBands; ++band)
         updateFilterCoefficients (band, true);
     finishFades();
@@ -197,7 +190,7 @@ void VelaEngine::reset()
                 slot->reset();
     for (auto& filter : isolateFilters)
         filter.reset();
-    resetColourStage();
+    colourStage.reset();
     runningAudio = false;
     finishFades();
 }
@@ -284,8 +277,7 @@ void VelaEngine::applyGlobalSettings (int mode, int voice, float sustain, float 
     {
         eqMode = mode;
         consoleVoice = voice;
-        updateTransformerFilter();
-        updateGlobalSaturation();
+        colourStage.setMode (mode, voice);
         changed = true;
     }
 
@@ -353,6 +345,7 @@ void VelaEngine::rebuildActiveBandList()
 void VelaEngine::setIsolate (bool on, int band)
 {
     isolateEnabled = on;
+    colourStage.setAudition (on);
     if (band < 0 && on)
         return;
 
@@ -397,7 +390,7 @@ void VelaEngine::process (juce::dsp::AudioBlock<float>& block)
     {
         for (auto& filter : isolateFilters)
             filter.process (block);
-        processColourStage (block, 0.0f); // the audition runs plain, at the same latency
+        colourStage.process (block, 0.0f); // the audition runs plain, at the same latency
         return;
     }
 
@@ -439,7 +432,7 @@ void VelaEngine::process (juce::dsp::AudioBlock<float>& block)
             right[i] = m - s;
         }
 
-    processColourStage (block, driveSum);
+    colourStage.process (block, driveSum);
 
     applyPendingSwitches();
     runningAudio = true;

@@ -3,6 +3,7 @@
 #include "engine/FrequencyTable.h"
 #include "engine/BandKernel.h"
 #include "engine/BellFilter.h"
+#include "engine/ColourStage.h"
 #include "engine/CutBank.h"
 #include "engine/DelayLine.h"
 #include "engine/EngineTypes.h"
@@ -68,11 +69,6 @@ public:
     // plays alone from the next sample.
     void skipCrossfades() noexcept;
 
-    // The colour stage's 2x oversampler, initialised and reset. The processor
-    // runs an identical one over its dry signal so that both paths share the
-    // half-band filters' phase response.
-    static std::unique_ptr<juce::dsp::Oversampling<float>> makeColourOversampler (int numChannels, int maximumBlockSize);
-
     void setBandGain (int band, float gainDb);
     void setBandQ (int band, double q);
     void setBandFilterType (int band, int type);
@@ -90,8 +86,6 @@ public:
 
     void updateFilterCoefficients (int band, bool publish);
     void rebuildActiveBandList();
-    void updateGlobalSaturation();
-    void updateTransformerFilter();
 
     // Takes the global parameters: a new mode or voice re-voices the colour
     // stage, and anything that changes band designs redesigns every band.
@@ -132,10 +126,14 @@ public:
     bool isBandAvailable (int band) const noexcept;
     // Whether the colour stage is heard or on its way in (its output, and then
     // the plain path's too, is late by the oversampler's latency).
-    bool colourStageHeard() const noexcept { return colourFade.involvesSecond(); }
+    bool colourStageHeard() const noexcept { return colourStage.heard(); }
     // Puts the colour stage on the path of the current mode at once, without a
     // crossing: for a start with nothing earlier to be continuous with.
-    void settleColourStage();
+    void settleColourStage() { colourStage.settle(); }
+    // The output's latency in samples, which the host is told.
+    int getLatencySamples() const noexcept { return colourStage.latencySamples(); }
+    // Keeps the plain path as late as the coloured one at all times.
+    void setConstantLatency (bool constant) noexcept { colourStage.setConstantLatency (constant); }
 
     //==============================================================================
     struct PunchyEnvelope
@@ -183,16 +181,6 @@ public:
 
     class MatchedDesignThread;
 
-    struct DcBlocker
-    {
-        double x1 = 0.0, y1 = 0.0, R = 0.0;
-    };
-
-    struct FirstOrderFilter
-    {
-        float c0 = 1.0f, c1 = 0.0f, c2 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-    };
-
     //==============================================================================
     // Band parameters.
     std::array<float, kNumBands> bandGainDb {};
@@ -224,36 +212,7 @@ public:
     std::array<PunchyEnvelope, kNumBands> punchy {};
     juce::AudioBuffer<float> sideChannelScratch;
 
-    // Colour stage.
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    // The tone filter, one two-channel section per pair of prepared channels.
-    std::vector<StageFilter> transformerFilters;
-    StageCoefficients transformerCoefficients;
-    FirstOrderFilter pre[2], post[2];
-    float consoleDrive = 0.06666666f;
-    float tubeDrive = 0.037f;
-    float colourOutputGain = 1.0f;
-    DcBlocker dcBlockers[2];
-
-    // The colour stage follows the mode through a fade: a new mode or voice first
-    // fades the stage out to the plain path, re-voices it unheard and fades it back
-    // in. colourStageMode and colourStageVoice are what the stage is voiced for now.
-    int colourStageMode = Normal;
-    int colourStageVoice = British;
-    PathCrossfade colourFade;
-    bool colourFadeSettlePending = true; // until the next block, the mode's path is taken at once
-    // The plain path, delayed by the oversampler's latency whenever the colour
-    // stage may be heard alongside it, and always with constantLatency (the
-    // processor's choice: then no mode or switch moves the output in time).
-    std::array<DelayLine, 2> plainPathDelay;
-    bool constantLatency = false;
-    juce::AudioBuffer<float> plainPathScratch; // the plain path during a fade
-
-    // Make-up gains of every saturation curve at calibratedSampleRate.
-    static constexpr int kNumCalibrationRows = 6;
-    std::array<float, kNumCalibrationRows> calibrationGains {};
-    double calibratedSampleRate = 0.0;
-    void calibrateColourCurves();
+    ColourStage colourStage;
 
     // Per-band filter structures.
     std::array<HpeqBand, kNumBands> hpeq;
@@ -385,14 +344,6 @@ private:
     void processBandHpeq (int band, juce::dsp::AudioBlock<float>& block, float blendGain);
     void processBandCuts (int band, juce::dsp::AudioBlock<float>& block);
     void processBandStages (int band, juce::dsp::AudioBlock<float>& block);
-    void prepareColourStage();
-    void resetColourStage();
-    void restartColourPath();
-    void followModeWithColourStage();
-    void processColourStage (juce::dsp::AudioBlock<float>& block, float driveSum);
-    void fadeBetweenPaths (juce::dsp::AudioBlock<float>& block, float driveSum);
-    void runPlainPath (juce::dsp::AudioBlock<float>& block, bool delayed) noexcept;
-    void runColourPath (juce::dsp::AudioBlock<float>& block, float driveSum);
     void installMatchedDesigns();
     void installMatchedDesign (int band);
     void leaveFailedMatchedDesign (int band);

@@ -2,6 +2,7 @@
 // them between plug-ins: the saturators stay within a few dB of what Normal mode
 // gives for the same input, and the output goes silent when the input stops.
 
+#include "ColourStageAccess.h"
 #include "TestHelpers.h"
 
 #include <functional>
@@ -62,7 +63,7 @@ Outcome run (const Mode& m, const Signal& signal, bool withColourStage)
             engine.setBandGain (band, 12.0f);
         }
     if (! withColourStage)
-        engine.oversampler.reset();
+        ColourStageTestAccess::removeOversampler (engine.colourStage);
 
     const int length = (int) kRate, silence = (int) kRate;
     juce::AudioBuffer<float> buffer (2, length + silence);
