@@ -4,14 +4,39 @@
 
 #include <cmath>
 
+BandParameterValues BandParameterValues::find (juce::AudioProcessorValueTreeState& parameters, int band)
+{
+    return { parameters.getRawParameterValue (VelaProcessor::getBandParamID (band)),
+             parameters.getRawParameterValue (VelaProcessor::getBandQParamID (band)),
+             parameters.getRawParameterValue (VelaProcessor::getBandTypeParamID (band)),
+             parameters.getRawParameterValue (VelaProcessor::getBandSlopeParamID (band)) };
+}
+
+namespace
+{
+float finiteOr (const std::atomic<float>* value, float lastValid) noexcept
+{
+    if (value == nullptr)
+        return lastValid;
+    const float v = value->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : lastValid;
+}
+} // namespace
+
+BandSettings BandParameterValues::read (const BandSettings& lastValid) const noexcept
+{
+    auto s = lastValid;
+    s.gainDb = finiteOr (gain, lastValid.gainDb);
+    s.q = (double) finiteOr (q, (float) lastValid.q);
+    s.type = juce::jlimit ((int) Bell, (int) AllPass, (int) finiteOr (type, (float) lastValid.type));
+    s.slope = finiteOr (slope, lastValid.slope);
+    return s;
+}
+
 BandModel::BandModel (VelaProcessor& p) : processor (p)
 {
-    auto& parameters = processor.parameters;
     for (int band = 0; band < kNumBands; ++band)
-        raw[(size_t) band] = { parameters.getRawParameterValue (VelaProcessor::getBandParamID (band)),
-                               parameters.getRawParameterValue (VelaProcessor::getBandQParamID (band)),
-                               parameters.getRawParameterValue (VelaProcessor::getBandTypeParamID (band)),
-                               parameters.getRawParameterValue (VelaProcessor::getBandSlopeParamID (band)) };
+        raw[(size_t) band] = BandParameterValues::find (processor.parameters, band);
 }
 
 juce::RangedAudioParameter* BandModel::parameter (const juce::String& id) const
@@ -43,17 +68,16 @@ BandSettings BandModel::get (int band) const
 
 BandSettings BandModel::readParameters (int band) const
 {
-    BandSettings s;
     if (! isValidBand (band))
-        return s;
-
-    const auto& values = raw[(size_t) band];
-    auto read = [] (const std::atomic<float>* v, float fallback) { return v != nullptr ? v->load() : fallback; };
-    s.gainDb = read (values.gain, s.gainDb);
-    s.q = read (values.q, (float) s.q);
-    s.type = juce::jlimit ((int) Bell, (int) AllPass, (int) read (values.type, (float) s.type));
-    s.slope = read (values.slope, s.slope);
-    return s;
+        return {};
+    const auto& display = processor.getDisplayEngine();
+    const auto i = (size_t) band;
+    BandSettings shown;
+    shown.gainDb = display.bandGainDb[i];
+    shown.q = display.bandQ[i];
+    shown.type = display.bandType[i];
+    shown.slope = display.bandSlope[i];
+    return raw[i].read (shown);
 }
 
 void BandModel::setGain (int band, float gainDb)

@@ -29,6 +29,24 @@ struct BandSettings
     bool operator!= (const BandSettings& o) const { return ! (*this == o); }
 };
 
+// The raw values of one band's gain, Q, type and slope parameters, looked up by
+// name once. Both the processor's per-block push into the audio engine and the
+// band model read a band through read(), so a value is taken the same way
+// wherever it goes.
+struct BandParameterValues
+{
+    std::atomic<float>*gain = nullptr, *q = nullptr, *type = nullptr, *slope = nullptr;
+
+    static BandParameterValues find (juce::AudioProcessorValueTreeState&, int band);
+
+    // Loads only, so the audio thread may call it. A host or a damaged session
+    // can hand a parameter NaN or an infinity: such a value is ignored and
+    // lastValid's kept, as for a missing parameter. The type is kept among the
+    // known types. Routing and bypass are not parameters and come from
+    // lastValid.
+    BandSettings read (const BandSettings& lastValid) const noexcept;
+};
+
 // The editor's way to change a band, message thread only. Each write goes to
 // the band's parameter through the edit history (so it joins the caller's
 // open edit and its host gesture), into the display engine at once (so the
@@ -63,7 +81,8 @@ public:
     static constexpr double kDisplayThreshold = 0.0005;
 
 private:
-    // Gain, Q, type and slope only: the per-tick mirror needs no routing.
+    // Gain, Q, type and slope only: the per-tick mirror needs no routing. A
+    // value that is not finite reads as the display engine's.
     BandSettings readParameters (int band) const;
     static bool isValidBand (int band) noexcept { return band >= 0 && band < kNumBands; }
     juce::RangedAudioParameter* parameter (const juce::String& id) const;
@@ -74,13 +93,8 @@ private:
 
     VelaProcessor& processor;
 
-    // The band parameters' values, looked up by name once: the editor's tick
-    // reads all of them every time.
-    struct RawBand
-    {
-        std::atomic<float>*gain = nullptr, *q = nullptr, *type = nullptr, *slope = nullptr;
-    };
-    std::array<RawBand, kNumBands> raw {};
+    // The editor's tick reads every band's parameters every time.
+    std::array<BandParameterValues, kNumBands> raw {};
 
     JUCE_DECLARE_NON_COPYABLE (BandModel)
 };

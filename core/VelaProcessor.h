@@ -96,13 +96,6 @@ public:
     BandModel& getBandModel() noexcept { return bandModel; }
 
 private:
-    struct BandParameters
-    {
-        std::atomic<float>* gain = nullptr;
-        std::atomic<float>* q = nullptr;
-        std::atomic<float>* type = nullptr;
-        std::atomic<float>* slope = nullptr;
-    };
 
     void pushParametersIntoEngine();
     void settleSmoothers();
@@ -135,7 +128,7 @@ private:
     std::atomic<float>* vintageConsoleParam = nullptr;
     std::atomic<float>* punchySustainParam = nullptr;
     std::atomic<float>* shelfDipParam = nullptr;
-    std::array<BandParameters, kNumBands> bandParams {};
+    std::array<BandParameterValues, kNumBands> bandParams {};
 
     juce::AudioBuffer<float> dryBuffer;
     std::array<DelayLine, 2> dryDelayLines;
@@ -176,6 +169,9 @@ private:
     void markBandBusy (int band) noexcept;
     void collectChangedBands() noexcept;
     bool updateBand (int band, int numSamples);
+    // The band as the audio engine runs it: what a parameter that is not
+    // finite reads as.
+    BandSettings runningBand (int band) const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelaProcessor)
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace
@@ -155,4 +156,52 @@ TEST (BandModel, TheDisplayEngineFollowsParametersPastOneThreshold)
     display.setBandGain (70, 4.0f + 0.002f);
     model.mirrorIntoDisplay (70);
     EXPECT_FLOAT_EQ (display.bandGainDb[70], 4.0f);
+}
+
+// The one read of a band's parameters that the audio engine's per-block push
+// and the band model share.
+TEST (BandParameterValues, ReadKeepsTheLastValidValueForWhatIsNotFiniteAndKeepsTheTypeKnown)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    BandSettings lastValid;
+    lastValid.gainDb = -3.0f;
+    lastValid.q = 2.0;
+    lastValid.type = HighShelf;
+    lastValid.slope = 0.5f;
+    lastValid.channel = 2;
+    lastValid.bypassed = true;
+
+    struct Case
+    {
+        const char* what;
+        float gain, q, type, slope;
+        BandSettings expected;
+    };
+    auto with = [&] (float gain, double q, int type, float slope)
+    {
+        auto s = lastValid;
+        s.gainDb = gain;
+        s.q = q;
+        s.type = type;
+        s.slope = slope;
+        return s;
+    };
+    const Case cases[] {
+        { "finite values", 6.0f, 0.75f, (float) Notch, 0.25f, with (6.0f, 0.75, Notch, 0.25f) },
+        { "NaN everywhere", nan, nan, nan, nan, lastValid },
+        { "infinities", inf, -inf, inf, -inf, lastValid },
+        { "a fractional type truncates", 1.0f, 1.0f, 2.9f, 0.0f, with (1.0f, 1.0, HighShelf, 0.0f) },
+        { "a type past the last", 1.0f, 1.0f, 42.0f, 0.0f, with (1.0f, 1.0, AllPass, 0.0f) },
+        { "a type before the first", 1.0f, 1.0f, -5.0f, 0.0f, with (1.0f, 1.0, Bell, 0.0f) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::atomic<float> gain { c.gain }, q { c.q }, type { c.type }, slope { c.slope };
+        const BandParameterValues values { &gain, &q, &type, &slope };
+        EXPECT_EQ (values.read (lastValid), c.expected);
+    }
+
+    EXPECT_EQ (BandParameterValues {}.read (lastValid), lastValid) << "missing parameters";
 }
