@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 #include <complex>
 
 namespace
@@ -83,7 +84,77 @@ double cutMagnitude (const VelaEngine::CutBank& cut, int type, double omega) noe
 
     return magnitude * cut.cutOutputGain;
 }
+
+//==============================================================================
+// The same responses squared, with the unit delays given: a squared magnitude
+// needs no square root, and the product of a band's sections one logarithm.
+double sectionSquared (double b0, double b1, double b2, double a1, double a2, Complex zInv, Complex zInv2) noexcept
+{
+    return std::norm (b0 + b1 * zInv + b2 * zInv2) / std::norm (1.0 + a1 * zInv + a2 * zInv2);
+}
+
+double hpeqSquaredMagnitude (const VelaEngine::HpeqInstance& hpeq, Complex zInv, Complex zInv2) noexcept
+{
+    double squared = 1.0;
+    if (hpeq.matched)
+    {
+        for (int i = 0; i < juce::jlimit (0, VelaEngine::kMaxMatchedBiquads, hpeq.numBiquads); ++i)
+        {
+            const auto& bq = hpeq.biquads[i];
+            squared *= sectionSquared (bq.b0, bq.b1, bq.b2, bq.a1, bq.a2, zInv, zInv2);
+        }
+        return squared;
+    }
+
+    const double c0 = hpeq.first.delay[0].c0;
+    const Complex W = zInv * (c0 - zInv) / (1.0 - c0 * zInv);
+    const Complex W2 = W * W;
+
+    if (hpeq.odd)
+        squared *= std::norm (hpeq.first.b0 + hpeq.first.b1 * W) / std::norm (1.0 + hpeq.first.a1 * W);
+
+    for (int i = 0; i < juce::jlimit (0, VelaEngine::kMaxHpeqSections, hpeq.numSections); ++i)
+    {
+        const auto& s = hpeq.sections[i];
+        squared *= sectionSquared (s.b0, s.b1, s.b2, s.a1, s.a2, W, W2);
+    }
+    return squared;
+}
+
+double cutSquaredMagnitude (const VelaEngine::CutBank& cut, int type, Complex zInv) noexcept
+{
+    const int count = juce::jlimit (0, VelaEngine::kMaxCutSections, cut.numCutSections);
+    const bool blended = cut.blendAmount > 0.001 && cut.blendIndex < count;
+    const int plain = count - (blended ? 1 : 0);
+
+    const auto sectionAt = [&] (int i)
+    {
+        const bool highPass = type == BandPass ? i < count / 2 : cut.isHighPass;
+        const auto& c = cut.sections[i].channel[0];
+        return svfSection (c.g, c.k, highPass, zInv);
+    };
+
+    double squared = 1.0;
+    for (int i = 0; i < plain; ++i)
+        squared *= std::norm (sectionAt (i));
+    if (blended)
+        squared *= std::norm ((1.0 - cut.blendAmount) + cut.blendAmount * sectionAt (cut.blendIndex));
+    return squared * cut.cutOutputGain * cut.cutOutputGain;
+}
 } // namespace
+
+//==============================================================================
+VelaEngine::ResponseGrid::ResponseGrid (const std::vector<double>& points, double rate)
+    : sampleRate (rate), frequencies (points), zInv (points.size()), zInv2 (points.size())
+{
+    for (size_t p = 0; p < points.size(); ++p)
+    {
+        // As getMagnitudeAtFrequency computes it, so both see the same delays.
+        const double omega = juce::MathConstants<double>::twoPi * points[p] / sampleRate;
+        zInv[p] = std::polar (1.0, -omega);
+        zInv2[p] = zInv[p] * zInv[p];
+    }
+}
 
 //==============================================================================
 double VelaEngine::BandResponseSnapshot::designFrequency() const noexcept
@@ -105,12 +176,8 @@ double VelaEngine::BandResponseSnapshot::getMagnitudeAtFrequency (double hz) con
         // High bells are drawn as their analogue target, which the matched
         // design on the audio side converges to; the high-order bell they run
         // until then would draw the cramping the matched design removes.
-        const double centre = designFrequency();
-        if (type == Bell && eqMode != Modern && std::abs (gainDb) > 0.1f && centre >= 0.07 * sampleRate)
-        {
-            const int order = juce::jlimit (1, 10, (int) std::round (9.0 * (double) slope + 1.0));
-            return MatchedBellDesigner::analogMagnitude (hz, sampleRate, centre, q, gainDb, order);
-        }
+        if (drawsAnalogBell())
+            return analogTarget().magnitude (hz);
         return hpeqMagnitude (hpeq, omega);
     }
 
@@ -121,6 +188,64 @@ double VelaEngine::BandResponseSnapshot::getMagnitudeAtFrequency (double hz) con
     for (int k = 0; k < juce::jlimit (0, kMaxStages, stageCoefficientCount); ++k)
         magnitude *= stageCoefficients[(size_t) k].getMagnitudeForFrequency (hz, sampleRate);
     return magnitude;
+}
+
+bool VelaEngine::BandResponseSnapshot::drawsAnalogBell() const noexcept
+{
+    return type == Bell && hpeqActive && eqMode != Modern && std::abs (gainDb) > 0.1f
+           && designFrequency() >= 0.07 * sampleRate;
+}
+
+MatchedBellDesigner::AnalogTarget VelaEngine::BandResponseSnapshot::analogTarget() const
+{
+    const int order = juce::jlimit (1, 10, (int) std::round (9.0 * (double) slope + 1.0));
+    return { sampleRate, designFrequency(), q, gainDb, order };
+}
+
+double VelaEngine::BandResponseSnapshot::squaredMagnitudeAt (const ResponseGrid& grid, int point) const noexcept
+{
+    const auto zInv = grid.zInv[(size_t) point];
+    const auto zInv2 = grid.zInv2[(size_t) point];
+
+    if ((type == Bell || type == Notch) && hpeqActive)
+        return hpeqSquaredMagnitude (hpeq, zInv, zInv2);
+
+    if ((type == HighCut || type == LowCut || type == BandPass) && cut.numCutSections > 0)
+        return cutSquaredMagnitude (cut, type, zInv);
+
+    double squared = 1.0;
+    for (int k = 0; k < juce::jlimit (0, kMaxStages, stageCoefficientCount); ++k)
+    {
+        const auto& c = stageCoefficients[(size_t) k];
+        squared *= sectionSquared (c.b0, c.b1, c.b2, c.a1, c.a2, zInv, zInv2);
+    }
+    return squared;
+}
+
+double VelaEngine::BandResponseSnapshot::getMagnitudeDbAt (const ResponseGrid& grid, int point) const noexcept
+{
+    if (flat)
+        return 0.0;
+    // The squared form only for delays made at the band's own rate, and only
+    // where it neither overflows nor underflows; elsewhere the point is
+    // evaluated on its own, as are analogue targets.
+    const double squared = grid.sampleRate == sampleRate && ! drawsAnalogBell() ? squaredMagnitudeAt (grid, point) : 0.0;
+    if (squared >= DBL_MIN && squared <= DBL_MAX)
+        return 10.0 * std::log10 (squared);
+    return 20.0 * std::log10 (std::max (getMagnitudeAtFrequency (grid.frequencies[(size_t) point]), DBL_MIN));
+}
+
+void VelaEngine::BandResponseSnapshot::getMagnitudesDb (const ResponseGrid& grid, float* out) const noexcept
+{
+    if (! flat && drawsAnalogBell())
+    {
+        const auto target = analogTarget();
+        for (int p = 0; p < grid.size(); ++p)
+            out[p] = (float) (20.0 * std::log10 (std::max (target.magnitude (grid.frequencies[(size_t) p]), DBL_MIN)));
+        return;
+    }
+    for (int p = 0; p < grid.size(); ++p)
+        out[p] = (float) getMagnitudeDbAt (grid, p);
 }
 
 //==============================================================================

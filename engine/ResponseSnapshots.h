@@ -13,6 +13,27 @@
 
 #include <array>
 #include <atomic>
+#include <complex>
+#include <vector>
+
+// The unit delay z^-1 (and z^-2) at each point of a frequency grid for one
+// sample rate. The trigonometry is done once here and shared by every band
+// evaluated on the grid.
+class VelaEngine::ResponseGrid
+{
+public:
+    ResponseGrid (const std::vector<double>& frequencies, double sampleRate);
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    int size() const noexcept { return (int) frequencies.size(); }
+
+private:
+    friend struct BandResponseSnapshot;
+
+    double sampleRate;
+    std::vector<double> frequencies;
+    std::vector<std::complex<double>> zInv, zInv2;
+};
 
 struct VelaEngine::BandResponseSnapshot
 {
@@ -36,9 +57,24 @@ struct VelaEngine::BandResponseSnapshot
     // Allocates nothing; safe on any thread while the record is held.
     double getMagnitudeAtFrequency (double hz) const noexcept;
 
+    // The band in dB at a point of the grid: 20·log10 (max (magnitude,
+    // DBL_MIN)) of getMagnitudeAtFrequency's value, found as each section's
+    // squared magnitude with the grid's delays and one logarithm.
+    double getMagnitudeDbAt (const ResponseGrid& grid, int point) const noexcept;
+    // The same at every point of the grid, rounded to float, into
+    // out[0 .. grid.size()). Allocates nothing.
+    void getMagnitudesDb (const ResponseGrid& grid, float* out) const noexcept;
+
     // The frequency the engine designed at (the table frequency kept inside
     // 20 Hz .. 0.499·fs, as effectiveBandFrequency does).
     double designFrequency() const noexcept;
+
+private:
+    // Whether the analogue target of a matched bell is drawn.
+    bool drawsAnalogBell() const noexcept;
+    MatchedBellDesigner::AnalogTarget analogTarget() const;
+    // The band's squared magnitude at the grid point.
+    double squaredMagnitudeAt (const ResponseGrid& grid, int point) const noexcept;
 };
 
 struct VelaEngine::SnapshotStore

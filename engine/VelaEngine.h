@@ -97,6 +97,7 @@ public:
     struct BandResponseSnapshot;
     struct SnapshotStore;
     class ScopedSnapshot;
+    class ResponseGrid;
     const BandResponseSnapshot* acquireBandResponseSnapshot (int band) const noexcept;
     static void releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept;
 

@@ -363,3 +363,63 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
                    + display.snapshotStore->bands[(size_t) band].slots[2].readers.load(),
                0);
 }
+
+//==============================================================================
+// The graph evaluates every band over a whole grid at once, as squared
+// magnitudes with the grid's delays; it must draw what the band-by-point
+// evaluation gives, to far below anything a pixel shows, wherever the sections
+// nearly cancel (narrow bells, deep notches, steep cuts far down).
+TEST (BandResponseSnapshot, GridEvaluationEqualsThePointByPointMagnitude)
+{
+    const DesignCase cases[] {
+        { Bell, 2, 12.0f, 20.0f, 1.0f },         // 23 Hz, order 10, very narrow
+        { Bell, 20, -12.0f, 20.0f, 0.0f },       // first order, narrow cut
+        { Bell, 57, -11.0f, 1.2f, 0.55f },
+        { Bell, 100, 9.0f, 3.0f, 0.3f },         // a high bell: its analogue target is drawn
+        { Bell, 100, 9.0f, 3.0f, 0.3f, Modern }, // the plain high bell
+        { Bell, 70, 6.0f, 0.5f, 0.0f, Console },
+        { LowShelf, 5, 12.0f, 20.0f, 1.0f },     // resonant low shelf, eight stages
+        { HighShelf, 90, -10.0f, 0.7f, 1.0f, Modern, 1.0f },
+        { HighCut, 10, 0.0f, 0.7071f, 1.0f },    // steep and low: hundreds of dB down at the top
+        { HighCut, 75, 0.0f, 5.0f, 0.2f },       // blended resonant section
+        { LowCut, 110, 3.0f, 0.7071f, 1.0f },    // steep and high
+        { LowCut, 50, 4.0f, 2.0f, 0.5f },
+        { BandPass, 8, 0.0f, 20.0f, 1.0f },      // narrow, low
+        { BandPass, 55, -6.0f, 0.5f, 0.7f },
+        { Notch, 3, 0.0f, 20.0f, 0.0f },         // deep and narrow
+        { Notch, 65, 5.0f, 0.3f, 0.8f },
+        { AllPass, 60, 0.0f, 2.0f, 0.0f },
+        { Bell, 120, 6.0f, 2.0f, 0.0f },         // above Nyquist at 44.1 kHz: flat
+    };
+
+    const auto frequencies = logGrid (20.0, 22000.0, 2000);
+    for (const double sampleRate : { 44100.0, 96000.0, 192000.0 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << VelaEngine::getFilterTypeName (c.type) << ", band " << c.band << ", "
+                                             << c.gainDb << " dB, Q " << c.q << ", mode " << c.eqMode << " at " << sampleRate);
+            VelaEngine display (false, true);
+            display.prepare (stereo (sampleRate));
+            apply (display, c);
+            const ScopedSnapshot snapshot (display, c.band);
+            ASSERT_TRUE (snapshot);
+
+            // A grid made for another rate (the display engine was prepared
+            // again since) still gives the band's own response.
+            for (const double gridRate : { sampleRate, 48000.0 })
+            {
+                const VelaEngine::ResponseGrid grid (frequencies, gridRate);
+                std::vector<float> curve (frequencies.size());
+                snapshot->getMagnitudesDb (grid, curve.data());
+
+                double worst = 0.0;
+                for (size_t p = 0; p < frequencies.size(); ++p)
+                {
+                    const double expected = toDb (snapshot->getMagnitudeAtFrequency (frequencies[p]));
+                    worst = std::max (worst, std::abs (snapshot->getMagnitudeDbAt (grid, (int) p) - expected));
+                    ASSERT_NEAR (curve[p], expected, 1.0e-6 * std::max (1.0, std::abs (expected))) << "at " << frequencies[p] << " Hz";
+                }
+                EXPECT_LE (worst, 1.0e-9) << "grid at " << gridRate;
+            }
+        }
+}
