@@ -136,7 +136,7 @@ static void BM_Kernel (benchmark::State& state)
         return;
 
     // One full group of +3 dB order-1 sections or order-10 sections at 1 kHz.
-    VelaEngine engine (false, false);
+    VelaEngine engine (false);
     engine.prepare ({ kSampleRate, 512, 2 });
     engine.setBandSlope (60, firstOrder ? 0.0f : 1.0f);
     engine.setBandGain (60, 3.0f);

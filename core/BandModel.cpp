@@ -70,7 +70,7 @@ BandSettings BandModel::readParameters (int band) const
 {
     if (! isValidBand (band))
         return {};
-    const auto& display = processor.getDisplayEngine();
+    const auto& display = processor.getDisplayDesigner();
     const auto i = (size_t) band;
     BandSettings shown;
     shown.gainDb = display.bandGainDb[i];
@@ -83,13 +83,13 @@ BandSettings BandModel::readParameters (int band) const
 void BandModel::setGain (int band, float gainDb)
 {
     if (isValidBand (band))
-        processor.getDisplayEngine().setBandGain (band, (float) writeParameter (VelaProcessor::getBandParamID (band), gainDb));
+        processor.getDisplayDesigner().setBandGain (band, (float) writeParameter (VelaProcessor::getBandParamID (band), gainDb));
 }
 
 void BandModel::setQ (int band, double q)
 {
     if (isValidBand (band))
-        processor.getDisplayEngine().setBandQ (band, writeParameter (VelaProcessor::getBandQParamID (band), q));
+        processor.getDisplayDesigner().setBandQ (band, writeParameter (VelaProcessor::getBandQParamID (band), q));
 }
 
 void BandModel::setType (int band, int type)
@@ -97,7 +97,7 @@ void BandModel::setType (int band, int type)
     if (! isValidBand (band))
         return;
     const int written = (int) writeParameter (VelaProcessor::getBandTypeParamID (band), juce::jlimit ((int) Bell, (int) AllPass, type));
-    auto& display = processor.getDisplayEngine();
+    auto& display = processor.getDisplayDesigner();
     if (display.bandType[(size_t) band] != written)
         display.setBandFilterType (band, written);
 }
@@ -105,7 +105,7 @@ void BandModel::setType (int band, int type)
 void BandModel::setSlope (int band, float slope)
 {
     if (isValidBand (band))
-        processor.getDisplayEngine().setBandSlope (band, (float) writeParameter (VelaProcessor::getBandSlopeParamID (band), slope));
+        processor.getDisplayDesigner().setBandSlope (band, (float) writeParameter (VelaProcessor::getBandSlopeParamID (band), slope));
 }
 
 void BandModel::setRouting (int band, int channel, bool bypassed)
@@ -147,7 +147,7 @@ bool BandModel::mirrorIntoDisplay (int band)
     if (! isValidBand (band))
         return false;
     const auto s = readParameters (band);
-    auto& display = processor.getDisplayEngine();
+    auto& display = processor.getDisplayDesigner();
     const auto i = (size_t) band;
     bool changed = false;
 

@@ -4,6 +4,7 @@
 #include "core/BandModel.h"
 #include "core/EditHistory.h"
 #include "engine/DelayLine.h"
+#include "engine/DisplayDesigner.h"
 #include "engine/VelaEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,7 +59,7 @@ public:
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
 
     VelaEngine& getAudioEngine() noexcept { return audioEngine; }
-    VelaEngine& getDisplayEngine() noexcept { return displayEngine; }
+    DisplayDesigner& getDisplayDesigner() noexcept { return displayDesigner; }
     const VelaEngine& getAudioEngine() const noexcept { return audioEngine; }
 
     // Offline rendering: applies the global settings as the next block would,
@@ -83,7 +84,8 @@ public:
 
     //==============================================================================
     // Per-band routing and bypass (BandRouting.cpp), kept in the state texts
-    // "bandChannel" and "bandBypass" and mirrored into both engines.
+    // "bandChannel" and "bandBypass" and mirrored into the audio engine and
+    // the display designer.
     void applyBandRoutingFromState();
     int getBandChannel (int band) const;
     bool isBandBypassed (int band) const;
@@ -96,6 +98,7 @@ public:
     BandModel& getBandModel() noexcept { return bandModel; }
 
 private:
+    void applyBandRouting (int band, int channel, bool bypassed);
 
     void pushParametersIntoEngine();
     void settleSmoothers();
@@ -118,8 +121,8 @@ private:
     EditHistory editHistory { *this };
     BandModel bandModel { *this };
 
-    VelaEngine audioEngine { true, false };
-    VelaEngine displayEngine { false, true };
+    VelaEngine audioEngine;
+    DisplayDesigner displayDesigner;
 
     std::atomic<float>* selectedBandParam = nullptr;
     std::atomic<float>* activeParam = nullptr;

@@ -1,7 +1,8 @@
-// Band response records published by the display engine for the graph, and
+// Band response records published by the display designer for the graph, and
 // their evaluation.
 
 #include "engine/ResponseSnapshots.h"
+#include "engine/BandDesigns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ Complex svfSection (double g, double k, bool highPass, Complex zInv) noexcept
     return numerator / (1.0 + a1 * zInv + a2 * zInv2);
 }
 
-double hpeqMagnitude (const VelaEngine::HpeqInstance& hpeq, double omega) noexcept
+double hpeqMagnitude (const HpeqInstance& hpeq, double omega) noexcept
 {
     const Complex zInv = std::polar (1.0, -omega);
     double magnitude = 1.0;
@@ -33,7 +34,7 @@ double hpeqMagnitude (const VelaEngine::HpeqInstance& hpeq, double omega) noexce
     if (hpeq.matched)
     {
         const Complex zInv2 = zInv * zInv;
-        for (int i = 0; i < juce::jlimit (0, VelaEngine::kMaxMatchedBiquads, hpeq.numBiquads); ++i)
+        for (int i = 0; i < juce::jlimit (0, HpeqInstance::kMaxMatchedBiquads, hpeq.numBiquads); ++i)
         {
             const auto& bq = hpeq.biquads[i];
             magnitude *= std::abs ((bq.b0 + bq.b1 * zInv + bq.b2 * zInv2) / (1.0 + bq.a1 * zInv + bq.a2 * zInv2));
@@ -50,7 +51,7 @@ double hpeqMagnitude (const VelaEngine::HpeqInstance& hpeq, double omega) noexce
     if (hpeq.odd)
         magnitude *= std::abs ((hpeq.first.b0 + hpeq.first.b1 * W) / (1.0 + hpeq.first.a1 * W));
 
-    for (int i = 0; i < juce::jlimit (0, VelaEngine::kMaxHpeqSections, hpeq.numSections); ++i)
+    for (int i = 0; i < juce::jlimit (0, HpeqInstance::kMaxHpeqSections, hpeq.numSections); ++i)
     {
         const auto& s = hpeq.sections[i];
         magnitude *= std::abs ((s.b0 + s.b1 * W + s.b2 * W2) / (1.0 + s.a1 * W + s.a2 * W2));
@@ -58,10 +59,10 @@ double hpeqMagnitude (const VelaEngine::HpeqInstance& hpeq, double omega) noexce
     return magnitude;
 }
 
-double cutMagnitude (const VelaEngine::CutBank& cut, int type, double omega) noexcept
+double cutMagnitude (const CutBank& cut, int type, double omega) noexcept
 {
     const Complex zInv = std::polar (1.0, -omega);
-    const int count = juce::jlimit (0, VelaEngine::kMaxCutSections, cut.numCutSections);
+    const int count = juce::jlimit (0, CutBank::kMaxCutSections, cut.numCutSections);
     const bool blended = cut.blendAmount > 0.001 && cut.blendIndex < count;
     const int plain = count - (blended ? 1 : 0);
 
@@ -93,12 +94,12 @@ double sectionSquared (double b0, double b1, double b2, double a1, double a2, Co
     return std::norm (b0 + b1 * zInv + b2 * zInv2) / std::norm (1.0 + a1 * zInv + a2 * zInv2);
 }
 
-double hpeqSquaredMagnitude (const VelaEngine::HpeqInstance& hpeq, Complex zInv, Complex zInv2) noexcept
+double hpeqSquaredMagnitude (const HpeqInstance& hpeq, Complex zInv, Complex zInv2) noexcept
 {
     double squared = 1.0;
     if (hpeq.matched)
     {
-        for (int i = 0; i < juce::jlimit (0, VelaEngine::kMaxMatchedBiquads, hpeq.numBiquads); ++i)
+        for (int i = 0; i < juce::jlimit (0, HpeqInstance::kMaxMatchedBiquads, hpeq.numBiquads); ++i)
         {
             const auto& bq = hpeq.biquads[i];
             squared *= sectionSquared (bq.b0, bq.b1, bq.b2, bq.a1, bq.a2, zInv, zInv2);
@@ -113,7 +114,7 @@ double hpeqSquaredMagnitude (const VelaEngine::HpeqInstance& hpeq, Complex zInv,
     if (hpeq.odd)
         squared *= std::norm (hpeq.first.b0 + hpeq.first.b1 * W) / std::norm (1.0 + hpeq.first.a1 * W);
 
-    for (int i = 0; i < juce::jlimit (0, VelaEngine::kMaxHpeqSections, hpeq.numSections); ++i)
+    for (int i = 0; i < juce::jlimit (0, HpeqInstance::kMaxHpeqSections, hpeq.numSections); ++i)
     {
         const auto& s = hpeq.sections[i];
         squared *= sectionSquared (s.b0, s.b1, s.b2, s.a1, s.a2, W, W2);
@@ -121,9 +122,9 @@ double hpeqSquaredMagnitude (const VelaEngine::HpeqInstance& hpeq, Complex zInv,
     return squared;
 }
 
-double cutSquaredMagnitude (const VelaEngine::CutBank& cut, int type, Complex zInv) noexcept
+double cutSquaredMagnitude (const CutBank& cut, int type, Complex zInv) noexcept
 {
-    const int count = juce::jlimit (0, VelaEngine::kMaxCutSections, cut.numCutSections);
+    const int count = juce::jlimit (0, CutBank::kMaxCutSections, cut.numCutSections);
     const bool blended = cut.blendAmount > 0.001 && cut.blendIndex < count;
     const int plain = count - (blended ? 1 : 0);
 
@@ -144,7 +145,7 @@ double cutSquaredMagnitude (const VelaEngine::CutBank& cut, int type, Complex zI
 } // namespace
 
 //==============================================================================
-VelaEngine::ResponseGrid::ResponseGrid (const std::vector<double>& points, double rate)
+DisplayDesigner::ResponseGrid::ResponseGrid (const std::vector<double>& points, double rate)
     : sampleRate (rate), frequencies (points), zInv (points.size()), zInv2 (points.size())
 {
     for (size_t p = 0; p < points.size(); ++p)
@@ -157,14 +158,14 @@ VelaEngine::ResponseGrid::ResponseGrid (const std::vector<double>& points, doubl
 }
 
 //==============================================================================
-double VelaEngine::BandResponseSnapshot::designFrequency() const noexcept
+double DisplayDesigner::BandResponseSnapshot::designFrequency() const noexcept
 {
     if (frequency < 20.0)
         return 20.0;
     return std::min (frequency, 0.499 * sampleRate);
 }
 
-double VelaEngine::BandResponseSnapshot::getMagnitudeAtFrequency (double hz) const noexcept
+double DisplayDesigner::BandResponseSnapshot::getMagnitudeAtFrequency (double hz) const noexcept
 {
     if (flat)
         return 1.0;
@@ -190,19 +191,18 @@ double VelaEngine::BandResponseSnapshot::getMagnitudeAtFrequency (double hz) con
     return magnitude;
 }
 
-bool VelaEngine::BandResponseSnapshot::drawsAnalogBell() const noexcept
+bool DisplayDesigner::BandResponseSnapshot::drawsAnalogBell() const noexcept
 {
     return type == Bell && hpeqActive && eqMode != Modern && std::abs (gainDb) > 0.1f
            && designFrequency() >= 0.07 * sampleRate;
 }
 
-MatchedBellDesigner::AnalogTarget VelaEngine::BandResponseSnapshot::analogTarget() const
+MatchedBellDesigner::AnalogTarget DisplayDesigner::BandResponseSnapshot::analogTarget() const
 {
-    const int order = juce::jlimit (1, 10, (int) std::round (9.0 * (double) slope + 1.0));
-    return { sampleRate, designFrequency(), q, gainDb, order };
+    return { sampleRate, designFrequency(), q, gainDb, bellOrderForSlope (slope) };
 }
 
-double VelaEngine::BandResponseSnapshot::squaredMagnitudeAt (const ResponseGrid& grid, int point) const noexcept
+double DisplayDesigner::BandResponseSnapshot::squaredMagnitudeAt (const ResponseGrid& grid, int point) const noexcept
 {
     const auto zInv = grid.zInv[(size_t) point];
     const auto zInv2 = grid.zInv2[(size_t) point];
@@ -222,7 +222,7 @@ double VelaEngine::BandResponseSnapshot::squaredMagnitudeAt (const ResponseGrid&
     return squared;
 }
 
-double VelaEngine::BandResponseSnapshot::getMagnitudeDbAt (const ResponseGrid& grid, int point) const noexcept
+double DisplayDesigner::BandResponseSnapshot::getMagnitudeDbAt (const ResponseGrid& grid, int point) const noexcept
 {
     if (flat)
         return 0.0;
@@ -235,7 +235,7 @@ double VelaEngine::BandResponseSnapshot::getMagnitudeDbAt (const ResponseGrid& g
     return 20.0 * std::log10 (std::max (getMagnitudeAtFrequency (grid.frequencies[(size_t) point]), DBL_MIN));
 }
 
-void VelaEngine::BandResponseSnapshot::getMagnitudesDb (const ResponseGrid& grid, float* out) const noexcept
+void DisplayDesigner::BandResponseSnapshot::getMagnitudesDb (const ResponseGrid& grid, float* out) const noexcept
 {
     if (! flat && drawsAnalogBell())
     {
@@ -249,11 +249,8 @@ void VelaEngine::BandResponseSnapshot::getMagnitudesDb (const ResponseGrid& grid
 }
 
 //==============================================================================
-void VelaEngine::publishBandResponseSnapshot (int band)
+void DisplayDesigner::publish (int band)
 {
-    if (snapshotStore == nullptr || band < 0 || band >= kNumBands)
-        return;
-
     auto& slots = snapshotStore->bands[(size_t) band];
 
     // The reader counts and the newest index are read and written sequentially
@@ -272,17 +269,17 @@ void VelaEngine::publishBandResponseSnapshot (int band)
     const auto b = (size_t) band;
     const int type = bandType[b];
     const float gain = bandGainDb[b];
-    const auto& running = hpeq[b];
+    const auto& bell = hpeq[b];
 
     s.sampleRate = sampleRate;
-    s.frequency = getBandTable()[b].frequency;
-    s.q = applyModeQ (bandQ[b], gain);
+    s.frequency = VelaEngine::getBandTable()[b].frequency;
+    s.q = modeQ (bandQ[b], gain);
     s.gainDb = gain;
     s.slope = bandSlope[b];
     s.type = type;
     s.eqMode = eqMode;
-    s.hpeqActive = running.active;
-    s.hpeq = running.design;
+    s.hpeqActive = bell.active;
+    s.hpeq = bell.design;
     s.cut = cutBanks[b];
     s.stageCoefficients = stageCoefficients[b];
     s.stageCoefficientCount = stageCoefficientCount[b];
@@ -292,7 +289,7 @@ void VelaEngine::publishBandResponseSnapshot (int band)
         case Bell:
         case LowShelf:
         case HighShelf: s.flat = std::abs (gain) < 0.01f; break;
-        case Notch: s.flat = ! running.active; break;
+        case Notch: s.flat = ! bell.active; break;
         // An all-pass changes phase only. Its bank may still count the sections
         // of an earlier cut type, which must not make it look shaped.
         case AllPass: s.flat = true; break;
@@ -304,9 +301,9 @@ void VelaEngine::publishBandResponseSnapshot (int band)
     slots.latest.store (free);
 }
 
-const VelaEngine::BandResponseSnapshot* VelaEngine::acquireBandResponseSnapshot (int band) const noexcept
+const DisplayDesigner::BandResponseSnapshot* DisplayDesigner::acquireBandResponseSnapshot (int band) const noexcept
 {
-    if (snapshotStore == nullptr || band < 0 || band >= kNumBands)
+    if (band < 0 || band >= kNumBands)
         return nullptr;
 
     auto& slots = snapshotStore->bands[(size_t) band];
@@ -321,7 +318,7 @@ const VelaEngine::BandResponseSnapshot* VelaEngine::acquireBandResponseSnapshot 
     }
 }
 
-void VelaEngine::releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept
+void DisplayDesigner::releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept
 {
     if (snapshot != nullptr)
         snapshot->readers.fetch_sub (1);

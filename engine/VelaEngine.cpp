@@ -1,7 +1,6 @@
 #include "engine/VelaEngine.h"
 #include "engine/BandDesigns.h"
 #include "engine/matched/MatchedDesignThread.h"
-#include "engine/ResponseSnapshots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,8 +65,8 @@ int VelaEngine::getShelfStagesForSlope (int index)
 }
 
 //==============================================================================
-VelaEngine::VelaEngine (bool runMatched, bool publish)
-    : runMatchedDesign (runMatched), publishSnapshots (publish)
+VelaEngine::VelaEngine (bool runMatched)
+    : runMatchedDesign (runMatched)
 {
     bandGainDb.fill (0.0f);
     bandQ.fill (4.318);
@@ -79,9 +78,6 @@ VelaEngine::VelaEngine (bool runMatched, bool publish)
         channel.store (0);
     stageCount.fill (0);
     stageCoefficientCount.fill (0);
-
-    if (publishSnapshots)
-        snapshotStore = std::make_unique<SnapshotStore>();
 
     if (runMatchedDesign)
     {
@@ -99,15 +95,12 @@ VelaEngine::~VelaEngine()
 
 double VelaEngine::effectiveBandFrequency (int band) const
 {
-    const double tableFrequency = getBandTable()[(size_t) band].frequency;
-    if (tableFrequency < 20.0)
-        return 20.0;
-    return std::min (tableFrequency, 0.499 * sampleRate);
+    return bandDesignFrequency (band, sampleRate);
 }
 
 bool VelaEngine::isBandAvailable (int band) const noexcept
 {
-    return isValidBand (band) && getBandTable()[(size_t) band].frequency < 0.5 * sampleRate;
+    return isBandBelowNyquist (band, sampleRate);
 }
 
 //==============================================================================
@@ -166,13 +159,9 @@ void VelaEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     colourStage.prepare (spec, eqMode, consoleVoice, isolateEnabled);
     prepared = true;
     for (int band = 0; band < kNumBands; ++band)
-        updateFilterCoefficients (band, true);
+        updateFilterCoefficients (band);
     finishFades();
     statesInMidSide = numAppliedRoutedBands > 0;
-
-    // Last, so a reader that sees the new generation also finds every band
-    // published at the new rate.
-    prepareGeneration.fetch_add (1);
 }
 
 void VelaEngine::reset()
@@ -216,7 +205,7 @@ void VelaEngine::setBandGain (int band, float gainDb)
         return;
     bandGainDb[(size_t) band] = juce::jlimit (-12.0f, 12.0f, gainDb);
     if (prepared)
-        updateFilterCoefficients (band, true);
+        updateFilterCoefficients (band);
 }
 
 void VelaEngine::setBandQ (int band, double q)
@@ -225,15 +214,14 @@ void VelaEngine::setBandQ (int band, double q)
         return;
     bandQ[(size_t) band] = juce::jlimit (0.1, 30.0, q);
     if (prepared)
-        updateFilterCoefficients (band, true);
+        updateFilterCoefficients (band);
 }
 
 int VelaEngine::stagesNeededFor (int band) const
 {
     if (bandType[(size_t) band] == Bell)
         return 0;
-    const int index = juce::jlimit (0, 9, (int) std::round (9.0f * bandSlope[(size_t) band]));
-    return getShelfStagesForSlope (index);
+    return shelfStagesForSlope (bandSlope[(size_t) band]);
 }
 
 void VelaEngine::growStageCount (int band, int needed)
@@ -267,7 +255,7 @@ void VelaEngine::setBandSlope (int band, float slope)
 
     if (bandType[(size_t) band] != Bell)
         growStageCount (band, stagesNeededFor (band));
-    updateFilterCoefficients (band, true);
+    updateFilterCoefficients (band);
 }
 
 void VelaEngine::applyGlobalSettings (int mode, int voice, float sustain, float dip)
@@ -294,7 +282,7 @@ void VelaEngine::applyGlobalSettings (int mode, int voice, float sustain, float 
 
     if (changed && prepared)
         for (int band = 0; band < kNumBands; ++band)
-            updateFilterCoefficients (band, true);
+            updateFilterCoefficients (band);
 }
 
 void VelaEngine::setBandBypass (int band, bool bypassed)

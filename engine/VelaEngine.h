@@ -20,10 +20,9 @@
 #include <string>
 #include <vector>
 
-// The 121-band filter engine. One instance filters audio (the audio engine), a
-// second one only designs filters so the editor can draw their responses (the
-// display engine). Per-band data lives in fixed arrays inside the object, so
-// nothing in process() allocates.
+// The 121-band filter engine that filters the audio. Per-band data lives in
+// fixed arrays inside the object, so nothing in process() allocates. What the
+// editor draws is designed apart from it, by the DisplayDesigner.
 class VelaEngine
 {
 public:
@@ -56,7 +55,9 @@ public:
     static juce::String getFilterTypeName (int type);
     static int getShelfStagesForSlope (int index);
 
-    VelaEngine (bool runMatchedDesign, bool publishSnapshots);
+    // Without the matched-design worker, high bells keep their plain design and
+    // everything the engine does is decided by the calling thread.
+    explicit VelaEngine (bool runMatchedDesign = true);
     ~VelaEngine();
 
     VelaEngine (const VelaEngine&) = delete;
@@ -84,22 +85,12 @@ public:
     bool isHeldForSwitch (int band) const noexcept;
     void setIsolate (bool on, int band);
 
-    void updateFilterCoefficients (int band, bool publish);
+    void updateFilterCoefficients (int band);
     void rebuildActiveBandList();
 
     // Takes the global parameters: a new mode or voice re-voices the colour
     // stage, and anything that changes band designs redesigns every band.
     void applyGlobalSettings (int mode, int voice, float sustain, float dip);
-    void publishBandResponseSnapshot (int band);
-
-    // Reader side of the band response snapshots (engine/ResponseSnapshots.h);
-    // prefer ScopedSnapshot, which releases on scope exit.
-    struct BandResponseSnapshot;
-    struct SnapshotStore;
-    class ScopedSnapshot;
-    class ResponseGrid;
-    const BandResponseSnapshot* acquireBandResponseSnapshot (int band) const noexcept;
-    static void releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept;
 
     //==============================================================================
     // The engine-wide settings a band design depends on besides the band's own.
@@ -244,10 +235,6 @@ public:
     void replaceMatchedDesignThread (std::unique_ptr<MatchedDesignThread> worker);
 
     const bool runMatchedDesign;
-    const bool publishSnapshots;
-
-    std::unique_ptr<SnapshotStore> snapshotStore; // only with publishSnapshots
-    std::atomic<int> prepareGeneration { 1 };     // bumped at the end of every prepare
 
     std::unique_ptr<MatchedDesignThread> matchedDesignThread; // only with runMatchedDesign
 

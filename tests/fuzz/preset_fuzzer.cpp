@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         const int audio = processor.getAudioEngine().bandChannel[(size_t) b].load();
         check (audio >= 0 && audio <= 2, "routing outside 0..2");
-        check (audio == processor.getDisplayEngine().bandChannel[(size_t) b].load(), "engines disagree on routing");
+        check (audio == processor.getDisplayDesigner().bandChannel[(size_t) b].load(), "engines disagree on routing");
         check (processor.getBandChannel (b) == audio, "bandChannel property disagrees with the engines");
         routed += audio != 0 ? 1 : 0;
     }

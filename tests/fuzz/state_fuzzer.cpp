@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     const auto& audio = processor.getAudioEngine();
-    auto& display = processor.getDisplayEngine();
-    int routed = 0, displayRouted = 0;
+    const auto& display = processor.getDisplayDesigner();
+    int routed = 0;
     for (int b = 0; b < kNumBands; ++b)
     {
         const int channel = audio.bandChannel[(size_t) b].load();
@@ -72,10 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         check (channel == display.bandChannel[(size_t) b].load(), "engines disagree on routing");
         check (audio.bandBypass[(size_t) b] == display.bandBypass[(size_t) b], "engines disagree on bypass");
         routed += channel != 0 ? 1 : 0;
-        displayRouted += display.bandChannel[(size_t) b].load() != 0 ? 1 : 0;
     }
     check (routed == audio.numRoutedBands.load(), "audio numRoutedBands out of step");
-    check (displayRouted == display.numRoutedBands.load(), "display numRoutedBands out of step");
 
     processor.setStateInformation (after.getData(), (int) after.getSize());
     check (saved (processor) == after, "a saved state does not restore to itself");

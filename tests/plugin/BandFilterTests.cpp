@@ -60,7 +60,7 @@ double designedStageMagnitude (const VelaEngine& engine, int band, double freque
 
 std::unique_ptr<VelaEngine> preparedEngine (double sampleRate)
 {
-    auto engine = std::make_unique<VelaEngine> (false, false);
+    auto engine = std::make_unique<VelaEngine> (false);
     engine->prepare ({ sampleRate, 512, 2 });
     return engine;
 }
@@ -338,7 +338,7 @@ TEST (BandFilterStages, SwitchingTypesResetsCutQAndRunsTheNewStructure)
     for (const bool prepareFirst : { true, false })
         for (const auto& c : cases)
         {
-            VelaEngine engine (false, false);
+            VelaEngine engine (false);
             if (prepareFirst)
                 engine.prepare ({ 48000.0, 512, 2 });
             const int band = 60;
@@ -381,7 +381,7 @@ TEST (Shelves, ReachTheirGainAtTheFarEndInEveryModeAndMatchTheirStages)
             for (const float gain : gains)
                 for (const float slope : slopes)
                 {
-                    auto engine = std::make_unique<VelaEngine> (false, false);
+                    auto engine = std::make_unique<VelaEngine> (false);
                     engine->eqMode = m.mode;
                     engine->shelfDip = m.dip;
                     engine->prepare ({ sampleRate, 512, 2 });

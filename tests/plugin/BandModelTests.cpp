@@ -1,7 +1,7 @@
 // The band model: the one way the editor changes a band. Its writes reach the
 // parameter (inside the caller's edit, as one host gesture per parameter), the
-// display engine and the routing texts with one set of clamps, and the
-// display engine follows parameters changed elsewhere with one threshold.
+// display designer and the routing texts with one set of clamps, and the
+// display designer follows parameters changed elsewhere with one threshold.
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +33,11 @@ int parameterIndex (VelaProcessor& processor, const juce::String& id)
 }
 } // namespace
 
-TEST (BandModel, WritesClampToTheParameterRangesAndReachTheDisplayEngine)
+TEST (BandModel, WritesClampToTheParameterRangesAndReachTheDisplayDesigner)
 {
     VelaProcessor processor;
     auto& model = processor.getBandModel();
-    const auto& display = processor.getDisplayEngine();
+    const auto& display = processor.getDisplayDesigner();
 
     struct Case
     {
@@ -90,11 +90,13 @@ TEST (BandModel, SetAndGetRoundTripEverySettingAndResetReturnsTheDefaults)
     EXPECT_NEAR (read.slope, shaped.slope, 1e-4f);
     EXPECT_EQ (read.channel, 2);
     EXPECT_TRUE (read.bypassed);
-    for (auto* engine : { &processor.getAudioEngine(), &processor.getDisplayEngine() })
+    const auto expectRouted = [] (const auto& engine)
     {
-        EXPECT_EQ (engine->bandChannel[33].load(), 2);
-        EXPECT_TRUE (engine->bandBypass[33].load());
-    }
+        EXPECT_EQ (engine.bandChannel[33].load(), 2);
+        EXPECT_TRUE (engine.bandBypass[33].load());
+    };
+    expectRouted (processor.getAudioEngine());
+    expectRouted (processor.getDisplayDesigner());
 
     model.reset (33);
     const auto reset = model.get (33);
@@ -104,7 +106,7 @@ TEST (BandModel, SetAndGetRoundTripEverySettingAndResetReturnsTheDefaults)
     EXPECT_EQ (reset.slope, 0.0f);
     EXPECT_EQ (reset.channel, 0);
     EXPECT_FALSE (reset.bypassed);
-    EXPECT_EQ (processor.getDisplayEngine().numRoutedBands.load(), 0);
+    EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 0);
 }
 
 TEST (BandModel, WritesInsideAnEditGiveEachParameterOneGestureAndOneUndoStep)
@@ -134,11 +136,11 @@ TEST (BandModel, WritesInsideAnEditGiveEachParameterOneGestureAndOneUndoStep)
     EXPECT_FALSE (undone.bypassed);
 }
 
-TEST (BandModel, TheDisplayEngineFollowsParametersPastOneThreshold)
+TEST (BandModel, TheDisplayDesignerFollowsParametersPastOneThreshold)
 {
     VelaProcessor processor;
     auto& model = processor.getBandModel();
-    auto& display = processor.getDisplayEngine();
+    auto& display = processor.getDisplayDesigner();
 
     testing_helpers::setBand (processor, 70, 4.0f, 3.0f, LowShelf, 0.25f);
     for (int band = 0; band < kNumBands; ++band)

@@ -32,7 +32,7 @@ float slopeForOrder (int order) { return (float) (order - 1) / 9.0f; }
 
 std::unique_ptr<VelaEngine> preparedEngine (double sampleRate)
 {
-    auto engine = std::make_unique<VelaEngine> (false, false);
+    auto engine = std::make_unique<VelaEngine> (false);
     engine->prepare ({ sampleRate, 512, 2 });
     return engine;
 }
@@ -192,7 +192,7 @@ TEST (BellEngine, MidOnlyBandLeavesSideUntouched)
 
 TEST (BellEngine, SettersIgnoreBadIndicesAndAnUnpreparedEngineLeavesAudioAlone)
 {
-    VelaEngine engine (false, false);
+    VelaEngine engine (false);
     engine.setBandGain (-1, 6.0f);
     engine.setBandGain (121, 6.0f);
     engine.setBandFilterType (3, 8);

@@ -51,7 +51,7 @@ struct Outcome
 // designs alone.
 Outcome run (const Mode& m, const Signal& signal, bool withColourStage)
 {
-    auto owner = std::make_unique<VelaEngine> (false, false);
+    auto owner = std::make_unique<VelaEngine> (false);
     auto& engine = *owner;
     engine.eqMode = m.mode;
     engine.consoleVoice = m.voice;

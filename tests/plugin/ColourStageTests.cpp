@@ -34,7 +34,7 @@ const ModeVoice kSaturatingModes[] { { Console, British, "Console British" },
 // decided by the calling thread.
 std::unique_ptr<VelaEngine> makeEngine (int mode, int voice, int channels = 2, double rate = kRate, int block = kBlock)
 {
-    auto engine = std::make_unique<VelaEngine> (false, false);
+    auto engine = std::make_unique<VelaEngine> (false);
     engine->eqMode = mode;
     engine->consoleVoice = voice;
     engine->prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });

@@ -65,7 +65,7 @@ TEST (HostState, RoundTripsEveryParameterAndTheRootProperties)
     EXPECT_EQ (target.parameters.state.getProperty ("kitePresetName").toString(), "Bright Vox");
     EXPECT_DOUBLE_EQ ((double) target.parameters.state.getProperty ("guiScale"), 1.25);
     EXPECT_EQ (target.getAudioEngine().bandChannel[4].load(), 1);
-    EXPECT_EQ (target.getDisplayEngine().bandChannel[5].load(), 2);
+    EXPECT_EQ (target.getDisplayDesigner().bandChannel[5].load(), 2);
     EXPECT_EQ (target.getAudioEngine().numRoutedBands.load(), 80);
 }
 
@@ -82,7 +82,7 @@ TEST (HostState, RoutingAndBypassTextsArePaddedAndClamped)
     EXPECT_EQ (engine.numRoutedBands.load(), 2);
     EXPECT_TRUE (engine.bandBypass[0]);
     EXPECT_FALSE (engine.bandBypass[1]);
-    EXPECT_TRUE (processor.getDisplayEngine().bandBypass[2]);
+    EXPECT_TRUE (processor.getDisplayDesigner().bandBypass[2]);
 
     load (processor, blockFor (R"(<PARAMETERS bandChannel="9/1"/>)"));
     EXPECT_EQ (engine.bandChannel[0].load(), 2) << "above '2' clamps to side";

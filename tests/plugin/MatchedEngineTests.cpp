@@ -122,7 +122,7 @@ TEST (MatchedRequests, OnlyActiveBellsFromSevenPercentOfTheRateOutsideModernAsk)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        VelaEngine engine (false, false);
+        VelaEngine engine (false);
         engine.eqMode = c.mode;
         engine.prepare (stereoSpec (c.sampleRate));
         const int before = engine.matchedSlots[(size_t) c.band].requestSeq.load();
@@ -153,7 +153,7 @@ TEST (MatchedRequests, OnlyActiveBellsFromSevenPercentOfTheRateOutsideModernAsk)
 class MatchedHandOff : public ::testing::Test
 {
 protected:
-    VelaEngine engine { false, false };
+    VelaEngine engine { false };
     ScriptedWorker worker { engine };
 
     void SetUp() override
@@ -246,7 +246,7 @@ TEST_F (MatchedHandOff, ResultsForABandThatStoppedAskingAreNotInstalled)
     };
     const Case cases[] {
         { "nothing changed (control)", [] (VelaEngine&) {}, true },
-        { "switched to Modern mode", [] (VelaEngine& e) { e.eqMode = Modern; e.updateFilterCoefficients (kBand8k, true); }, false },
+        { "switched to Modern mode", [] (VelaEngine& e) { e.eqMode = Modern; e.updateFilterCoefficients (kBand8k); }, false },
         { "gain back to 0 dB", [] (VelaEngine& e) { e.setBandGain (kBand8k, 0.0f); }, false },
         { "became a low shelf", [] (VelaEngine& e) { e.setBandFilterType (kBand8k, LowShelf); }, false },
     };
@@ -254,7 +254,7 @@ TEST_F (MatchedHandOff, ResultsForABandThatStoppedAskingAreNotInstalled)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        VelaEngine e (false, false);
+        VelaEngine e (false);
         ScriptedWorker w (e);
         e.prepare (stereoSpec (44100.0));
         e.setBandQ (kBand8k, 2.0);
@@ -269,7 +269,7 @@ TEST_F (MatchedHandOff, ResultsForABandThatStoppedAskingAreNotInstalled)
 
 TEST_F (MatchedHandOff, AFailedDesignLeavesTheBandOnItsRegularBell)
 {
-    VelaEngine plain (false, false); // never gets a matched design
+    VelaEngine plain (false); // never gets a matched design
     plain.prepare (stereoSpec (44100.0));
     plain.setBandQ (kBand8k, 2.0);
     plain.setBandGain (kBand8k, 6.0f);
@@ -346,7 +346,7 @@ TEST (MatchedEngine, RenderedHighBellsConvergeToTheAnalogueTarget)
         EXPECT_LE (largestDeviationFromAnalogueDb (ir, c.sampleRate, f0, q, gainDb, order), 0.25);
 
         // The regular bell, squeezed against Nyquist, misses the same target by far.
-        VelaEngine plain (false, false);
+        VelaEngine plain (false);
         plain.prepare (stereoSpec (c.sampleRate));
         plain.setBandQ (c.band, c.q);
         plain.setBandSlope (c.band, c.slope);
@@ -361,7 +361,7 @@ TEST (MatchedEngine, DestructorReturnsWithDesignsPending)
     // goes away at once: the destructor must stop the worker mid-queue.
     for (int round = 0; round < 4; ++round)
     {
-        auto engine = std::make_unique<VelaEngine> (true, false);
+        auto engine = std::make_unique<VelaEngine> ();
         engine->prepare (stereoSpec (96000.0));
         for (int pass = 0; pass < 3; ++pass)
             for (int band = 0; band < kNumBands; ++band)
@@ -380,7 +380,7 @@ TEST (MatchedEngine, EveryRequestWakesTheSleepingWorker)
     // Only requests wake the worker (waiting for it does not), so a request
     // whose wake-up got lost would time the wait out. Waiting for each design
     // lets the next request find the worker asleep or just finishing its scan.
-    VelaEngine engine (true, false);
+    VelaEngine engine;
     engine.prepare (stereoSpec (44100.0));
     engine.setBandQ (kBand8k, 2.0);
     for (int request = 0; request < 200; ++request)
@@ -392,7 +392,7 @@ TEST (MatchedEngine, EveryRequestWakesTheSleepingWorker)
 
 TEST (MatchedEngine, AnIdleWorkerLeavesAsSoonAsItIsStopped)
 {
-    VelaEngine engine (true, false);
+    VelaEngine engine;
     engine.prepare (stereoSpec (44100.0));
     engine.setBandGain (kBand8k, 6.0f);
     ASSERT_TRUE (engine.waitForMatchedDesigns (20000)); // nothing left: the worker goes to sleep
@@ -402,12 +402,12 @@ TEST (MatchedEngine, AnIdleWorkerLeavesAsSoonAsItIsStopped)
 
 TEST (MatchedEngine, WaitingWithoutAWorkerOrWithoutRequestsReturnsAtOnce)
 {
-    VelaEngine display (false, true);
-    display.prepare (stereoSpec (44100.0));
-    display.setBandGain (kBand8k, 6.0f); // asks, but nobody will ever answer
-    EXPECT_TRUE (display.waitForMatchedDesigns (0));
+    VelaEngine withoutWorker (false);
+    withoutWorker.prepare (stereoSpec (44100.0));
+    withoutWorker.setBandGain (kBand8k, 6.0f); // asks, but nobody will ever answer
+    EXPECT_TRUE (withoutWorker.waitForMatchedDesigns (0));
 
-    VelaEngine audio (true, false);
+    VelaEngine audio;
     audio.prepare (stereoSpec (44100.0));
     audio.setBandGain (kBand1k, 6.0f); // never asks
     EXPECT_TRUE (audio.waitForMatchedDesigns (0));

@@ -6,6 +6,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -63,7 +64,7 @@ protected:
         EXPECT_FLOAT_EQ (plain (processor, VelaProcessor::getBandTypeParamID (band)), 0.0f) << band;
         EXPECT_FLOAT_EQ (plain (processor, VelaProcessor::getBandSlopeParamID (band)), 0.0f) << band;
         EXPECT_EQ (processor.getAudioEngine().bandChannel[(size_t) band].load(), 0) << band;
-        EXPECT_EQ (processor.getDisplayEngine().bandChannel[(size_t) band].load(), 0) << band;
+        EXPECT_EQ (processor.getDisplayDesigner().bandChannel[(size_t) band].load(), 0) << band;
     }
 
     // What the preset bar's modified marker compares: every snapshot entry
@@ -205,12 +206,13 @@ TEST_F (PresetLibrary, InitResetsEveryBandAndRoutingButKeepsTheGlobals)
     for (int band = 0; band < kNumBands; ++band)
         expectBandAtDefault (band);
     EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 0);
-    EXPECT_EQ (processor.getDisplayEngine().numRoutedBands.load(), 0);
+    const auto& shownChannels = processor.getDisplayDesigner().bandChannel;
+    EXPECT_TRUE (std::all_of (shownChannels.begin(), shownChannels.end(), [] (const auto& c) { return c.load() == 0; }));
     EXPECT_EQ (processor.parameters.state.getProperty ("bandChannel").toString(), juce::String::repeatedString ("0", kNumBands));
     for (const auto& [id, value] : globals)
         EXPECT_NEAR (plain (processor, id), value, 1e-6f) << id;
-    EXPECT_EQ (processor.getDisplayEngine().bandType[60], Bell);
-    EXPECT_EQ (processor.getDisplayEngine().bandGainDb[60], 0.0f);
+    EXPECT_EQ (processor.getDisplayDesigner().bandType[60], Bell);
+    EXPECT_EQ (processor.getDisplayDesigner().bandGainDb[60], 0.0f);
 
     EXPECT_EQ (library.currentName, "Init");
     EXPECT_EQ (processor.parameters.state.getProperty ("kitePresetName").toString(), "Init");
@@ -236,16 +238,16 @@ TEST_F (PresetLibrary, LoadingAPresetAfterAnotherLeavesNoBandBehind)
     EXPECT_EQ (plain (processor, "bandType22"), (float) LowCut);
     EXPECT_NEAR (plain (processor, "bandSlope22"), 0.14f, 1e-6f) << "0.143 snaps to the 0.01 grid";
     EXPECT_NEAR (plain (processor, "band45"), -2.5f, 1e-5f);
-    EXPECT_EQ (processor.getDisplayEngine().bandType[22], LowCut);
+    EXPECT_EQ (processor.getDisplayDesigner().bandType[22], LowCut);
 
     ASSERT_TRUE (load ("Master - Tilt Bright"));
     expectBandAtDefault (22);
     expectBandAtDefault (45);
-    EXPECT_EQ (processor.getDisplayEngine().bandType[22], Bell);
+    EXPECT_EQ (processor.getDisplayDesigner().bandType[22], Bell);
     EXPECT_NEAR (plain (processor, "band34"), -1.0f, 1e-5f);
     EXPECT_EQ (plain (processor, "bandType34"), (float) LowShelf);
-    EXPECT_NEAR (processor.getDisplayEngine().bandGainDb[34], -1.0f, 1e-5f);
-    EXPECT_EQ (processor.getDisplayEngine().bandType[86], HighShelf);
+    EXPECT_NEAR (processor.getDisplayDesigner().bandGainDb[34], -1.0f, 1e-5f);
+    EXPECT_EQ (processor.getDisplayDesigner().bandType[86], HighShelf);
     EXPECT_EQ (hooks, 2);
     expectSnapshotMatchesParameters ("Tilt Bright");
 
@@ -303,7 +305,7 @@ TEST_F (PresetLibrary, ReadsDocumentsForgivingly)
         for (const auto& [band, channel] : c.channels)
         {
             EXPECT_EQ (processor.getAudioEngine().bandChannel[(size_t) band].load(), channel) << band;
-            EXPECT_EQ (processor.getDisplayEngine().bandChannel[(size_t) band].load(), channel) << band;
+            EXPECT_EQ (processor.getDisplayDesigner().bandChannel[(size_t) band].load(), channel) << band;
             EXPECT_EQ (processor.parameters.state.getProperty ("bandChannel").toString()[band], '0' + channel) << band;
             routed += channel != 0 ? 1 : 0;
         }
@@ -431,7 +433,7 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackIncludingRouting)
     {
         EXPECT_FALSE (processor.isBandBypassed (band));
         EXPECT_FALSE (processor.getAudioEngine().bandBypass[(size_t) band].load());
-        EXPECT_FALSE (processor.getDisplayEngine().bandBypass[(size_t) band].load());
+        EXPECT_FALSE (processor.getDisplayDesigner().bandBypass[(size_t) band].load());
     }
 
     ASSERT_TRUE (load ("Mine"));
@@ -439,7 +441,7 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackIncludingRouting)
     {
         EXPECT_TRUE (processor.isBandBypassed (band));
         EXPECT_TRUE (processor.getAudioEngine().bandBypass[(size_t) band].load());
-        EXPECT_TRUE (processor.getDisplayEngine().bandBypass[(size_t) band].load());
+        EXPECT_TRUE (processor.getDisplayDesigner().bandBypass[(size_t) band].load());
     }
     EXPECT_EQ (processor.getBandChannel (100), 2);
     EXPECT_NEAR (plain (processor, "band12"), -3.5f, 1e-5f);
@@ -448,7 +450,7 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackIncludingRouting)
     EXPECT_NEAR (plain (processor, "bandQ40"), 7.0f, 1e-5f);
     EXPECT_EQ (plain (processor, "eqMode"), 4.0f);
     EXPECT_EQ (processor.getAudioEngine().bandChannel[90].load(), 1);
-    EXPECT_EQ (processor.getDisplayEngine().bandChannel[90].load(), 1);
+    EXPECT_EQ (processor.getDisplayDesigner().bandChannel[90].load(), 1);
 }
 
 TEST_F (PresetLibrary, SavingKeepsTheFileInsideTheFolderWhateverTheName)

@@ -8,8 +8,8 @@ using namespace testing_helpers;
 
 namespace
 {
-using Snapshot = VelaEngine::BandResponseSnapshot;
-using ScopedSnapshot = VelaEngine::ScopedSnapshot;
+using Snapshot = DisplayDesigner::BandResponseSnapshot;
+using ScopedSnapshot = DisplayDesigner::ScopedSnapshot;
 
 juce::dsp::ProcessSpec stereo (double sampleRate) { return { sampleRate, 512, 2 }; }
 
@@ -24,17 +24,17 @@ struct DesignCase
     float shelfDip = 0.5f;
 };
 
-// The order the editor and the processor use: type first, because turning a
-// band into a cut resets its Q.
-void apply (VelaEngine& engine, const DesignCase& s)
+void redesign (VelaEngine& engine, int band) { engine.updateFilterCoefficients (band); }
+void redesign (DisplayDesigner& display, int band) { display.redesignBand (band); }
+
+// The same settings for the audio engine or the display designer.
+template <typename Bands>
+void apply (Bands& bands, const DesignCase& s)
 {
-    engine.eqMode = s.eqMode;
-    engine.shelfDip = s.shelfDip;
-    engine.setBandFilterType (s.band, s.type);
-    engine.setBandQ (s.band, s.q);
-    engine.setBandSlope (s.band, s.slope);
-    engine.setBandGain (s.band, s.gainDb);
-    engine.updateFilterCoefficients (s.band, true);
+    bands.eqMode = s.eqMode;
+    bands.shelfDip = s.shelfDip;
+    setBandSettings (bands, s.band, s.type, s.gainDb, s.q, s.slope);
+    redesign (bands, s.band);
 }
 
 std::vector<double> logGrid (double from, double to, int points)
@@ -91,9 +91,10 @@ TEST (BandResponseSnapshot, DisplayMagnitudeMatchesTheAudioEnginesImpulseRespons
     {
         SCOPED_TRACE (testing::Message() << VelaEngine::getFilterTypeName (c.type) << ", band " << c.band << ", "
                                          << c.gainDb << " dB, Q " << c.q << ", slope " << c.slope << ", mode " << c.eqMode);
-        VelaEngine audio (false, false), display (false, true);
+        VelaEngine audio (false);
+        DisplayDesigner display;
         audio.prepare (stereo (sampleRate));
-        display.prepare (stereo (sampleRate));
+        display.prepare (sampleRate);
         apply (audio, c);
         apply (display, c);
 
@@ -142,9 +143,9 @@ TEST (BandResponseSnapshot, HighBellsShowTheAnalogueTargetTheMatchedAudioConverg
         const auto& band = processor.getAudioEngine().hpeq[(size_t) c.band];
         ASSERT_TRUE (band.instances[band.current].matched);
 
-        // The display engine never designs matched bells itself.
-        auto& display = processor.getDisplayEngine();
-        display.prepare (stereo (c.sampleRate));
+        // The display designer never designs matched bells itself.
+        auto& display = processor.getDisplayDesigner();
+        display.prepare (c.sampleRate);
         apply (display, { Bell, c.band, c.gainDb, c.q, c.slope });
         {
             ScopedSnapshot snapshot (display, c.band);
@@ -188,8 +189,8 @@ TEST (BandResponseSnapshot, BandsThatDoNotShapeAreFlat)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        VelaEngine display (false, true);
-        display.prepare (stereo (44100.0));
+        DisplayDesigner display;
+        display.prepare (44100.0);
         for (const auto& step : c.steps)
             apply (display, step);
 
@@ -202,19 +203,15 @@ TEST (BandResponseSnapshot, BandsThatDoNotShapeAreFlat)
 }
 
 //==============================================================================
-TEST (BandResponseSnapshotStore, OnlyAPublishingEngineHasRecordsAndOnlyForRealBands)
+TEST (BandResponseSnapshotStore, RecordsExistOnlyForRealBandsAndEveryPrepareRepublishesThemAll)
 {
-    VelaEngine audio (false, false);
-    EXPECT_EQ (audio.snapshotStore, nullptr);
-    EXPECT_FALSE (ScopedSnapshot (audio, 10));
-
-    VelaEngine display (false, true);
+    DisplayDesigner display;
     EXPECT_FALSE (ScopedSnapshot (display, -1));
     EXPECT_FALSE (ScopedSnapshot (display, kNumBands));
-    display.publishBandResponseSnapshot (kNumBands); // ignored, no crash
+    display.redesignBand (kNumBands); // ignored, no crash
 
     EXPECT_EQ (display.prepareGeneration.load(), 1);
-    display.prepare (stereo (48000.0));
+    display.prepare (48000.0);
     EXPECT_EQ (display.prepareGeneration.load(), 2);
 
     // prepare designs and publishes every band once, at the new rate.
@@ -227,15 +224,15 @@ TEST (BandResponseSnapshotStore, OnlyAPublishingEngineHasRecordsAndOnlyForRealBa
         EXPECT_EQ (snapshot->frequency, bandFrequency (band));
     }
 
-    display.prepare (stereo (96000.0));
+    display.prepare (96000.0);
     EXPECT_EQ (display.prepareGeneration.load(), 3);
     EXPECT_EQ (ScopedSnapshot (display, 60)->seq, 2);
 }
 
 TEST (BandResponseSnapshotStore, PublishingRotatesAroundRecordsThatReadersHold)
 {
-    VelaEngine display (false, true);
-    display.prepare (stereo (44100.0));
+    DisplayDesigner display;
+    display.prepare (44100.0);
     const int band = 70;
     const double centre = bandFrequency (band);
 
@@ -291,8 +288,8 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
     // What each design looks like when it is published on its own.
     std::vector<std::array<double, 4>> expected;
     {
-        VelaEngine reference (false, true);
-        reference.prepare (stereo (sampleRate));
+        DisplayDesigner reference;
+        reference.prepare (sampleRate);
         for (const auto& d : designs)
         {
             apply (reference, d);
@@ -304,8 +301,8 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
         }
     }
 
-    VelaEngine display (false, true);
-    display.prepare (stereo (sampleRate));
+    DisplayDesigner display;
+    display.prepare (sampleRate);
 
     std::atomic<bool> writerDone { false };
     std::atomic<int> torn { 0 }, backwards { 0 }, reads { 0 };
@@ -350,7 +347,7 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
             display.bandQ[(size_t) band] = d.q;
             display.bandSlope[(size_t) band] = d.slope;
             display.bandGainDb[(size_t) band] = d.gainDb;
-            display.updateFilterCoefficients (band, true);
+            display.redesignBand (band);
         }
     writerDone = true;
     reader.join();
@@ -358,10 +355,11 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
     EXPECT_GT (reads.load(), 0);
     EXPECT_EQ (torn.load(), 0);
     EXPECT_EQ (backwards.load(), 0);
-    EXPECT_EQ (display.snapshotStore->bands[(size_t) band].slots[0].readers.load()
-                   + display.snapshotStore->bands[(size_t) band].slots[1].readers.load()
-                   + display.snapshotStore->bands[(size_t) band].slots[2].readers.load(),
-               0);
+    // Every record was handed back: three publishes in a row each find one free.
+    const int lastSeq = ScopedSnapshot (display, band)->seq;
+    for (int i = 0; i < 3; ++i)
+        display.redesignBand (band);
+    EXPECT_EQ (ScopedSnapshot (display, band)->seq, lastSeq + 3);
 }
 
 //==============================================================================
@@ -398,17 +396,17 @@ TEST (BandResponseSnapshot, GridEvaluationEqualsThePointByPointMagnitude)
         {
             SCOPED_TRACE (testing::Message() << VelaEngine::getFilterTypeName (c.type) << ", band " << c.band << ", "
                                              << c.gainDb << " dB, Q " << c.q << ", mode " << c.eqMode << " at " << sampleRate);
-            VelaEngine display (false, true);
-            display.prepare (stereo (sampleRate));
+            DisplayDesigner display;
+            display.prepare (sampleRate);
             apply (display, c);
             const ScopedSnapshot snapshot (display, c.band);
             ASSERT_TRUE (snapshot);
 
-            // A grid made for another rate (the display engine was prepared
+            // A grid made for another rate (the display designer was prepared
             // again since) still gives the band's own response.
             for (const double gridRate : { sampleRate, 48000.0 })
             {
-                const VelaEngine::ResponseGrid grid (frequencies, gridRate);
+                const DisplayDesigner::ResponseGrid grid (frequencies, gridRate);
                 std::vector<float> curve (frequencies.size());
                 snapshot->getMagnitudesDb (grid, curve.data());
 

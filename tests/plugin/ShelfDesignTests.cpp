@@ -13,9 +13,9 @@ constexpr double kSampleRate = 48000.0;
 constexpr double kDefaultQ = 4.318;
 constexpr double kResonanceLimitDb = 6.0;
 
-std::unique_ptr<VelaEngine> shelfEngine (int mode, float dip = 0.5f, bool publish = false)
+std::unique_ptr<VelaEngine> shelfEngine (int mode, float dip = 0.5f)
 {
-    auto engine = std::make_unique<VelaEngine> (false, publish);
+    auto engine = std::make_unique<VelaEngine> (false);
     engine->eqMode = mode;
     engine->shelfDip = dip;
     engine->prepare ({ kSampleRate, 512, 2 });
@@ -157,16 +157,19 @@ TEST (ShelfDesign, ProcessedAudioAndGraphFollowTheDesign)
         processInBlocks (processor, settle, 512);
         const auto h = impulseResponse (processor, 1 << 16);
 
-        auto display = shelfEngine (Normal, 0.5f, true);
-        shapeBand (*display, c.band, c.type, c.gain, c.q, c.slope);
-        const VelaEngine::ScopedSnapshot snapshot (*display, c.band);
+        auto engine = shelfEngine (Normal, 0.5f);
+        shapeBand (*engine, c.band, c.type, c.gain, c.q, c.slope);
+        DisplayDesigner display;
+        display.prepare (kSampleRate);
+        setBandSettings (display, c.band, c.type, c.gain, c.q, c.slope);
+        const DisplayDesigner::ScopedSnapshot snapshot (display, c.band);
         ASSERT_TRUE (snapshot) << where;
 
         const double corner = bandFrequency (c.band);
         for (const double ratio : { 0.05, 0.5, 0.9, 1.0, 1.12, 2.0, 20.0 })
         {
             const double hz = juce::jlimit (10.0, 0.45 * kSampleRate, corner * ratio);
-            const double designed = designedDb (*display, c.band, hz);
+            const double designed = designedDb (*engine, c.band, hz);
             const double measured = magnitudeDbAt (h, hz, kSampleRate);
             EXPECT_NEAR (measured, designed, 0.02) << where << " at " << hz;
 

@@ -29,7 +29,7 @@ TEST (StagePrecision, ResponseNearDcDoesNotDependOnTheLevel)
     for (const auto& c : cases)
         for (const double amplitude : { 1.0e-2, 1.0e-5 }) // -40 and -100 dBFS
         {
-            VelaEngine engine (false, false);
+            VelaEngine engine (false);
             engine.setBandFilterType (kBand, c.type);
             engine.setBandGain (kBand, c.gain);
             engine.setBandQ (kBand, 0.7071);
