@@ -112,12 +112,11 @@ bool VelaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 BandSettings VelaProcessor::runningBand (int band) const noexcept
 {
-    const auto b = (size_t) band;
     BandSettings s;
-    s.gainDb = audioEngine.bandGainDb[b];
-    s.q = audioEngine.bandQ[b];
-    s.type = audioEngine.bandType[b];
-    s.slope = audioEngine.bandSlope[b];
+    s.gainDb = audioEngine.getBandGain (band);
+    s.q = audioEngine.getBandQ (band);
+    s.type = audioEngine.getBandType (band);
+    s.slope = audioEngine.getBandSlope (band);
     return s;
 }
 
@@ -320,8 +319,8 @@ void VelaProcessor::passThroughWithLatency (juce::AudioBuffer<float>& buffer)
 
 void VelaProcessor::updateGlobalSettings()
 {
-    audioEngine.applyGlobalSettings (truncated (eqModeParam, audioEngine.eqMode),
-                                     truncated (vintageConsoleParam, audioEngine.consoleVoice),
+    audioEngine.applyGlobalSettings (truncated (eqModeParam, audioEngine.getEqMode()),
+                                     truncated (vintageConsoleParam, audioEngine.getConsoleVoice()),
                                      valueOf (punchySustainParam), valueOf (shelfDipParam));
 }
 
@@ -332,11 +331,11 @@ void VelaProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, i
 
     if (isolate)
     {
-        const int band = juce::jlimit (0, kNumBands - 1, truncated (selectedBandParam, audioEngine.isolatedBand));
-        if (audioEngine.isolatedBand != band || ! audioEngine.isolateEnabled)
+        const int band = juce::jlimit (0, kNumBands - 1, truncated (selectedBandParam, audioEngine.getIsolatedBand()));
+        if (audioEngine.getIsolatedBand() != band || ! audioEngine.isIsolating())
             audioEngine.setIsolate (true, band);
     }
-    else if (audioEngine.isolateEnabled)
+    else if (audioEngine.isIsolating())
     {
         audioEngine.setIsolate (false, -1);
     }
@@ -476,17 +475,17 @@ bool VelaProcessor::updateBand (int band, int numSamples)
     const float q = qSmoother.skip (numSamples);
     const float slope = slopeSmoother.skip (numSamples);
 
-    if (gainRamping || std::abs (gain - audioEngine.bandGainDb[(size_t) band]) > kGainThreshold)
+    if (gainRamping || std::abs (gain - audioEngine.getBandGain (band)) > kGainThreshold)
     {
         audioEngine.setBandGain (band, gain);
         acted = true;
     }
-    if (qRamping || std::abs ((double) q - audioEngine.bandQ[(size_t) band]) > (double) kQThreshold)
+    if (qRamping || std::abs ((double) q - audioEngine.getBandQ (band)) > (double) kQThreshold)
     {
         audioEngine.setBandQ (band, (double) q);
         acted = true;
     }
-    if (slopeRamping || std::abs (slope - audioEngine.bandSlope[(size_t) band]) > kSlopeThreshold)
+    if (slopeRamping || std::abs (slope - audioEngine.getBandSlope (band)) > kSlopeThreshold)
     {
         audioEngine.setBandSlope (band, slope);
         acted = true;

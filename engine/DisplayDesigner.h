@@ -52,6 +52,14 @@ public:
 
     bool isBandAvailable (int band) const noexcept;
 
+    // The settings shown, read the way the audio engine's are.
+    float getBandGain (int band) const noexcept { return bandGainDb[(size_t) band]; }
+    double getBandQ (int band) const noexcept { return bandQ[(size_t) band]; }
+    int getBandType (int band) const noexcept { return bandType[(size_t) band]; }
+    float getBandSlope (int band) const noexcept { return bandSlope[(size_t) band]; }
+    int getBandChannel (int band) const noexcept { return bandChannel[(size_t) band].load (std::memory_order_relaxed); }
+    bool isBandBypassed (int band) const noexcept { return bandBypass[(size_t) band].load (std::memory_order_relaxed); }
+
     const BandResponseSnapshot* acquireBandResponseSnapshot (int band) const noexcept;
     static void releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept;
 

@@ -174,6 +174,43 @@ public:
     class MatchedDesignThread;
 
     //==============================================================================
+    // The settings the engine runs, as its setters left them.
+    float getBandGain (int band) const noexcept { return bandGainDb[(size_t) band]; }
+    double getBandQ (int band) const noexcept { return bandQ[(size_t) band]; }
+    int getBandType (int band) const noexcept { return bandType[(size_t) band]; }
+    float getBandSlope (int band) const noexcept { return bandSlope[(size_t) band]; }
+    int getBandChannel (int band) const noexcept { return bandChannel[(size_t) band].load (std::memory_order_relaxed); }
+    bool isBandBypassed (int band) const noexcept { return bandBypass[(size_t) band].load (std::memory_order_relaxed); }
+    int getNumRoutedBands() const noexcept { return numRoutedBands.load(); }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getEqMode() const noexcept { return eqMode; }
+    int getConsoleVoice() const noexcept { return consoleVoice; }
+    bool isIsolating() const noexcept { return isolateEnabled; }
+    int getIsolatedBand() const noexcept { return isolatedBand; }
+
+    // True once every band that currently asks for a matched design has its
+    // latest request designed (or the engine has no worker), so the next
+    // process() installs them all. Waits for up to timeoutMs. For offline
+    // rendering only, called from the thread that drives the engine; the
+    // audio path never waits.
+    bool waitForMatchedDesigns (int timeoutMs);
+    bool matchedDesignsSettled() const noexcept;
+    // Stops the running designer and starts this one in its place (tests use a
+    // deliberately slow one). Not while audio is processed.
+    void replaceMatchedDesignThread (std::unique_ptr<MatchedDesignThread> worker);
+
+    // Band kernel: which instruction set runs the bell cascade; the reference
+    // path runs every band per sample. Returns false (and changes nothing) for a
+    // path this CPU cannot run.
+    bool setKernelPath (BandKernel::Path path);
+    BandKernel::Path getKernelPath() const noexcept;
+
+private:
+    // Tests that check internals (matched slots, running realisations, the
+    // colour stage) reach them through this (tests/EngineTestAccess.h).
+    friend struct VelaEngineTestAccess;
+
+    //==============================================================================
     // Band parameters.
     std::array<float, kNumBands> bandGainDb {};
     std::array<double, kNumBands> bandQ {};
@@ -223,28 +260,11 @@ public:
     std::atomic<int> matchedGeneration { 0 };
     int matchedGenerationSeen = 0;
 
-    // True once every band that currently asks for a matched design has its
-    // latest request designed (or the engine has no worker), so the next
-    // process() installs them all. Waits for up to timeoutMs. For offline
-    // rendering only, called from the thread that drives the engine; the
-    // audio path never waits.
-    bool waitForMatchedDesigns (int timeoutMs);
-    bool matchedDesignsSettled() const noexcept;
-    // Stops the running designer and starts this one in its place (tests use a
-    // deliberately slow one). Not while audio is processed.
-    void replaceMatchedDesignThread (std::unique_ptr<MatchedDesignThread> worker);
 
     const bool runMatchedDesign;
-
     std::unique_ptr<MatchedDesignThread> matchedDesignThread; // only with runMatchedDesign
 
-    // Band kernel: which instruction set runs the bell cascade; the reference
-    // path runs every band per sample. Returns false (and changes nothing) for a
-    // path this CPU cannot run.
-    bool setKernelPath (BandKernel::Path path);
-    BandKernel::Path getKernelPath() const noexcept;
 
-private:
     // How a band enters and leaves the signal path on the audio thread. A band
     // that starts or stops shaping, changes type, bypass or routing is blended
     // with its own input, x + (y - x)·g, while g follows a raised cosine over

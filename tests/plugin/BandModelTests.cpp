@@ -48,13 +48,13 @@ TEST (BandModel, WritesClampToTheParameterRangesAndReachTheDisplayDesigner)
         std::function<double()> shown;
     };
     const Case cases[] {
-        { "gain above the range", [&] { model.setGain (10, 30.0f); }, "band10", 12.0f, [&] { return (double) display.bandGainDb[10]; } },
-        { "gain below the range", [&] { model.setGain (10, -40.0f); }, "band10", -12.0f, [&] { return (double) display.bandGainDb[10]; } },
-        { "Q below the range", [&] { model.setQ (10, 0.01); }, "bandQ10", 0.5f, [&] { return display.bandQ[10]; } },
-        { "Q above the range", [&] { model.setQ (10, 100.0); }, "bandQ10", 20.0f, [&] { return display.bandQ[10]; } },
-        { "slope above the range", [&] { model.setSlope (10, 3.0f); }, "bandSlope10", 1.0f, [&] { return (double) display.bandSlope[10]; } },
-        { "type past the last", [&] { model.setType (10, 42); }, "bandType10", (float) AllPass, [&] { return (double) display.bandType[10]; } },
-        { "type before the first", [&] { model.setType (10, -3); }, "bandType10", (float) Bell, [&] { return (double) display.bandType[10]; } },
+        { "gain above the range", [&] { model.setGain (10, 30.0f); }, "band10", 12.0f, [&] { return (double) display.getBandGain (10); } },
+        { "gain below the range", [&] { model.setGain (10, -40.0f); }, "band10", -12.0f, [&] { return (double) display.getBandGain (10); } },
+        { "Q below the range", [&] { model.setQ (10, 0.01); }, "bandQ10", 0.5f, [&] { return display.getBandQ (10); } },
+        { "Q above the range", [&] { model.setQ (10, 100.0); }, "bandQ10", 20.0f, [&] { return display.getBandQ (10); } },
+        { "slope above the range", [&] { model.setSlope (10, 3.0f); }, "bandSlope10", 1.0f, [&] { return (double) display.getBandSlope (10); } },
+        { "type past the last", [&] { model.setType (10, 42); }, "bandType10", (float) AllPass, [&] { return (double) display.getBandType (10); } },
+        { "type before the first", [&] { model.setType (10, -3); }, "bandType10", (float) Bell, [&] { return (double) display.getBandType (10); } },
     };
     for (const auto& c : cases)
     {
@@ -67,7 +67,7 @@ TEST (BandModel, WritesClampToTheParameterRangesAndReachTheDisplayDesigner)
     // A drag's exact value stays on the graph; the parameter keeps its steps.
     model.setQ (10, 1.99446);
     EXPECT_NEAR (plain (processor, "bandQ10"), 1.994f, 1e-4f);
-    EXPECT_DOUBLE_EQ (display.bandQ[10], 1.99446);
+    EXPECT_DOUBLE_EQ (display.getBandQ (10), 1.99446);
 
     // Bands outside the table are ignored, whatever the write.
     model.set (-1, { 6.0f, 2.0, LowShelf, 0.5f, 1, true });
@@ -92,8 +92,8 @@ TEST (BandModel, SetAndGetRoundTripEverySettingAndResetReturnsTheDefaults)
     EXPECT_TRUE (read.bypassed);
     const auto expectRouted = [] (const auto& engine)
     {
-        EXPECT_EQ (engine.bandChannel[33].load(), 2);
-        EXPECT_TRUE (engine.bandBypass[33].load());
+        EXPECT_EQ (engine.getBandChannel (33), 2);
+        EXPECT_TRUE (engine.isBandBypassed (33));
     };
     expectRouted (processor.getAudioEngine());
     expectRouted (processor.getDisplayDesigner());
@@ -106,7 +106,7 @@ TEST (BandModel, SetAndGetRoundTripEverySettingAndResetReturnsTheDefaults)
     EXPECT_EQ (reset.slope, 0.0f);
     EXPECT_EQ (reset.channel, 0);
     EXPECT_FALSE (reset.bypassed);
-    EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 0);
+    EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), 0);
 }
 
 TEST (BandModel, WritesInsideAnEditGiveEachParameterOneGestureAndOneUndoStep)
@@ -145,19 +145,19 @@ TEST (BandModel, TheDisplayDesignerFollowsParametersPastOneThreshold)
     testing_helpers::setBand (processor, 70, 4.0f, 3.0f, LowShelf, 0.25f);
     for (int band = 0; band < kNumBands; ++band)
         model.mirrorIntoDisplay (band);
-    EXPECT_EQ (display.bandType[70], LowShelf);
-    EXPECT_FLOAT_EQ (display.bandGainDb[70], 4.0f);
-    EXPECT_NEAR (display.bandQ[70], 3.0, 1e-6);
-    EXPECT_FLOAT_EQ (display.bandSlope[70], 0.25f);
+    EXPECT_EQ (display.getBandType (70), LowShelf);
+    EXPECT_FLOAT_EQ (display.getBandGain (70), 4.0f);
+    EXPECT_NEAR (display.getBandQ (70), 3.0, 1e-6);
+    EXPECT_FLOAT_EQ (display.getBandSlope (70), 0.25f);
 
     // A value the display already shows within the threshold is left alone,
     // so the graph keeps a drag's exact value instead of the parameter's step.
     display.setBandGain (70, 4.0f + 0.0004f);
     model.mirrorIntoDisplay (70);
-    EXPECT_FLOAT_EQ (display.bandGainDb[70], 4.0004f);
+    EXPECT_FLOAT_EQ (display.getBandGain (70), 4.0004f);
     display.setBandGain (70, 4.0f + 0.002f);
     model.mirrorIntoDisplay (70);
-    EXPECT_FLOAT_EQ (display.bandGainDb[70], 4.0f);
+    EXPECT_FLOAT_EQ (display.getBandGain (70), 4.0f);
 }
 
 // The one read of a band's parameters that the audio engine's per-block push

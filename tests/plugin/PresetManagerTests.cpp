@@ -63,8 +63,8 @@ protected:
         EXPECT_NEAR (plain (processor, VelaProcessor::getBandQParamID (band)), 4.318f, 1e-4f) << band;
         EXPECT_FLOAT_EQ (plain (processor, VelaProcessor::getBandTypeParamID (band)), 0.0f) << band;
         EXPECT_FLOAT_EQ (plain (processor, VelaProcessor::getBandSlopeParamID (band)), 0.0f) << band;
-        EXPECT_EQ (processor.getAudioEngine().bandChannel[(size_t) band].load(), 0) << band;
-        EXPECT_EQ (processor.getDisplayDesigner().bandChannel[(size_t) band].load(), 0) << band;
+        EXPECT_EQ (processor.getAudioEngine().getBandChannel (band), 0) << band;
+        EXPECT_EQ (processor.getDisplayDesigner().getBandChannel (band), 0) << band;
     }
 
     // What the preset bar's modified marker compares: every snapshot entry
@@ -199,20 +199,20 @@ TEST_F (PresetLibrary, InitResetsEveryBandAndRoutingButKeepsTheGlobals)
     for (int band : { 0, 37, 60, 120 })
         setBand (processor, band, 5.0f, 2.0f, 2, 0.5f);
     library.applyXml (*xml (R"(<KitePreset><Band idx="7" ch="1"/><Band idx="100" ch="2"/></KitePreset>)"));
-    ASSERT_EQ (processor.getAudioEngine().numRoutedBands.load(), 2);
+    ASSERT_EQ (processor.getAudioEngine().getNumRoutedBands(), 2);
 
     ASSERT_TRUE (load ("Init"));
 
     for (int band = 0; band < kNumBands; ++band)
         expectBandAtDefault (band);
-    EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 0);
+    EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), 0);
     const auto& shownChannels = processor.getDisplayDesigner().bandChannel;
     EXPECT_TRUE (std::all_of (shownChannels.begin(), shownChannels.end(), [] (const auto& c) { return c.load() == 0; }));
     EXPECT_EQ (processor.parameters.state.getProperty ("bandChannel").toString(), juce::String::repeatedString ("0", kNumBands));
     for (const auto& [id, value] : globals)
         EXPECT_NEAR (plain (processor, id), value, 1e-6f) << id;
-    EXPECT_EQ (processor.getDisplayDesigner().bandType[60], Bell);
-    EXPECT_EQ (processor.getDisplayDesigner().bandGainDb[60], 0.0f);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandType (60), Bell);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandGain (60), 0.0f);
 
     EXPECT_EQ (library.currentName, "Init");
     EXPECT_EQ (processor.parameters.state.getProperty ("kitePresetName").toString(), "Init");
@@ -238,16 +238,16 @@ TEST_F (PresetLibrary, LoadingAPresetAfterAnotherLeavesNoBandBehind)
     EXPECT_EQ (plain (processor, "bandType22"), (float) LowCut);
     EXPECT_NEAR (plain (processor, "bandSlope22"), 0.14f, 1e-6f) << "0.143 snaps to the 0.01 grid";
     EXPECT_NEAR (plain (processor, "band45"), -2.5f, 1e-5f);
-    EXPECT_EQ (processor.getDisplayDesigner().bandType[22], LowCut);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandType (22), LowCut);
 
     ASSERT_TRUE (load ("Master - Tilt Bright"));
     expectBandAtDefault (22);
     expectBandAtDefault (45);
-    EXPECT_EQ (processor.getDisplayDesigner().bandType[22], Bell);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandType (22), Bell);
     EXPECT_NEAR (plain (processor, "band34"), -1.0f, 1e-5f);
     EXPECT_EQ (plain (processor, "bandType34"), (float) LowShelf);
-    EXPECT_NEAR (processor.getDisplayDesigner().bandGainDb[34], -1.0f, 1e-5f);
-    EXPECT_EQ (processor.getDisplayDesigner().bandType[86], HighShelf);
+    EXPECT_NEAR (processor.getDisplayDesigner().getBandGain (34), -1.0f, 1e-5f);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandType (86), HighShelf);
     EXPECT_EQ (hooks, 2);
     expectSnapshotMatchesParameters ("Tilt Bright");
 
@@ -304,12 +304,12 @@ TEST_F (PresetLibrary, ReadsDocumentsForgivingly)
         int routed = 0;
         for (const auto& [band, channel] : c.channels)
         {
-            EXPECT_EQ (processor.getAudioEngine().bandChannel[(size_t) band].load(), channel) << band;
-            EXPECT_EQ (processor.getDisplayDesigner().bandChannel[(size_t) band].load(), channel) << band;
+            EXPECT_EQ (processor.getAudioEngine().getBandChannel (band), channel) << band;
+            EXPECT_EQ (processor.getDisplayDesigner().getBandChannel (band), channel) << band;
             EXPECT_EQ (processor.parameters.state.getProperty ("bandChannel").toString()[band], '0' + channel) << band;
             routed += channel != 0 ? 1 : 0;
         }
-        EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), routed);
+        EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), routed);
         expectSnapshotMatchesParameters (c.what);
     }
 }
@@ -356,7 +356,7 @@ TEST_F (PresetLibrary, SnapshotHolds489ValuesInParameterOrder)
 
     // Capturing a snapshot never touches the parameters or the routing.
     EXPECT_FLOAT_EQ (plain (processor, "band0"), 0.0f);
-    EXPECT_EQ (processor.getAudioEngine().bandChannel[0].load(), 0);
+    EXPECT_EQ (processor.getAudioEngine().getBandChannel (0), 0);
 }
 
 TEST_F (PresetLibrary, RestoringTheSnapshotFromTheStateLeavesParametersAlone)
@@ -428,20 +428,20 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackIncludingRouting)
 
     // A preset describes the whole sound: loading one brings every band back.
     ASSERT_TRUE (load ("Init"));
-    EXPECT_EQ (processor.getAudioEngine().bandChannel[90].load(), 0);
+    EXPECT_EQ (processor.getAudioEngine().getBandChannel (90), 0);
     for (const int band : { 12, 100 })
     {
         EXPECT_FALSE (processor.isBandBypassed (band));
-        EXPECT_FALSE (processor.getAudioEngine().bandBypass[(size_t) band].load());
-        EXPECT_FALSE (processor.getDisplayDesigner().bandBypass[(size_t) band].load());
+        EXPECT_FALSE (processor.getAudioEngine().isBandBypassed (band));
+        EXPECT_FALSE (processor.getDisplayDesigner().isBandBypassed (band));
     }
 
     ASSERT_TRUE (load ("Mine"));
     for (const int band : { 12, 100 })
     {
         EXPECT_TRUE (processor.isBandBypassed (band));
-        EXPECT_TRUE (processor.getAudioEngine().bandBypass[(size_t) band].load());
-        EXPECT_TRUE (processor.getDisplayDesigner().bandBypass[(size_t) band].load());
+        EXPECT_TRUE (processor.getAudioEngine().isBandBypassed (band));
+        EXPECT_TRUE (processor.getDisplayDesigner().isBandBypassed (band));
     }
     EXPECT_EQ (processor.getBandChannel (100), 2);
     EXPECT_NEAR (plain (processor, "band12"), -3.5f, 1e-5f);
@@ -449,8 +449,8 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackIncludingRouting)
     EXPECT_NEAR (plain (processor, "bandSlope12"), 0.25f, 1e-6f);
     EXPECT_NEAR (plain (processor, "bandQ40"), 7.0f, 1e-5f);
     EXPECT_EQ (plain (processor, "eqMode"), 4.0f);
-    EXPECT_EQ (processor.getAudioEngine().bandChannel[90].load(), 1);
-    EXPECT_EQ (processor.getDisplayDesigner().bandChannel[90].load(), 1);
+    EXPECT_EQ (processor.getAudioEngine().getBandChannel (90), 1);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandChannel (90), 1);
 }
 
 TEST_F (PresetLibrary, SavingKeepsTheFileInsideTheFolderWhateverTheName)

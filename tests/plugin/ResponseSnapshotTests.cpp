@@ -1,3 +1,4 @@
+#include "EngineTestAccess.h"
 #include "TestHelpers.h"
 
 #include "engine/ResponseSnapshots.h"
@@ -31,8 +32,7 @@ void redesign (DisplayDesigner& display, int band) { display.redesignBand (band)
 template <typename Bands>
 void apply (Bands& bands, const DesignCase& s)
 {
-    bands.eqMode = s.eqMode;
-    bands.shelfDip = s.shelfDip;
+    bands.applyGlobalSettings (s.eqMode, British, 0.5f, s.shelfDip);
     setBandSettings (bands, s.band, s.type, s.gainDb, s.q, s.slope);
     redesign (bands, s.band);
 }
@@ -134,13 +134,13 @@ TEST (BandResponseSnapshot, HighBellsShowTheAnalogueTargetTheMatchedAudioConverg
         setBand (processor, c.band, c.gainDb, c.q, Bell, c.slope);
         prepare (processor, c.sampleRate, 256);
         ASSERT_TRUE (processor.waitForMatchedDesigns (60000));
-        ASSERT_TRUE (processor.getAudioEngine().matchedSlots[(size_t) c.band].result.ok);
+        ASSERT_TRUE (VelaEngineTestAccess::matchedSlot (processor.getAudioEngine(), c.band).result.ok);
 
         juce::AudioBuffer<float> quiet (2, 4096);
         quiet.clear();
         processInBlocks (processor, quiet, 256); // install and crossfade on silence
         const auto ir = impulseResponse (processor, 16384, 256);
-        const auto& band = processor.getAudioEngine().hpeq[(size_t) c.band];
+        const auto& band = VelaEngineTestAccess::hpeq (processor.getAudioEngine(), c.band);
         ASSERT_TRUE (band.instances[band.current].matched);
 
         // The display designer never designs matched bells itself.

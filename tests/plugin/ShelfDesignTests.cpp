@@ -2,6 +2,7 @@
 // it, a softer knee below it, checked against the transfer function of the
 // stages the engine designed and against the audio it processes.
 
+#include "EngineTestAccess.h"
 #include "TestHelpers.h"
 #include "engine/ResponseSnapshots.h"
 
@@ -16,8 +17,7 @@ constexpr double kResonanceLimitDb = 6.0;
 std::unique_ptr<VelaEngine> shelfEngine (int mode, float dip = 0.5f)
 {
     auto engine = std::make_unique<VelaEngine> (false);
-    engine->eqMode = mode;
-    engine->shelfDip = dip;
+    engine->applyGlobalSettings (mode, British, 0.5f, dip);
     engine->prepare ({ kSampleRate, 512, 2 });
     return engine;
 }
@@ -26,8 +26,8 @@ std::unique_ptr<VelaEngine> shelfEngine (int mode, float dip = 0.5f)
 double designedDb (const VelaEngine& engine, int band, double hz)
 {
     double m = 1.0;
-    for (int k = 0; k < engine.stageCoefficientCount[(size_t) band]; ++k)
-        m *= engine.stageCoefficients[(size_t) band][(size_t) k].getMagnitudeForFrequency (hz, engine.sampleRate);
+    for (int k = 0; k < VelaEngineTestAccess::stageCoefficientCount (engine, band); ++k)
+        m *= VelaEngineTestAccess::stageCoefficients (engine, band, k).getMagnitudeForFrequency (hz, engine.getSampleRate());
     return 20.0 * std::log10 (std::max (m, 1e-300));
 }
 
@@ -35,7 +35,7 @@ double designedDb (const VelaEngine& engine, int band, double hz)
 // 10 Hz to just below Nyquist.
 juce::Range<double> designedExtremes (const VelaEngine& engine, int band)
 {
-    const double top = 0.4999 * engine.sampleRate;
+    const double top = 0.4999 * engine.getSampleRate();
     constexpr int points = 600;
     juce::Range<double> range;
     for (int i = 0; i < points; ++i)
