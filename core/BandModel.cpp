@@ -73,10 +73,10 @@ BandSettings BandModel::readParameters (int band) const
     const auto& display = processor.getDisplayDesigner();
     const auto i = (size_t) band;
     BandSettings shown;
-    shown.gainDb = display.bandGainDb[i];
-    shown.q = display.bandQ[i];
-    shown.type = display.bandType[i];
-    shown.slope = display.bandSlope[i];
+    shown.gainDb = display.getBandGain (i);
+    shown.q = display.getBandQ (i);
+    shown.type = display.getBandType (i);
+    shown.slope = display.getBandSlope (i);
     return raw[i].read (shown);
 }
 
@@ -98,7 +98,7 @@ void BandModel::setType (int band, int type)
         return;
     const int written = (int) writeParameter (VelaProcessor::getBandTypeParamID (band), juce::jlimit ((int) Bell, (int) AllPass, type));
     auto& display = processor.getDisplayDesigner();
-    if (display.bandType[(size_t) band] != written)
+    if (display.getBandType (band) != written)
         display.setBandFilterType (band, written);
 }
 
@@ -151,22 +151,22 @@ bool BandModel::mirrorIntoDisplay (int band)
     const auto i = (size_t) band;
     bool changed = false;
 
-    if (s.type != display.bandType[i])
+    if (s.type != display.getBandType (i))
     {
         display.setBandFilterType (band, s.type);
         changed = true;
     }
-    if (std::abs (s.gainDb - display.bandGainDb[i]) > kDisplayThreshold)
+    if (std::abs (s.gainDb - display.getBandGain (i)) > kDisplayThreshold)
     {
         display.setBandGain (band, s.gainDb);
         changed = true;
     }
-    if (std::abs (s.q - display.bandQ[i]) > kDisplayThreshold)
+    if (std::abs (s.q - display.getBandQ (i)) > kDisplayThreshold)
     {
         display.setBandQ (band, s.q);
         changed = true;
     }
-    if (std::abs (s.slope - display.bandSlope[i]) > kDisplayThreshold)
+    if (std::abs (s.slope - display.getBandSlope (i)) > kDisplayThreshold)
     {
         display.setBandSlope (band, s.slope);
         changed = true;

@@ -81,6 +81,19 @@ void DisplayDesigner::setBandFilterType (int band, int type)
         redesignBand (band);
 }
 
+void DisplayDesigner::setBand (int band, int type, float gainDb, double q, float slope)
+{
+    if (! isValidBand (band) || type < 0 || type > AllPass || ! std::isfinite (gainDb) || ! std::isfinite (q)
+        || ! std::isfinite (slope))
+        return;
+    const auto b = (size_t) band;
+    bandType[b] = type;
+    bandGainDb[b] = juce::jlimit (-12.0f, 12.0f, gainDb);
+    bandQ[b] = juce::jlimit (0.1, 30.0, q);
+    bandSlope[b] = juce::jlimit (0.0f, 1.0f, slope);
+    redesignBand (band);
+}
+
 void DisplayDesigner::setBandSlope (int band, float slope)
 {
     if (! isValidBand (band) || ! std::isfinite (slope))

@@ -49,6 +49,9 @@ public:
     void applyGlobalSettings (int mode, int voice, float sustain, float dip);
     // Designs the band from its settings and publishes it.
     void redesignBand (int band);
+    // Takes all four settings of a band (with the setters' ranges) and
+    // publishes the band once.
+    void setBand (int band, int type, float gainDb, double q, float slope);
 
     bool isBandAvailable (int band) const noexcept;
 
@@ -59,11 +62,24 @@ public:
     float getBandSlope (int band) const noexcept { return bandSlope[(size_t) band]; }
     int getBandChannel (int band) const noexcept { return bandChannel[(size_t) band].load (std::memory_order_relaxed); }
     bool isBandBypassed (int band) const noexcept { return bandBypass[(size_t) band].load (std::memory_order_relaxed); }
+    int getEqMode() const noexcept { return eqMode; }
+    int getConsoleVoice() const noexcept { return consoleVoice; }
+    float getPunchySustain() const noexcept { return punchySustain; }
+    float getShelfDip() const noexcept { return shelfDip; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    bool isPrepared() const noexcept { return prepared; }
+    // Bumped at the end of every prepare: a reader that sees a new value finds
+    // every band published at the new rate.
+    int getPrepareGeneration() const noexcept { return prepareGeneration.load(); }
+    // Whether the band's bell (or notch) design shapes the signal, and how many
+    // sections its cut bank runs.
+    bool isBellDesigned (int band) const noexcept { return hpeq[(size_t) band].active; }
+    int getNumCutSections (int band) const noexcept { return cutBanks[(size_t) band].numCutSections; }
 
     const BandResponseSnapshot* acquireBandResponseSnapshot (int band) const noexcept;
     static void releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept;
 
-    //==============================================================================
+private:
     // The band settings as the editor shows them.
     std::array<float, kNumBands> bandGainDb {};
     std::array<double, kNumBands> bandQ {};
@@ -92,9 +108,8 @@ public:
     std::array<std::array<StageCoefficients, kMaxStages>, kNumBands> stageCoefficients {};
     std::array<int, kNumBands> stageCoefficientCount {};
 
-    std::atomic<int> prepareGeneration { 1 }; // bumped at the end of every prepare
+    std::atomic<int> prepareGeneration { 1 };
 
-private:
     void designBell (int band, double frequency, float gainDb);
     void designStages (int band, double frequency, double q, float gainDb);
     void publish (int band);

@@ -6,7 +6,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -206,8 +205,8 @@ TEST_F (PresetLibrary, InitResetsEveryBandAndRoutingButKeepsTheGlobals)
     for (int band = 0; band < kNumBands; ++band)
         expectBandAtDefault (band);
     EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), 0);
-    const auto& shownChannels = processor.getDisplayDesigner().bandChannel;
-    EXPECT_TRUE (std::all_of (shownChannels.begin(), shownChannels.end(), [] (const auto& c) { return c.load() == 0; }));
+    for (int band = 0; band < kNumBands; ++band)
+        EXPECT_EQ (processor.getDisplayDesigner().getBandChannel (band), 0) << "band " << band;
     EXPECT_EQ (processor.parameters.state.getProperty ("bandChannel").toString(), juce::String::repeatedString ("0", kNumBands));
     for (const auto& [id, value] : globals)
         EXPECT_NEAR (plain (processor, id), value, 1e-6f) << id;

@@ -210,9 +210,9 @@ TEST (BandResponseSnapshotStore, RecordsExistOnlyForRealBandsAndEveryPrepareRepu
     EXPECT_FALSE (ScopedSnapshot (display, kNumBands));
     display.redesignBand (kNumBands); // ignored, no crash
 
-    EXPECT_EQ (display.prepareGeneration.load(), 1);
+    EXPECT_EQ (display.getPrepareGeneration(), 1);
     display.prepare (48000.0);
-    EXPECT_EQ (display.prepareGeneration.load(), 2);
+    EXPECT_EQ (display.getPrepareGeneration(), 2);
 
     // prepare designs and publishes every band once, at the new rate.
     for (int band : { 0, 60, kNumBands - 1 })
@@ -225,7 +225,7 @@ TEST (BandResponseSnapshotStore, RecordsExistOnlyForRealBandsAndEveryPrepareRepu
     }
 
     display.prepare (96000.0);
-    EXPECT_EQ (display.prepareGeneration.load(), 3);
+    EXPECT_EQ (display.getPrepareGeneration(), 3);
     EXPECT_EQ (ScopedSnapshot (display, 60)->seq, 2);
 }
 
@@ -342,12 +342,7 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
     for (int round = 0; round < 400; ++round)
         for (const auto& d : designs)
         {
-            display.eqMode = d.eqMode;
-            display.bandType[(size_t) band] = d.type;
-            display.bandQ[(size_t) band] = d.q;
-            display.bandSlope[(size_t) band] = d.slope;
-            display.bandGainDb[(size_t) band] = d.gainDb;
-            display.redesignBand (band);
+            display.setBand (band, d.type, d.gainDb, d.q, d.slope);
         }
     writerDone = true;
     reader.join();
