@@ -27,7 +27,7 @@ Rect unionOfShown (Rect a, Rect b)
 
 // Writes one band's shape straight into an engine, in the order the setters
 // expect (the type first: switching to a cut resets its Q).
-void shapeDisplayBand (VelaEngine& engine, int band, int type, std::optional<float> gainDb, double q, float slope)
+void shapeDisplayBand (DisplayDesigner& engine, int band, int type, std::optional<float> gainDb, double q, float slope)
 {
     engine.setBandFilterType (band, type);
     if (gainDb.has_value())
@@ -193,14 +193,14 @@ bool VelaEditor::writeTutorialMarker()
 void VelaEditor::tutorialDemoBell()
 {
     tutorialDemoActive = true;
-    shapeDisplayBand (eqProcessor.getDisplayEngine(), nearestBandToFreq (240.0), Bell, 5.0f, kDefaultQ, 0.0f);
+    shapeDisplayBand (eqProcessor.getDisplayDesigner(), nearestBandToFreq (240.0), Bell, 5.0f, kDefaultQ, 0.0f);
     showTutorialDemoChange();
 }
 
 void VelaEditor::tutorialDemoCuts()
 {
     tutorialDemoActive = true;
-    auto& engine = eqProcessor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayDesigner();
     // The low cut keeps whatever gain its band had: a cut has no gain of its own.
     shapeDisplayBand (engine, nearestBandToFreq (45.0), LowCut, std::nullopt, 0.707, 4.0f / 9.0f);
     shapeDisplayBand (engine, nearestBandToFreq (12500.0), HighShelf, -4.0f, 0.707, 0.0f);
@@ -210,7 +210,7 @@ void VelaEditor::tutorialDemoCuts()
 void VelaEditor::tutorialDemoReset()
 {
     tutorialDemoActive = false;
-    auto& engine = eqProcessor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayDesigner();
     auto raw = [this] (const juce::String& id, float fallback)
     {
         auto* v = eqProcessor.parameters.getRawParameterValue (id);
@@ -223,10 +223,10 @@ void VelaEditor::tutorialDemoReset()
     {
         const auto i = (size_t) band;
         shapeDisplayBand (engine, band,
-                          (int) raw (VelaProcessor::getBandTypeParamID (band), (float) engine.bandType[i]),
-                          raw (VelaProcessor::getBandParamID (band), engine.bandGainDb[i]),
-                          raw (VelaProcessor::getBandQParamID (band), (float) engine.bandQ[i]),
-                          raw (VelaProcessor::getBandSlopeParamID (band), engine.bandSlope[i]));
+                          (int) raw (VelaProcessor::getBandTypeParamID (band), (float) engine.getBandType (i)),
+                          raw (VelaProcessor::getBandParamID (band), engine.getBandGain (i)),
+                          raw (VelaProcessor::getBandQParamID (band), (float) engine.getBandQ (i)),
+                          raw (VelaProcessor::getBandSlopeParamID (band), engine.getBandSlope (i)));
     }
     showTutorialDemoChange();
 }
