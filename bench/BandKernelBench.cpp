@@ -11,6 +11,7 @@
 
 #include "core/VelaProcessor.h"
 #include "presets/PresetManager.h"
+#include "tests/EngineTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,11 +137,13 @@ static void BM_Kernel (benchmark::State& state)
         return;
 
     // One full group of +3 dB order-1 sections or order-10 sections at 1 kHz.
-    VelaEngine engine (false, false);
+    VelaEngine engine (false);
     engine.prepare ({ kSampleRate, 512, 2 });
     engine.setBandSlope (60, firstOrder ? 0.0f : 1.0f);
     engine.setBandGain (60, 3.0f);
-    const auto& instance = engine.hpeq[60].instances[engine.hpeq[60].current];
+    // The bell's running realisation, as the engine hands it to the kernel.
+    const auto& bell = VelaEngineTestAccess::hpeq (engine, 60);
+    const auto& instance = bell.instances[bell.current];
 
     BandKernel::Group group;
     group.clear (BandKernel::Kind::hpeq);

@@ -25,7 +25,7 @@ struct GraphBench
         setenv ("XDG_CONFIG_HOME", juce::File::getSpecialLocation (juce::File::tempDirectory)
                                        .getChildFile ("vela-graph-bench").getFullPathName().toRawUTF8(), 1);
         editor = std::make_unique<VelaEditor> (processor);
-        editor->timerCallback(); // prepares and mirrors the display engine
+        editor->timerCallback(); // prepares and mirrors the display designer
 
         for (int i = 0; i < shapedBands; ++i)
         {
@@ -77,7 +77,7 @@ void paintGraphFrame (benchmark::State& state)
         e.paint (g);
     };
 
-    auto& engine = bench.processor.getDisplayEngine();
+    auto& engine = bench.processor.getDisplayDesigner();
     if (frame == FrameState::drag)
     {
         e.graphView->dragBand = e.graphView->pressedBand = bench.dragBand;

@@ -4,14 +4,39 @@
 
 #include <cmath>
 
+BandParameterValues BandParameterValues::find (juce::AudioProcessorValueTreeState& parameters, int band)
+{
+    return { parameters.getRawParameterValue (VelaProcessor::getBandParamID (band)),
+             parameters.getRawParameterValue (VelaProcessor::getBandQParamID (band)),
+             parameters.getRawParameterValue (VelaProcessor::getBandTypeParamID (band)),
+             parameters.getRawParameterValue (VelaProcessor::getBandSlopeParamID (band)) };
+}
+
+namespace
+{
+float finiteOr (const std::atomic<float>* value, float lastValid) noexcept
+{
+    if (value == nullptr)
+        return lastValid;
+    const float v = value->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : lastValid;
+}
+} // namespace
+
+BandSettings BandParameterValues::read (const BandSettings& lastValid) const noexcept
+{
+    auto s = lastValid;
+    s.gainDb = finiteOr (gain, lastValid.gainDb);
+    s.q = (double) finiteOr (q, (float) lastValid.q);
+    s.type = juce::jlimit ((int) Bell, (int) AllPass, (int) finiteOr (type, (float) lastValid.type));
+    s.slope = finiteOr (slope, lastValid.slope);
+    return s;
+}
+
 BandModel::BandModel (VelaProcessor& p) : processor (p)
 {
-    auto& parameters = processor.parameters;
     for (int band = 0; band < kNumBands; ++band)
-        raw[(size_t) band] = { parameters.getRawParameterValue (VelaProcessor::getBandParamID (band)),
-                               parameters.getRawParameterValue (VelaProcessor::getBandQParamID (band)),
-                               parameters.getRawParameterValue (VelaProcessor::getBandTypeParamID (band)),
-                               parameters.getRawParameterValue (VelaProcessor::getBandSlopeParamID (band)) };
+        raw[(size_t) band] = BandParameterValues::find (processor.parameters, band);
 }
 
 juce::RangedAudioParameter* BandModel::parameter (const juce::String& id) const
@@ -43,29 +68,28 @@ BandSettings BandModel::get (int band) const
 
 BandSettings BandModel::readParameters (int band) const
 {
-    BandSettings s;
     if (! isValidBand (band))
-        return s;
-
-    const auto& values = raw[(size_t) band];
-    auto read = [] (const std::atomic<float>* v, float fallback) { return v != nullptr ? v->load() : fallback; };
-    s.gainDb = read (values.gain, s.gainDb);
-    s.q = read (values.q, (float) s.q);
-    s.type = juce::jlimit ((int) Bell, (int) AllPass, (int) read (values.type, (float) s.type));
-    s.slope = read (values.slope, s.slope);
-    return s;
+        return {};
+    const auto& display = processor.getDisplayDesigner();
+    const auto i = (size_t) band;
+    BandSettings shown;
+    shown.gainDb = display.getBandGain (i);
+    shown.q = display.getBandQ (i);
+    shown.type = display.getBandType (i);
+    shown.slope = display.getBandSlope (i);
+    return raw[i].read (shown);
 }
 
 void BandModel::setGain (int band, float gainDb)
 {
     if (isValidBand (band))
-        processor.getDisplayEngine().setBandGain (band, (float) writeParameter (VelaProcessor::getBandParamID (band), gainDb));
+        processor.getDisplayDesigner().setBandGain (band, (float) writeParameter (VelaProcessor::getBandParamID (band), gainDb));
 }
 
 void BandModel::setQ (int band, double q)
 {
     if (isValidBand (band))
-        processor.getDisplayEngine().setBandQ (band, writeParameter (VelaProcessor::getBandQParamID (band), q));
+        processor.getDisplayDesigner().setBandQ (band, writeParameter (VelaProcessor::getBandQParamID (band), q));
 }
 
 void BandModel::setType (int band, int type)
@@ -73,15 +97,15 @@ void BandModel::setType (int band, int type)
     if (! isValidBand (band))
         return;
     const int written = (int) writeParameter (VelaProcessor::getBandTypeParamID (band), juce::jlimit ((int) Bell, (int) AllPass, type));
-    auto& display = processor.getDisplayEngine();
-    if (display.bandType[(size_t) band] != written)
+    auto& display = processor.getDisplayDesigner();
+    if (display.getBandType (band) != written)
         display.setBandFilterType (band, written);
 }
 
 void BandModel::setSlope (int band, float slope)
 {
     if (isValidBand (band))
-        processor.getDisplayEngine().setBandSlope (band, (float) writeParameter (VelaProcessor::getBandSlopeParamID (band), slope));
+        processor.getDisplayDesigner().setBandSlope (band, (float) writeParameter (VelaProcessor::getBandSlopeParamID (band), slope));
 }
 
 void BandModel::setRouting (int band, int channel, bool bypassed)
@@ -123,26 +147,26 @@ bool BandModel::mirrorIntoDisplay (int band)
     if (! isValidBand (band))
         return false;
     const auto s = readParameters (band);
-    auto& display = processor.getDisplayEngine();
+    auto& display = processor.getDisplayDesigner();
     const auto i = (size_t) band;
     bool changed = false;
 
-    if (s.type != display.bandType[i])
+    if (s.type != display.getBandType (i))
     {
         display.setBandFilterType (band, s.type);
         changed = true;
     }
-    if (std::abs (s.gainDb - display.bandGainDb[i]) > kDisplayThreshold)
+    if (std::abs (s.gainDb - display.getBandGain (i)) > kDisplayThreshold)
     {
         display.setBandGain (band, s.gainDb);
         changed = true;
     }
-    if (std::abs (s.q - display.bandQ[i]) > kDisplayThreshold)
+    if (std::abs (s.q - display.getBandQ (i)) > kDisplayThreshold)
     {
         display.setBandQ (band, s.q);
         changed = true;
     }
-    if (std::abs (s.slope - display.bandSlope[i]) > kDisplayThreshold)
+    if (std::abs (s.slope - display.getBandSlope (i)) > kDisplayThreshold)
     {
         display.setBandSlope (band, s.slope);
         changed = true;

@@ -29,13 +29,31 @@ struct BandSettings
     bool operator!= (const BandSettings& o) const { return ! (*this == o); }
 };
 
+// The raw values of one band's gain, Q, type and slope parameters, looked up by
+// name once. Both the processor's per-block push into the audio engine and the
+// band model read a band through read(), so a value is taken the same way
+// wherever it goes.
+struct BandParameterValues
+{
+    std::atomic<float>*gain = nullptr, *q = nullptr, *type = nullptr, *slope = nullptr;
+
+    static BandParameterValues find (juce::AudioProcessorValueTreeState&, int band);
+
+    // Loads only, so the audio thread may call it. A host or a damaged session
+    // can hand a parameter NaN or an infinity: such a value is ignored and
+    // lastValid's kept, as for a missing parameter. The type is kept among the
+    // known types. Routing and bypass are not parameters and come from
+    // lastValid.
+    BandSettings read (const BandSettings& lastValid) const noexcept;
+};
+
 // The editor's way to change a band, message thread only. Each write goes to
 // the band's parameter through the edit history (so it joins the caller's
-// open edit and its host gesture), into the display engine at once (so the
+// open edit and its host gesture), into the display designer at once (so the
 // graph and the band views show it before the next tick), and for routing
-// and bypass into the state texts and both engines. The display engine
-// follows the parameters through mirrorIntoDisplay with one set of rules,
-// whoever changed them (the host, a preset, an undo).
+// and bypass into the state texts, the audio engine and the display designer.
+// The display designer follows the parameters through mirrorIntoDisplay with
+// one set of rules, whoever changed them (the host, a preset, an undo).
 class BandModel
 {
 public:
@@ -55,7 +73,7 @@ public:
     void reset (int band) { set (band, {}); }
     void resetAll();
 
-    // Brings the display engine's band to its parameters' values; true when
+    // Brings the display designer's band to its parameters' values; true when
     // anything changed. Changes below kDisplayThreshold are left alone, so a
     // value read back from a parameter's float does not redesign the band
     // every tick.
@@ -63,24 +81,20 @@ public:
     static constexpr double kDisplayThreshold = 0.0005;
 
 private:
-    // Gain, Q, type and slope only: the per-tick mirror needs no routing.
+    // Gain, Q, type and slope only: the per-tick mirror needs no routing. A
+    // value that is not finite reads as the display designer's.
     BandSettings readParameters (int band) const;
     static bool isValidBand (int band) noexcept { return band >= 0 && band < kNumBands; }
     juce::RangedAudioParameter* parameter (const juce::String& id) const;
     // Writes the parameter (snapped to its steps) through the history and
-    // returns the value clamped to its range, unsnapped: the display engine
+    // returns the value clamped to its range, unsnapped: the display designer
     // shows a drag's exact value, as the mirror's threshold lets it keep.
     double writeParameter (const juce::String& id, double plain);
 
     VelaProcessor& processor;
 
-    // The band parameters' values, looked up by name once: the editor's tick
-    // reads all of them every time.
-    struct RawBand
-    {
-        std::atomic<float>*gain = nullptr, *q = nullptr, *type = nullptr, *slope = nullptr;
-    };
-    std::array<RawBand, kNumBands> raw {};
+    // The editor's tick reads every band's parameters every time.
+    std::array<BandParameterValues, kNumBands> raw {};
 
     JUCE_DECLARE_NON_COPYABLE (BandModel)
 };

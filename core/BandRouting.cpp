@@ -30,6 +30,14 @@ void writeCharacter (juce::ValueTree& state, const juce::Identifier& key, int ba
 }
 } // namespace
 
+void VelaProcessor::applyBandRouting (int band, int channel, bool bypassed)
+{
+    audioEngine.setBandBypass (band, bypassed);
+    audioEngine.setBandChannel (band, channel);
+    displayDesigner.setBandBypass (band, bypassed);
+    displayDesigner.setBandChannel (band, channel);
+}
+
 void VelaProcessor::applyBandRoutingFromState()
 {
     // Every band is written, so a state without the texts clears all routings.
@@ -37,11 +45,7 @@ void VelaProcessor::applyBandRoutingFromState()
     const auto channelText = parameters.state.getProperty (kChannelKey).toString();
     for (int band = 0; band < kNumBands; ++band)
     {
-        for (auto* engine : { &audioEngine, &displayEngine })
-        {
-            engine->setBandBypass (band, bypassIn (bypassText, band));
-            engine->setBandChannel (band, channelIn (channelText, band));
-        }
+        applyBandRouting (band, channelIn (channelText, band), bypassIn (bypassText, band));
     }
 }
 
@@ -61,11 +65,7 @@ void VelaProcessor::setBandRouting (int band, int channel, bool bypassed)
         return;
 
     channel = juce::jlimit (0, 2, channel);
-    for (auto* engine : { &audioEngine, &displayEngine })
-    {
-        engine->setBandBypass (band, bypassed);
-        engine->setBandChannel (band, channel);
-    }
+    applyBandRouting (band, channel, bypassed);
 
     writeCharacter (parameters.state, kChannelKey, band, (juce::juce_wchar) ('0' + channel));
     writeCharacter (parameters.state, kBypassKey, band, bypassed ? '1' : '0');

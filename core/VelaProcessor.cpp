@@ -69,13 +69,7 @@ VelaProcessor::VelaProcessor()
     shelfDipParam = parameters.getRawParameterValue ("shelfDip");
 
     for (int band = 0; band < kNumBands; ++band)
-    {
-        auto& p = bandParams[(size_t) band];
-        p.gain = parameters.getRawParameterValue (getBandParamID (band));
-        p.q = parameters.getRawParameterValue (getBandQParamID (band));
-        p.type = parameters.getRawParameterValue (getBandTypeParamID (band));
-        p.slope = parameters.getRawParameterValue (getBandSlopeParamID (band));
-    }
+        bandParams[(size_t) band] = BandParameterValues::find (parameters, band);
 
     for (int band = 0; band < kNumBands; ++band)
         for (const auto& id : bandParameterIDs (band))
@@ -84,7 +78,7 @@ VelaProcessor::VelaProcessor()
         markBandBusy (band);
 
     // The output keeps one latency in every mode, through every switch.
-    audioEngine.constantLatency = true;
+    audioEngine.setConstantLatency (true);
     audioEngine.prepare ({ 44100.0, 512, 2 });
     dryBuffer.setSize (2, 512);
     mixSmoother.setCurrentAndTargetValue (1.0f);
@@ -116,6 +110,16 @@ bool VelaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
+BandSettings VelaProcessor::runningBand (int band) const noexcept
+{
+    BandSettings s;
+    s.gainDb = audioEngine.getBandGain (band);
+    s.q = audioEngine.getBandQ (band);
+    s.type = audioEngine.getBandType (band);
+    s.slope = audioEngine.getBandSlope (band);
+    return s;
+}
+
 void VelaProcessor::pushParametersIntoEngine()
 {
     for (int band = 0; band < kNumBands; ++band)
@@ -123,16 +127,20 @@ void VelaProcessor::pushParametersIntoEngine()
         const auto& p = bandParams[(size_t) band];
         // Only what changed is redesigned, so matched bell designs already
         // requested for the current values stay valid. Type first: switching to
-        // a cut resets the band's Q, which the Q parameter then overrides.
-        const auto b = (size_t) band;
-        const int type = truncated (p.type, audioEngine.bandType[b]);
-        if (type != audioEngine.bandType[b])
-            audioEngine.setBandFilterType (band, type);
-        if (valueOf (p.gain) != audioEngine.bandGainDb[b])
-            audioEngine.setBandGain (band, valueOf (p.gain));
-        if ((double) valueOf (p.q) != audioEngine.bandQ[b])
-            audioEngine.setBandQ (band, (double) valueOf (p.q));
-        audioEngine.setBandSlope (band, valueOf (p.slope));
+        // a cut resets the band's Q, which the Q parameter then overrides (a Q
+        // that is not finite leaves the reset one).
+        auto s = p.read (runningBand (band));
+        if (s.type != runningBand (band).type)
+        {
+            audioEngine.setBandFilterType (band, s.type);
+            s = p.read (runningBand (band));
+        }
+        const auto running = runningBand (band);
+        if (s.gainDb != running.gainDb)
+            audioEngine.setBandGain (band, s.gainDb);
+        if (s.q != running.q)
+            audioEngine.setBandQ (band, s.q);
+        audioEngine.setBandSlope (band, s.slope);
     }
 }
 
@@ -144,9 +152,7 @@ void VelaProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     pushParametersIntoEngine();
     audioEngine.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) std::max (1, numChannels) });
 
-    int latency = 0;
-    if (audioEngine.oversampler != nullptr)
-        latency = (int) std::lround (audioEngine.oversampler->getLatencyInSamples());
+    const int latency = audioEngine.getLatencySamples();
     setLatencySamples (latency);
 
     for (auto* line : { &dryDelayLines[0], &dryDelayLines[1], &bypassLines[0], &bypassLines[1] })
@@ -157,7 +163,7 @@ void VelaProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     dryBuffer.setSize (std::max (1, numChannels), preparedBlockSize);
     bypassBuffer.setSize (std::max (1, numChannels), preparedBlockSize);
-    dryOversampler = VelaEngine::makeColourOversampler (std::max (1, numChannels), preparedBlockSize);
+    dryOversampler = ColourStage::makeOversampler (std::max (1, numChannels), preparedBlockSize);
     dryRoute = DryRoute::none;
 
     const int steps = (int) std::floor (sampleRate * kRampSeconds);
@@ -187,11 +193,11 @@ void VelaProcessor::settleSmoothers()
     // non-finite ones), so they stand in for a parameter that is not finite.
     for (int band = 0; band < kNumBands; ++band)
     {
-        const auto& p = bandParams[(size_t) band];
         const auto b = (size_t) band;
-        gainSmoothers[b].setCurrentAndTargetValue (finiteOr (p.gain, audioEngine.bandGainDb[b]));
-        qSmoothers[b].setCurrentAndTargetValue (finiteOr (p.q, (float) audioEngine.bandQ[b]));
-        slopeSmoothers[b].setCurrentAndTargetValue (finiteOr (p.slope, audioEngine.bandSlope[b]));
+        const auto s = bandParams[b].read (runningBand (band));
+        gainSmoothers[b].setCurrentAndTargetValue (s.gainDb);
+        qSmoothers[b].setCurrentAndTargetValue ((float) s.q);
+        slopeSmoothers[b].setCurrentAndTargetValue (s.slope);
     }
     mixSmoother.setCurrentAndTargetValue (finiteOr (mixParam, mixSmoother.getTargetValue()));
     for (int band = 0; band < kNumBands; ++band)
@@ -313,8 +319,8 @@ void VelaProcessor::passThroughWithLatency (juce::AudioBuffer<float>& buffer)
 
 void VelaProcessor::updateGlobalSettings()
 {
-    audioEngine.applyGlobalSettings (truncated (eqModeParam, audioEngine.eqMode),
-                                     truncated (vintageConsoleParam, audioEngine.consoleVoice),
+    audioEngine.applyGlobalSettings (truncated (eqModeParam, audioEngine.getEqMode()),
+                                     truncated (vintageConsoleParam, audioEngine.getConsoleVoice()),
                                      valueOf (punchySustainParam), valueOf (shelfDipParam));
 }
 
@@ -325,11 +331,11 @@ void VelaProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, i
 
     if (isolate)
     {
-        const int band = juce::jlimit (0, kNumBands - 1, truncated (selectedBandParam, audioEngine.isolatedBand));
-        if (audioEngine.isolatedBand != band || ! audioEngine.isolateEnabled)
+        const int band = juce::jlimit (0, kNumBands - 1, truncated (selectedBandParam, audioEngine.getIsolatedBand()));
+        if (audioEngine.getIsolatedBand() != band || ! audioEngine.isIsolating())
             audioEngine.setIsolate (true, band);
     }
-    else if (audioEngine.isolateEnabled)
+    else if (audioEngine.isIsolating())
     {
         audioEngine.setIsolate (false, -1);
     }
@@ -439,23 +445,26 @@ void VelaProcessor::updateBandsForSubBlock (int numSamples)
 // True while the band may still change on a later sub-block.
 bool VelaProcessor::updateBand (int band, int numSamples)
 {
-    const auto& p = bandParams[(size_t) band];
     auto& gainSmoother = gainSmoothers[(size_t) band];
     auto& qSmoother = qSmoothers[(size_t) band];
     auto& slopeSmoother = slopeSmoothers[(size_t) band];
 
-    gainSmoother.setTargetValue (finiteOr (p.gain, gainSmoother.getTargetValue()));
-    qSmoother.setTargetValue (finiteOr (p.q, qSmoother.getTargetValue()));
-    slopeSmoother.setTargetValue (finiteOr (p.slope, slopeSmoother.getTargetValue()));
+    // A parameter that is not finite keeps the value its smoother heads for.
+    auto lastValid = runningBand (band);
+    lastValid.gainDb = gainSmoother.getTargetValue();
+    lastValid.q = (double) qSmoother.getTargetValue();
+    lastValid.slope = slopeSmoother.getTargetValue();
+    const auto s = bandParams[(size_t) band].read (lastValid);
+    gainSmoother.setTargetValue (s.gainDb);
+    qSmoother.setTargetValue ((float) s.q);
+    slopeSmoother.setTargetValue (s.slope);
 
     // A heard band fades out before it takes a new type, and stays busy until
     // it has it; its Q below then reaches the new type before it fades back in.
     bool acted = false;
-    const int runningType = audioEngine.bandType[(size_t) band];
-    const int type = truncated (p.type, runningType);
-    if (type != runningType || audioEngine.isHeldForSwitch (band))
+    if (s.type != lastValid.type || audioEngine.isHeldForSwitch (band))
     {
-        audioEngine.switchBandFilterType (band, type);
+        audioEngine.switchBandFilterType (band, s.type);
         acted = true;
     }
 
@@ -466,17 +475,17 @@ bool VelaProcessor::updateBand (int band, int numSamples)
     const float q = qSmoother.skip (numSamples);
     const float slope = slopeSmoother.skip (numSamples);
 
-    if (gainRamping || std::abs (gain - audioEngine.bandGainDb[(size_t) band]) > kGainThreshold)
+    if (gainRamping || std::abs (gain - audioEngine.getBandGain (band)) > kGainThreshold)
     {
         audioEngine.setBandGain (band, gain);
         acted = true;
     }
-    if (qRamping || std::abs ((double) q - audioEngine.bandQ[(size_t) band]) > (double) kQThreshold)
+    if (qRamping || std::abs ((double) q - audioEngine.getBandQ (band)) > (double) kQThreshold)
     {
         audioEngine.setBandQ (band, (double) q);
         acted = true;
     }
-    if (slopeRamping || std::abs (slope - audioEngine.bandSlope[(size_t) band]) > kSlopeThreshold)
+    if (slopeRamping || std::abs (slope - audioEngine.getBandSlope (band)) > kSlopeThreshold)
     {
         audioEngine.setBandSlope (band, slope);
         acted = true;

@@ -4,6 +4,7 @@
 #include "core/BandModel.h"
 #include "core/EditHistory.h"
 #include "engine/DelayLine.h"
+#include "engine/DisplayDesigner.h"
 #include "engine/VelaEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,7 +59,7 @@ public:
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
 
     VelaEngine& getAudioEngine() noexcept { return audioEngine; }
-    VelaEngine& getDisplayEngine() noexcept { return displayEngine; }
+    DisplayDesigner& getDisplayDesigner() noexcept { return displayDesigner; }
     const VelaEngine& getAudioEngine() const noexcept { return audioEngine; }
 
     // Offline rendering: applies the global settings as the next block would,
@@ -83,7 +84,8 @@ public:
 
     //==============================================================================
     // Per-band routing and bypass (BandRouting.cpp), kept in the state texts
-    // "bandChannel" and "bandBypass" and mirrored into both engines.
+    // "bandChannel" and "bandBypass" and mirrored into the audio engine and
+    // the display designer.
     void applyBandRoutingFromState();
     int getBandChannel (int band) const;
     bool isBandBypassed (int band) const;
@@ -96,13 +98,7 @@ public:
     BandModel& getBandModel() noexcept { return bandModel; }
 
 private:
-    struct BandParameters
-    {
-        std::atomic<float>* gain = nullptr;
-        std::atomic<float>* q = nullptr;
-        std::atomic<float>* type = nullptr;
-        std::atomic<float>* slope = nullptr;
-    };
+    void applyBandRouting (int band, int channel, bool bypassed);
 
     void pushParametersIntoEngine();
     void settleSmoothers();
@@ -125,8 +121,8 @@ private:
     EditHistory editHistory { *this };
     BandModel bandModel { *this };
 
-    VelaEngine audioEngine { true, false };
-    VelaEngine displayEngine { false, true };
+    VelaEngine audioEngine;
+    DisplayDesigner displayDesigner;
 
     std::atomic<float>* selectedBandParam = nullptr;
     std::atomic<float>* activeParam = nullptr;
@@ -135,7 +131,7 @@ private:
     std::atomic<float>* vintageConsoleParam = nullptr;
     std::atomic<float>* punchySustainParam = nullptr;
     std::atomic<float>* shelfDipParam = nullptr;
-    std::array<BandParameters, kNumBands> bandParams {};
+    std::array<BandParameterValues, kNumBands> bandParams {};
 
     juce::AudioBuffer<float> dryBuffer;
     std::array<DelayLine, 2> dryDelayLines;
@@ -176,6 +172,9 @@ private:
     void markBandBusy (int band) noexcept;
     void collectChangedBands() noexcept;
     bool updateBand (int band, int numSamples);
+    // The band as the audio engine runs it: what a parameter that is not
+    // finite reads as.
+    BandSettings runningBand (int band) const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelaProcessor)
 };

@@ -103,25 +103,25 @@ const VelaEditor::MirroredValues& VelaEditor::mirroredValues()
 
 void VelaEditor::mirrorParametersIntoDisplayEngine()
 {
-    auto& engine = eqProcessor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayDesigner();
     const auto& values = mirroredValues();
     auto raw = [] (const std::atomic<float>* v, float fallback) { return v != nullptr ? v->load() : fallback; };
 
     const double rate = eqProcessor.getSampleRate() > 0.0 ? eqProcessor.getSampleRate() : 44100.0;
     if (std::abs (rate - displayEngineRate) > 0.5)
     {
-        engine.prepare ({ rate, 512, 2 });
+        engine.prepare (rate);
         graphView->responseCache.invalidate();
         displayEngineRate = rate;
     }
 
     // A change from outside (host automation, a preset) must reach the graph
     // even when nothing else redraws it.
-    const auto globals = [&engine] { return std::make_tuple (engine.eqMode, engine.consoleVoice, engine.shelfDip); };
+    const auto globals = [&engine] { return std::make_tuple (engine.getEqMode(), engine.getConsoleVoice(), engine.getShelfDip()); };
     const auto globalsBefore = globals();
-    engine.applyGlobalSettings (juce::jlimit (0, 5, (int) raw (values.eqMode, (float) engine.eqMode)),
-                                juce::jlimit (0, 2, (int) raw (values.vintageConsole, (float) engine.consoleVoice)),
-                                raw (values.punchySustain, engine.punchySustain), raw (values.shelfDip, engine.shelfDip));
+    engine.applyGlobalSettings (juce::jlimit (0, 5, (int) raw (values.eqMode, (float) engine.getEqMode())),
+                                juce::jlimit (0, 2, (int) raw (values.vintageConsole, (float) engine.getConsoleVoice())),
+                                raw (values.punchySustain, engine.getPunchySustain()), raw (values.shelfDip, engine.getShelfDip()));
 
     bool changed = globals() != globalsBefore;
 

@@ -301,7 +301,7 @@ RadialFilterMenu* showFilterTypeMenuForBand (juce::Component& editor,
         return nullptr;
 
     const bool graphIsEmpty = graphBounds.getWidth() <= 0.0f || graphBounds.getHeight() <= 0.0f;
-    const float gain = processor.getDisplayEngine().bandGainDb[(size_t) band];
+    const float gain = processor.getDisplayDesigner().getBandGain (band);
     const float bandY = graphBounds.getY() + (0.5f - gain / 24.0f) * graphBounds.getHeight();
 
     const auto topLeft = radialMenuTopLeft (bandX, bandY, graphIsEmpty, editor.getWidth(), editor.getHeight());

@@ -30,7 +30,7 @@ Rect unionOfShown (Rect a, Rect b)
 
 // Writes one band's shape straight into an engine, in the order the setters
 // expect (the type first: switching to a cut resets its Q).
-void shapeDisplayBand (VelaEngine& engine, int band, int type, std::optional<float> gainDb, double q, float slope)
+void shapeDisplayBand (DisplayDesigner& engine, int band, int type, std::optional<float> gainDb, double q, float slope)
 {
     engine.setBandFilterType (band, type);
     if (gainDb.has_value())
@@ -198,14 +198,14 @@ bool TutorialController::writeMarker()
 void TutorialController::demoBell()
 {
     demoActive = true;
-    shapeDisplayBand (editor.eqProcessor.getDisplayEngine(), GraphView::nearestBandToFreq (240.0), Bell, 5.0f, BandSettings::kDefaultQ, 0.0f);
+    shapeDisplayBand (editor.eqProcessor.getDisplayDesigner(), GraphView::nearestBandToFreq (240.0), Bell, 5.0f, BandSettings::kDefaultQ, 0.0f);
     showDemoChange();
 }
 
 void TutorialController::demoCuts()
 {
     demoActive = true;
-    auto& engine = editor.eqProcessor.getDisplayEngine();
+    auto& engine = editor.eqProcessor.getDisplayDesigner();
     // The low cut keeps whatever gain its band had: a cut has no gain of its own.
     shapeDisplayBand (engine, GraphView::nearestBandToFreq (45.0), LowCut, std::nullopt, 0.707, 4.0f / 9.0f);
     shapeDisplayBand (engine, GraphView::nearestBandToFreq (12500.0), HighShelf, -4.0f, 0.707, 0.0f);
@@ -215,7 +215,7 @@ void TutorialController::demoCuts()
 void TutorialController::demoReset()
 {
     demoActive = false;
-    auto& engine = editor.eqProcessor.getDisplayEngine();
+    auto& engine = editor.eqProcessor.getDisplayDesigner();
     auto raw = [this] (const juce::String& id, float fallback)
     {
         auto* v = editor.eqProcessor.parameters.getRawParameterValue (id);
@@ -228,10 +228,10 @@ void TutorialController::demoReset()
     {
         const auto i = (size_t) band;
         shapeDisplayBand (engine, band,
-                          (int) raw (VelaProcessor::getBandTypeParamID (band), (float) engine.bandType[i]),
-                          raw (VelaProcessor::getBandParamID (band), engine.bandGainDb[i]),
-                          raw (VelaProcessor::getBandQParamID (band), (float) engine.bandQ[i]),
-                          raw (VelaProcessor::getBandSlopeParamID (band), engine.bandSlope[i]));
+                          (int) raw (VelaProcessor::getBandTypeParamID (band), (float) engine.getBandType (i)),
+                          raw (VelaProcessor::getBandParamID (band), engine.getBandGain (i)),
+                          raw (VelaProcessor::getBandQParamID (band), (float) engine.getBandQ (i)),
+                          raw (VelaProcessor::getBandSlopeParamID (band), engine.getBandSlope (i)));
     }
     showDemoChange();
 }

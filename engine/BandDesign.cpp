@@ -68,20 +68,20 @@ double shelfStageQ (double bandQ, float stageGainDb, int stages, double headroom
 }
 } // namespace
 
-double VelaEngine::applyModeQ (double q, float gainDb) const
+double applyModeQ (double q, float gainDb, int mode, int voice) noexcept
 {
     const bool boost = gainDb >= 0.0f;
     const double magnitude = std::abs ((double) gainDb);
 
-    switch (eqMode)
+    switch (mode)
     {
         case Console:
         {
             static constexpr double boostCoef[] { 0.035, 0.012, 0.005 };
             static constexpr double cutCoef[] { 0.012, 0.02, 0.018 };
-            const bool knownVoice = consoleVoice >= British && consoleVoice <= Air;
-            const double kb = knownVoice ? boostCoef[consoleVoice] : 0.0;
-            const double kc = knownVoice ? cutCoef[consoleVoice] : 0.0;
+            const bool knownVoice = voice >= British && voice <= Air;
+            const double kb = knownVoice ? boostCoef[voice] : 0.0;
+            const double kc = knownVoice ? cutCoef[voice] : 0.0;
             return boost ? q / (1.0 + kb * gainDb) : q * (1.0 + kc * magnitude);
         }
         case Punchy: return boost ? q * (1.0 + 0.025 * gainDb) : q * (1.0 + 0.005 * magnitude);
@@ -89,6 +89,34 @@ double VelaEngine::applyModeQ (double q, float gainDb) const
         case MasterTube: return boost ? q * 0.7 : q * 1.3;
         default: return q;
     }
+}
+
+double VelaEngine::applyModeQ (double q, float gainDb) const
+{
+    return ::applyModeQ (q, gainDb, eqMode, consoleVoice);
+}
+
+int shelfStagesForSlope (float slope) noexcept
+{
+    return VelaEngine::getShelfStagesForSlope ((int) std::round (9.0f * slope));
+}
+
+int bellOrderForSlope (float slope) noexcept
+{
+    return juce::jlimit (1, 10, (int) std::round (9.0 * slope + 1.0));
+}
+
+double bandDesignFrequency (int band, double sampleRate) noexcept
+{
+    const double tableFrequency = VelaEngine::getBandTable()[(size_t) band].frequency;
+    if (tableFrequency < 20.0)
+        return 20.0;
+    return std::min (tableFrequency, 0.499 * sampleRate);
+}
+
+bool isBandBelowNyquist (int band, double sampleRate) noexcept
+{
+    return band >= 0 && band < kNumBands && VelaEngine::getBandTable()[(size_t) band].frequency < 0.5 * sampleRate;
 }
 
 StageCoefficients makeStageCoefficients (int type, double frequency, double q, float gainDb,
@@ -125,7 +153,7 @@ StageCoefficients makeStageCoefficients (int type, double frequency, double q, f
     }
 }
 
-void VelaEngine::updateFilterCoefficients (int band, bool publish)
+void VelaEngine::updateFilterCoefficients (int band)
 {
     if (! prepared || band < 0 || band >= kNumBands)
         return;
@@ -159,8 +187,6 @@ void VelaEngine::updateFilterCoefficients (int band, bool publish)
 
     updateFadeTarget (band);
     rebuildActiveBandList();
-    if (publish)
-        publishBandResponseSnapshot (band);
 }
 
 //==============================================================================
@@ -236,8 +262,8 @@ void VelaEngine::installStages (int band, const StageDesign& design) noexcept
 
 void VelaEngine::designShelf (int band, double frequency, double q, float gainDb)
 {
-    const int stages = getShelfStagesForSlope ((int) std::round (9.0f * bandSlope[(size_t) band]));
-    installStages (band, designShelfStages (bandType[(size_t) band], frequency, q, gainDb, stages, designContext()));
+    installStages (band, designShelfStages (bandType[(size_t) band], frequency, q, gainDb,
+                                            shelfStagesForSlope (bandSlope[(size_t) band]), designContext()));
 }
 
 void VelaEngine::designNotch (int band)

@@ -8,6 +8,21 @@
 // CutBank::setDesign, HpeqBand::adopt), so a design can also be made for a
 // band that is not playing, and checked on its own.
 
+// The Q a band is designed with in the EQ mode (and console voice): the modes
+// that colour the sound narrow boosts and widen cuts, or the other way round.
+double applyModeQ (double q, float gainDb, int mode, int voice) noexcept;
+
+// Frequency a band is designed at: its table frequency kept inside 20 Hz .. 0.499·fs.
+double bandDesignFrequency (int band, double sampleRate) noexcept;
+
+// Whether a band lies below Nyquist: one at or above it has nothing to act on.
+bool isBandBelowNyquist (int band, double sampleRate) noexcept;
+
+// How many identical stages a shelf's slope (0 .. 1) asks for, and a bell's
+// order (1 .. 10).
+int shelfStagesForSlope (float slope) noexcept;
+int bellOrderForSlope (float slope) noexcept;
+
 // One second-order stage of any type: cookbook shelves, peak and band-pass;
 // the bilinear cuts, notch and all-pass.
 StageCoefficients makeStageCoefficients (int type, double frequency, double q, float gainDb,

@@ -157,7 +157,7 @@ void VelaEngine::applyRouting (int band) noexcept
     {
         clearBandState (band);
         fades[b].fadeIn = true;
-        updateFilterCoefficients (band, false); // designed afresh on the cleared state
+        updateFilterCoefficients (band); // designed afresh on the cleared state
     }
 }
 
@@ -188,7 +188,7 @@ void VelaEngine::changeFilterType (int band, int type)
     }
 
     growStageCount (band, stagesNeededFor (band));
-    updateFilterCoefficients (band, true);
+    updateFilterCoefficients (band);
 }
 
 void VelaEngine::clearBandState (int band) noexcept
@@ -209,7 +209,7 @@ void VelaEngine::makeWaitingChanges (int band)
     if (fade.leaving)
     {
         fade.leaving = false;
-        updateFilterCoefficients (band, true);
+        updateFilterCoefficients (band);
     }
     updateFadeTarget (band);
 }

@@ -91,7 +91,7 @@ void VelaEngine::designBell (int band, double frequency, float gainDb)
         return;
     }
 
-    const int order = juce::jlimit (1, 10, (int) std::round (9.0 * bandSlope[(size_t) band] + 1.0));
+    const int order = bellOrderForSlope (bandSlope[(size_t) band]);
     const double q = applyModeQ (bandQ[(size_t) band], gainDb);
 
     auto& slot = matchedSlots[(size_t) band];

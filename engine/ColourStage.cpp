@@ -1,8 +1,8 @@
 // EQ-mode colour stage: emphasis, oversampled saturation, tone filter, polynomial
 // and DC blocking after the bands.
 
+#include "engine/ColourStage.h"
 #include "engine/FiniteSamples.h"
-#include "engine/VelaEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ bool hasToneStage (int mode) noexcept { return mode == Console || mode == Master
 constexpr float kHarmonicCeiling = 2.0f;
 inline float harmonicInput (float x) noexcept { return std::clamp (x, -kHarmonicCeiling, kHarmonicCeiling); }
 
-inline float runFirstOrder (VelaEngine::FirstOrderFilter& f, float x) noexcept
+inline float runFirstOrder (ColourStage::FirstOrderFilter& f, float x) noexcept
 {
     const float y = f.c0 * x + f.c1 * f.x1 - f.c2 * f.y1;
     f.x1 = x;
@@ -115,8 +115,8 @@ void withCurve (int mode, int voice, float consoleDrive, float tubeDrive, float 
 }
 
 template <typename Curve>
-void saturateChannel (float* data, size_t numSamples, VelaEngine::FirstOrderFilter& pre,
-                      VelaEngine::FirstOrderFilter& post, float outputGain, Curve curve) noexcept
+void saturateChannel (float* data, size_t numSamples, ColourStage::FirstOrderFilter& pre,
+                      ColourStage::FirstOrderFilter& post, float outputGain, Curve curve) noexcept
 {
     // Outside Console the emphasis pair is the identity {1, 0, 0}: skipping it gives
     // the same bits and spares two serial recursions per oversampled sample.
@@ -138,7 +138,7 @@ void saturateChannel (float* data, size_t numSamples, VelaEngine::FirstOrderFilt
 } // namespace
 
 //==============================================================================
-std::unique_ptr<juce::dsp::Oversampling<float>> VelaEngine::makeColourOversampler (int numChannels, int maximumBlockSize)
+std::unique_ptr<juce::dsp::Oversampling<float>> ColourStage::makeOversampler (int numChannels, int maximumBlockSize)
 {
     auto result = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) std::max (numChannels, 1));
     result->clearOversamplingStages(); // the default constructor leaves a dummy stage
@@ -151,40 +151,64 @@ std::unique_ptr<juce::dsp::Oversampling<float>> VelaEngine::makeColourOversample
     return result;
 }
 
-void VelaEngine::prepareColourStage()
+void ColourStage::prepare (const juce::dsp::ProcessSpec& newSpec, int mode, int voice, bool auditionOn)
 {
-    oversampler = makeColourOversampler ((int) spec.numChannels, (int) spec.maximumBlockSize);
+    spec = newSpec;
+    sampleRate = newSpec.sampleRate;
+    wantedMode = mode;
+    wantedVoice = voice;
+    audition = auditionOn;
 
-    transformerCoefficients = StageCoefficients::fromArray (ArrayCoefficients::makeAllPass (sampleRate, 1000.0, 0.70710678));
-    transformerFilters.assign ((std::max<size_t> (spec.numChannels, 1) + 1) / 2, StageFilter { transformerCoefficients });
+    oversampler = makeOversampler ((int) spec.numChannels, (int) spec.maximumBlockSize);
 
-    const int latency = (int) std::lround (oversampler->getLatencyInSamples());
+    toneCoefficients = StageCoefficients::fromArray (ArrayCoefficients::makeAllPass (sampleRate, 1000.0, 0.70710678));
+    toneFilters.assign ((std::max<size_t> (spec.numChannels, 1) + 1) / 2, StageFilter { toneCoefficients });
+
+    const int latency = latencySamples();
     for (auto& line : plainPathDelay)
         line.resize (latency);
     plainPathScratch.setSize ((int) std::max<juce::uint32> (spec.numChannels, 1),
                               (int) std::max<juce::uint32> (spec.maximumBlockSize, 1));
-    colourFade.prepare ((int) std::lround (kPathFadeSeconds * sampleRate),
-                        latency + (int) std::lround (kPathSettleSeconds * sampleRate));
+    fade.prepare ((int) std::lround (kPathFadeSeconds * sampleRate),
+                  latency + (int) std::lround (kPathSettleSeconds * sampleRate));
+    for (auto& blocker : dcBlockers)
+        blocker = { 0.0, 0.0, 1.0 - juce::MathConstants<double>::twoPi * 20.0 / sampleRate };
 
-    colourStageMode = eqMode;
-    colourStageVoice = consoleVoice;
-    colourFade.jumpTo (runsSaturator (eqMode) && ! isolateEnabled);
-    colourFadeSettlePending = true;
-    resetColourStage();
+    voicedMode = wantedMode;
+    voicedVoice = wantedVoice;
+    fade.jumpTo (runsSaturator (wantedMode) && ! audition);
+    settlePending = true;
+    reset();
+
+    calibrateCurves();
+    updateSaturation();
+    prepared = true;
+    updateToneFilter();
 }
 
-void VelaEngine::resetColourStage()
+int ColourStage::latencySamples() const noexcept
+{
+    return oversampler != nullptr ? (int) std::lround (oversampler->getLatencyInSamples()) : 0;
+}
+
+void ColourStage::setMode (int mode, int voice) noexcept
+{
+    wantedMode = mode;
+    wantedVoice = voice;
+}
+
+void ColourStage::reset()
 {
     restartColourPath();
     for (auto& line : plainPathDelay)
         line.clear();
 }
 
-void VelaEngine::restartColourPath()
+void ColourStage::restartColourPath()
 {
     if (oversampler != nullptr)
         oversampler->reset();
-    for (auto& filter : transformerFilters)
+    for (auto& filter : toneFilters)
         filter.reset();
     for (auto& blocker : dcBlockers)
         blocker.x1 = blocker.y1 = 0.0;
@@ -197,7 +221,7 @@ namespace
 {
 struct Emphasis
 {
-    VelaEngine::FirstOrderFilter pre, post;
+    ColourStage::FirstOrderFilter pre, post;
 };
 
 // First-order low shelf, +3 dB below 300 Hz and flat at Nyquist, ahead of the
@@ -214,7 +238,7 @@ Emphasis consoleEmphasis (double sampleRate)
              { (float) (1.0 / b0), (float) (a1 / b0), (float) (b1 / b0), 0.0f, 0.0f } };
 }
 
-void copyCoefficients (VelaEngine::FirstOrderFilter& filter, const VelaEngine::FirstOrderFilter& design) noexcept
+void copyCoefficients (ColourStage::FirstOrderFilter& filter, const ColourStage::FirstOrderFilter& design) noexcept
 {
     filter.c0 = design.c0;
     filter.c1 = design.c1;
@@ -283,7 +307,7 @@ int calibrationRow (int mode, int voice) noexcept
 
 // 0.2 s of samples per curve: far too much for the audio thread, so every curve
 // is measured once per sample rate, in prepare, and a mode change looks it up.
-void VelaEngine::calibrateColourCurves()
+void ColourStage::calibrateCurves()
 {
     const std::pair<int, int> rows[kNumCalibrationRows] { { Normal, British },      { MasterTube, British },
                                                           { Console, British },     { Console, American },
@@ -293,14 +317,14 @@ void VelaEngine::calibrateColourCurves()
     calibratedSampleRate = sampleRate;
 }
 
-// Both design for the voicing the colour stage has now; a new mode or voice
-// reaches it when the stage has faded out (processColourStage).
-void VelaEngine::updateGlobalSaturation()
+// Both design for the voicing the stage has now; a new mode or voice reaches it
+// when the stage has faded out (followMode).
+void ColourStage::updateSaturation()
 {
     // Coefficients only: the states belong to the running stage (a stage coming
     // in starts from zero states anyway), and zeroing them under a nonlinear
     // curve would step the output.
-    const auto emphasis = colourStageMode == Console ? consoleEmphasis (sampleRate) : Emphasis {};
+    const auto emphasis = voicedMode == Console ? consoleEmphasis (sampleRate) : Emphasis {};
     for (int ch = 0; ch < 2; ++ch)
     {
         copyCoefficients (pre[ch], emphasis.pre);
@@ -308,20 +332,20 @@ void VelaEngine::updateGlobalSaturation()
     }
 
     tubeDrive = 0.037f;
-    consoleDrive = consoleDriveFor (colourStageVoice);
+    consoleDrive = consoleDriveFor (voicedVoice);
 
     if (calibratedSampleRate != sampleRate)
-        calibrateColourCurves();
-    colourOutputGain = calibrationGains[(size_t) calibrationRow (colourStageMode, colourStageVoice)];
+        calibrateCurves();
+    outputGain = calibrationGains[(size_t) calibrationRow (voicedMode, voicedVoice)];
 }
 
-void VelaEngine::updateTransformerFilter()
+void ColourStage::updateToneFilter()
 {
-    if (! prepared || ! hasToneStage (colourStageMode))
+    if (! prepared || ! hasToneStage (voicedMode))
         return;
 
     std::array<double, 6> design { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 };
-    switch (colourStageVoice)
+    switch (voicedVoice)
     {
         case British: design = ArrayCoefficients::makeLowShelf (sampleRate, 80.0, 0.7071, 1.0471285581588745); break;
         case American: design = ArrayCoefficients::makePeakFilter (sampleRate, 2500.0, 0.5, 1.0592536926269531); break;
@@ -329,27 +353,27 @@ void VelaEngine::updateTransformerFilter()
         default: break; // an unknown voice gets a flat tone stage
     }
 
-    if (colourStageMode == MasterClean)
+    if (voicedMode == MasterClean)
         design = ArrayCoefficients::makeAllPass (sampleRate, 1000.0, 0.70710678);
-    else if (colourStageMode == MasterTube)
+    else if (voicedMode == MasterTube)
         design = ArrayCoefficients::makeLowShelf (sampleRate, 80.0, 0.7071, 1.0715192556381226);
 
-    transformerCoefficients = StageCoefficients::fromArray (design);
-    for (auto& filter : transformerFilters)
-        filter.coefficients = transformerCoefficients;
+    toneCoefficients = StageCoefficients::fromArray (design);
+    for (auto& filter : toneFilters)
+        filter.coefficients = toneCoefficients;
 }
 
 //==============================================================================
 // What runs after the bands: the plain path, the colour stage, or, for a short
 // while after a change of mode, voice or audition, both.
-void VelaEngine::processColourStage (juce::dsp::AudioBlock<float>& block, float driveSum)
+void ColourStage::process (juce::dsp::AudioBlock<float>& block, float driveSum)
 {
-    followModeWithColourStage();
-    colourFadeSettlePending = false;
+    followMode();
+    settlePending = false;
 
-    if (colourFade.isOnFirst())
+    if (fade.isOnFirst())
         runPlainPath (block, constantLatency);
-    else if (colourFade.isOnSecond())
+    else if (fade.isOnSecond())
         runColourPath (block, driveSum);
     else
         for (size_t offset = 0; offset < block.getNumSamples(); offset += (size_t) plainPathScratch.getNumSamples())
@@ -359,30 +383,30 @@ void VelaEngine::processColourStage (juce::dsp::AudioBlock<float>& block, float 
         }
 }
 
-void VelaEngine::settleColourStage()
+void ColourStage::settle()
 {
-    colourFadeSettlePending = true;
-    followModeWithColourStage();
+    settlePending = true;
+    followMode();
 }
 
 // Switching the curve, the emphasis and the tone filter under running audio
 // would step the output; the stage is re-voiced only while it is not heard.
-void VelaEngine::followModeWithColourStage()
+void ColourStage::followMode()
 {
-    bool voiced = colourStageMode == eqMode && colourStageVoice == consoleVoice;
-    if (! voiced && (colourFade.isOnFirst() || colourFadeSettlePending))
+    bool voiced = voicedMode == wantedMode && voicedVoice == wantedVoice;
+    if (! voiced && (fade.isOnFirst() || settlePending))
     {
-        colourStageMode = eqMode;
-        colourStageVoice = consoleVoice;
-        updateTransformerFilter();
-        updateGlobalSaturation();
+        voicedMode = wantedMode;
+        voicedVoice = wantedVoice;
+        updateToneFilter();
+        updateSaturation();
         voiced = true;
     }
 
-    const bool wanted = voiced && runsSaturator (colourStageMode) && oversampler != nullptr && ! isolateEnabled;
-    if (colourFadeSettlePending)
-        colourFade.jumpTo (wanted);
-    else if (colourFade.setTarget (wanted))
+    const bool wanted = voiced && runsSaturator (voicedMode) && oversampler != nullptr && ! audition;
+    if (settlePending)
+        fade.jumpTo (wanted);
+    else if (fade.setTarget (wanted))
     {
         // The path coming in last ran on audio long gone; it starts clean and
         // stays unheard until its start has passed.
@@ -394,7 +418,7 @@ void VelaEngine::followModeWithColourStage()
     }
 }
 
-void VelaEngine::fadeBetweenPaths (juce::dsp::AudioBlock<float>& block, float driveSum)
+void ColourStage::fadeBetweenPaths (juce::dsp::AudioBlock<float>& block, float driveSum)
 {
     const size_t numSamples = block.getNumSamples();
     const size_t numChannels = std::min (block.getNumChannels(), (size_t) plainPathScratch.getNumChannels());
@@ -407,10 +431,10 @@ void VelaEngine::fadeBetweenPaths (juce::dsp::AudioBlock<float>& block, float dr
     // Equal gain: the two paths carry the same music in step.
     blendPaths ([&] (int ch) { return block.getChannelPointer ((size_t) ch); },
                 [&] (int ch) { return plain.getChannelPointer ((size_t) ch); }, (int) numChannels, (int) numSamples,
-                [&] { return colourFade.nextGain(); });
+                [&] { return fade.nextGain(); });
 }
 
-void VelaEngine::runPlainPath (juce::dsp::AudioBlock<float>& block, bool delayed) noexcept
+void ColourStage::runPlainPath (juce::dsp::AudioBlock<float>& block, bool delayed) noexcept
 {
     if (! delayed)
         return;
@@ -418,24 +442,39 @@ void VelaEngine::runPlainPath (juce::dsp::AudioBlock<float>& block, bool delayed
         plainPathDelay[ch].process (block.getChannelPointer (ch), (int) block.getNumSamples());
 }
 
-void VelaEngine::runColourPath (juce::dsp::AudioBlock<float>& block, float driveSum)
+void ColourStage::runColourPath (juce::dsp::AudioBlock<float>& block, float driveSum)
 {
-    const int mode = colourStageMode;
-    const size_t numSamples = block.getNumSamples();
-    const size_t numChannels = block.getNumChannels();
     const size_t preparedChannels = (size_t) std::max<juce::uint32> (spec.numChannels, 1);
-    auto colourBlock = block.getSubsetChannelBlock (0, std::min (numChannels, preparedChannels));
+    auto colourBlock = block.getSubsetChannelBlock (0, std::min (block.getNumChannels(), preparedChannels));
 
     // A non-finite input, or a finite one the curves overflow on, would stay in
     // the oversampler, emphasis, tone and DC-blocker states for good; all of
     // them start clean after such a block.
     bool poisoned = ! allFinite (block);
 
-    // 1. Saturation at twice the rate, on the stereo pair only.
+    saturateOversampled (colourBlock, driveSum, poisoned);
+
+    // Tone filter and static polynomial on every channel.
+    for (size_t pair = 0; pair < toneFilters.size() && 2 * pair < colourBlock.getNumChannels(); ++pair)
+    {
+        auto channels = colourBlock.getSubsetChannelBlock (2 * pair, std::min<size_t> (2, colourBlock.getNumChannels() - 2 * pair));
+        toneFilters[pair].process (channels);
+    }
+    addPolynomial (block);
+    blockDc (block);
+
+    if (poisoned || ! allFinite (block))
+        restartColourPath();
+}
+
+// Saturation at twice the rate, on the stereo pair only.
+void ColourStage::saturateOversampled (juce::dsp::AudioBlock<float>& colourBlock, float driveSum, bool& poisoned)
+{
+    const size_t numSamples = colourBlock.getNumSamples();
     const float britishDrive = std::min (kBritishDrivePerUnit * driveSum, kMaxBritishDrive);
     const size_t chunk = (size_t) std::max<juce::uint32> (spec.maximumBlockSize, 1);
 
-    withCurve (mode, colourStageVoice, consoleDrive, tubeDrive, britishDrive,
+    withCurve (voicedMode, voicedVoice, consoleDrive, tubeDrive, britishDrive,
                [&] (auto curve)
                {
                    for (size_t offset = 0; offset < numSamples; offset += chunk)
@@ -445,46 +484,46 @@ void VelaEngine::runColourPath (juce::dsp::AudioBlock<float>& block, float drive
                        const size_t satChannels = std::min<size_t> (up.getNumChannels(), 2);
                        for (size_t ch = 0; ch < satChannels; ++ch)
                            saturateChannel (up.getChannelPointer (ch), up.getNumSamples(), pre[ch], post[ch],
-                                            colourOutputGain, curve);
+                                            outputGain, curve);
                        poisoned = poisoned || ! allFinite (up);
                        oversampler->processSamplesDown (part);
                    }
                });
+}
 
-    // 2. Tone filter and static polynomial on every channel.
-    for (size_t pair = 0; pair < transformerFilters.size() && 2 * pair < colourBlock.getNumChannels(); ++pair)
-    {
-        auto channels = colourBlock.getSubsetChannelBlock (2 * pair, std::min<size_t> (2, colourBlock.getNumChannels() - 2 * pair));
-        transformerFilters[pair].process (channels);
-    }
-
-    const int voice = colourStageVoice;
-    for (size_t ch = 0; ch < numChannels; ++ch)
+void ColourStage::addPolynomial (juce::dsp::AudioBlock<float>& block) const noexcept
+{
+    const size_t numSamples = block.getNumSamples();
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* data = block.getChannelPointer (ch);
-        if (mode == MasterTube)
+        if (voicedMode == MasterTube)
             for (size_t i = 0; i < numSamples; ++i)
             {
                 const float h = harmonicInput (data[i]);
                 data[i] += 0.012f * h * h;
             }
-        else if (voice == British)
+        else if (voicedVoice == British)
             for (size_t i = 0; i < numSamples; ++i)
             {
                 const float h = harmonicInput (data[i]);
                 data[i] += 0.02f * h * h;
             }
-        else if (voice == American)
+        else if (voicedVoice == American)
             for (size_t i = 0; i < numSamples; ++i)
             {
                 const float h = harmonicInput (data[i]);
                 data[i] += 0.015f * h * h * h;
             }
     }
+}
 
-    // 3. The even-order terms above leave DC; a 20 Hz one-pole high-pass on the
-    // stereo pair removes it.
-    for (size_t ch = 0; ch < std::min<size_t> (numChannels, 2); ++ch)
+// The even-order terms leave DC; a 20 Hz one-pole high-pass on the stereo pair
+// removes it.
+void ColourStage::blockDc (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const size_t numSamples = block.getNumSamples();
+    for (size_t ch = 0; ch < std::min<size_t> (block.getNumChannels(), 2); ++ch)
     {
         auto& dc = dcBlockers[ch];
         auto* data = block.getChannelPointer (ch);
@@ -497,7 +536,4 @@ void VelaEngine::runColourPath (juce::dsp::AudioBlock<float>& block, float drive
             data[i] = (float) y;
         }
     }
-
-    if (poisoned || ! allFinite (block))
-        restartColourPath();
 }

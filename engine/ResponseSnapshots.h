@@ -1,20 +1,42 @@
 #pragma once
 
-// Band response records that the display engine publishes for the graph.
+// Band response records that the display designer publishes for the graph.
 //
 // Each band has three records. The writer (the thread that drives the display
-// engine) only ever fills a record that is neither the newest one nor held by
+// designer) only ever fills a record that is neither the newest one nor held by
 // a reader, then makes it the newest; readers bump the reader count of the
 // newest record and re-check that it is still the newest before using it. No
 // lock and no waiting on either side: a publish that finds no free record is
 // dropped and the band's next publish catches up.
 
-#include "engine/VelaEngine.h"
+#include "engine/DisplayDesigner.h"
+#include "engine/matched/MatchedBellDesigner.h"
 
 #include <array>
 #include <atomic>
+#include <complex>
+#include <vector>
 
-struct VelaEngine::BandResponseSnapshot
+// The unit delay z^-1 (and z^-2) at each point of a frequency grid for one
+// sample rate. The trigonometry is done once here and shared by every band
+// evaluated on the grid.
+class DisplayDesigner::ResponseGrid
+{
+public:
+    ResponseGrid (const std::vector<double>& frequencies, double sampleRate);
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    int size() const noexcept { return (int) frequencies.size(); }
+
+private:
+    friend struct BandResponseSnapshot;
+
+    double sampleRate;
+    std::vector<double> frequencies;
+    std::vector<std::complex<double>> zInv, zInv2;
+};
+
+struct DisplayDesigner::BandResponseSnapshot
 {
     int seq = 0;             // publish number of this record (per band, from 1)
     bool flat = true;        // the band leaves the signal untouched
@@ -36,12 +58,27 @@ struct VelaEngine::BandResponseSnapshot
     // Allocates nothing; safe on any thread while the record is held.
     double getMagnitudeAtFrequency (double hz) const noexcept;
 
+    // The band in dB at a point of the grid: 20·log10 (max (magnitude,
+    // DBL_MIN)) of getMagnitudeAtFrequency's value, found as each section's
+    // squared magnitude with the grid's delays and one logarithm.
+    double getMagnitudeDbAt (const ResponseGrid& grid, int point) const noexcept;
+    // The same at every point of the grid, rounded to float, into
+    // out[0 .. grid.size()). Allocates nothing.
+    void getMagnitudesDb (const ResponseGrid& grid, float* out) const noexcept;
+
     // The frequency the engine designed at (the table frequency kept inside
     // 20 Hz .. 0.499·fs, as effectiveBandFrequency does).
     double designFrequency() const noexcept;
+
+private:
+    // Whether the analogue target of a matched bell is drawn.
+    bool drawsAnalogBell() const noexcept;
+    MatchedBellDesigner::AnalogTarget analogTarget() const;
+    // The band's squared magnitude at the grid point.
+    double squaredMagnitudeAt (const ResponseGrid& grid, int point) const noexcept;
 };
 
-struct VelaEngine::SnapshotStore
+struct DisplayDesigner::SnapshotStore
 {
     struct Band
     {
@@ -54,17 +91,16 @@ struct VelaEngine::SnapshotStore
 };
 
 // Holds the newest snapshot of one band for as long as it lives, so a reader
-// cannot forget to hand the record back. Empty (false) for an engine without a
-// store or a band outside 0..120.
-class VelaEngine::ScopedSnapshot
+// cannot forget to hand the record back. Empty (false) for a band outside 0..120.
+class DisplayDesigner::ScopedSnapshot
 {
 public:
-    ScopedSnapshot (const VelaEngine& engine, int band) noexcept
-        : snapshot (engine.acquireBandResponseSnapshot (band))
+    ScopedSnapshot (const DisplayDesigner& designer, int band) noexcept
+        : snapshot (designer.acquireBandResponseSnapshot (band))
     {
     }
 
-    ~ScopedSnapshot() { VelaEngine::releaseBandResponseSnapshot (snapshot); }
+    ~ScopedSnapshot() { DisplayDesigner::releaseBandResponseSnapshot (snapshot); }
 
     ScopedSnapshot (const ScopedSnapshot&) = delete;
     ScopedSnapshot& operator= (const ScopedSnapshot&) = delete;

@@ -3,6 +3,7 @@
 #include "engine/FrequencyTable.h"
 #include "engine/BandKernel.h"
 #include "engine/BellFilter.h"
+#include "engine/ColourStage.h"
 #include "engine/CutBank.h"
 #include "engine/DelayLine.h"
 #include "engine/EngineTypes.h"
@@ -19,10 +20,9 @@
 #include <string>
 #include <vector>
 
-// The 121-band filter engine. One instance filters audio (the audio engine), a
-// second one only designs filters so the editor can draw their responses (the
-// display engine). Per-band data lives in fixed arrays inside the object, so
-// nothing in process() allocates.
+// The 121-band filter engine that filters the audio. Per-band data lives in
+// fixed arrays inside the object, so nothing in process() allocates. What the
+// editor draws is designed apart from it, by the DisplayDesigner.
 class VelaEngine
 {
 public:
@@ -55,7 +55,9 @@ public:
     static juce::String getFilterTypeName (int type);
     static int getShelfStagesForSlope (int index);
 
-    VelaEngine (bool runMatchedDesign, bool publishSnapshots);
+    // Without the matched-design worker, high bells keep their plain design and
+    // everything the engine does is decided by the calling thread.
+    explicit VelaEngine (bool runMatchedDesign = true);
     ~VelaEngine();
 
     VelaEngine (const VelaEngine&) = delete;
@@ -67,11 +69,6 @@ public:
     // Ends every running crossfade between bell realisations: the new design
     // plays alone from the next sample.
     void skipCrossfades() noexcept;
-
-    // The colour stage's 2x oversampler, initialised and reset. The processor
-    // runs an identical one over its dry signal so that both paths share the
-    // half-band filters' phase response.
-    static std::unique_ptr<juce::dsp::Oversampling<float>> makeColourOversampler (int numChannels, int maximumBlockSize);
 
     void setBandGain (int band, float gainDb);
     void setBandQ (int band, double q);
@@ -88,23 +85,12 @@ public:
     bool isHeldForSwitch (int band) const noexcept;
     void setIsolate (bool on, int band);
 
-    void updateFilterCoefficients (int band, bool publish);
+    void updateFilterCoefficients (int band);
     void rebuildActiveBandList();
-    void updateGlobalSaturation();
-    void updateTransformerFilter();
 
     // Takes the global parameters: a new mode or voice re-voices the colour
     // stage, and anything that changes band designs redesigns every band.
     void applyGlobalSettings (int mode, int voice, float sustain, float dip);
-    void publishBandResponseSnapshot (int band);
-
-    // Reader side of the band response snapshots (engine/ResponseSnapshots.h);
-    // prefer ScopedSnapshot, which releases on scope exit.
-    struct BandResponseSnapshot;
-    struct SnapshotStore;
-    class ScopedSnapshot;
-    const BandResponseSnapshot* acquireBandResponseSnapshot (int band) const noexcept;
-    static void releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept;
 
     //==============================================================================
     // The engine-wide settings a band design depends on besides the band's own.
@@ -132,10 +118,14 @@ public:
     bool isBandAvailable (int band) const noexcept;
     // Whether the colour stage is heard or on its way in (its output, and then
     // the plain path's too, is late by the oversampler's latency).
-    bool colourStageHeard() const noexcept { return colourFade.involvesSecond(); }
+    bool colourStageHeard() const noexcept { return colourStage.heard(); }
     // Puts the colour stage on the path of the current mode at once, without a
     // crossing: for a start with nothing earlier to be continuous with.
-    void settleColourStage();
+    void settleColourStage() { colourStage.settle(); }
+    // The output's latency in samples, which the host is told.
+    int getLatencySamples() const noexcept { return colourStage.latencySamples(); }
+    // Keeps the plain path as late as the coloured one at all times.
+    void setConstantLatency (bool constant) noexcept { colourStage.setConstantLatency (constant); }
 
     //==============================================================================
     struct PunchyEnvelope
@@ -183,15 +173,42 @@ public:
 
     class MatchedDesignThread;
 
-    struct DcBlocker
-    {
-        double x1 = 0.0, y1 = 0.0, R = 0.0;
-    };
+    //==============================================================================
+    // The settings the engine runs, as its setters left them.
+    float getBandGain (int band) const noexcept { return bandGainDb[(size_t) band]; }
+    double getBandQ (int band) const noexcept { return bandQ[(size_t) band]; }
+    int getBandType (int band) const noexcept { return bandType[(size_t) band]; }
+    float getBandSlope (int band) const noexcept { return bandSlope[(size_t) band]; }
+    int getBandChannel (int band) const noexcept { return bandChannel[(size_t) band].load (std::memory_order_relaxed); }
+    bool isBandBypassed (int band) const noexcept { return bandBypass[(size_t) band].load (std::memory_order_relaxed); }
+    int getNumRoutedBands() const noexcept { return numRoutedBands.load(); }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getEqMode() const noexcept { return eqMode; }
+    int getConsoleVoice() const noexcept { return consoleVoice; }
+    bool isIsolating() const noexcept { return isolateEnabled; }
+    int getIsolatedBand() const noexcept { return isolatedBand; }
 
-    struct FirstOrderFilter
-    {
-        float c0 = 1.0f, c1 = 0.0f, c2 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-    };
+    // True once every band that currently asks for a matched design has its
+    // latest request designed (or the engine has no worker), so the next
+    // process() installs them all. Waits for up to timeoutMs. For offline
+    // rendering only, called from the thread that drives the engine; the
+    // audio path never waits.
+    bool waitForMatchedDesigns (int timeoutMs);
+    bool matchedDesignsSettled() const noexcept;
+    // Stops the running designer and starts this one in its place (tests use a
+    // deliberately slow one). Not while audio is processed.
+    void replaceMatchedDesignThread (std::unique_ptr<MatchedDesignThread> worker);
+
+    // Band kernel: which instruction set runs the bell cascade; the reference
+    // path runs every band per sample. Returns false (and changes nothing) for a
+    // path this CPU cannot run.
+    bool setKernelPath (BandKernel::Path path);
+    BandKernel::Path getKernelPath() const noexcept;
+
+private:
+    // Tests that check internals (matched slots, running realisations, the
+    // colour stage) reach them through this (tests/EngineTestAccess.h).
+    friend struct VelaEngineTestAccess;
 
     //==============================================================================
     // Band parameters.
@@ -224,36 +241,7 @@ public:
     std::array<PunchyEnvelope, kNumBands> punchy {};
     juce::AudioBuffer<float> sideChannelScratch;
 
-    // Colour stage.
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    // The tone filter, one two-channel section per pair of prepared channels.
-    std::vector<StageFilter> transformerFilters;
-    StageCoefficients transformerCoefficients;
-    FirstOrderFilter pre[2], post[2];
-    float consoleDrive = 0.06666666f;
-    float tubeDrive = 0.037f;
-    float colourOutputGain = 1.0f;
-    DcBlocker dcBlockers[2];
-
-    // The colour stage follows the mode through a fade: a new mode or voice first
-    // fades the stage out to the plain path, re-voices it unheard and fades it back
-    // in. colourStageMode and colourStageVoice are what the stage is voiced for now.
-    int colourStageMode = Normal;
-    int colourStageVoice = British;
-    PathCrossfade colourFade;
-    bool colourFadeSettlePending = true; // until the next block, the mode's path is taken at once
-    // The plain path, delayed by the oversampler's latency whenever the colour
-    // stage may be heard alongside it, and always with constantLatency (the
-    // processor's choice: then no mode or switch moves the output in time).
-    std::array<DelayLine, 2> plainPathDelay;
-    bool constantLatency = false;
-    juce::AudioBuffer<float> plainPathScratch; // the plain path during a fade
-
-    // Make-up gains of every saturation curve at calibratedSampleRate.
-    static constexpr int kNumCalibrationRows = 6;
-    std::array<float, kNumCalibrationRows> calibrationGains {};
-    double calibratedSampleRate = 0.0;
-    void calibrateColourCurves();
+    ColourStage colourStage;
 
     // Per-band filter structures.
     std::array<HpeqBand, kNumBands> hpeq;
@@ -272,32 +260,11 @@ public:
     std::atomic<int> matchedGeneration { 0 };
     int matchedGenerationSeen = 0;
 
-    // True once every band that currently asks for a matched design has its
-    // latest request designed (or the engine has no worker), so the next
-    // process() installs them all. Waits for up to timeoutMs. For offline
-    // rendering only, called from the thread that drives the engine; the
-    // audio path never waits.
-    bool waitForMatchedDesigns (int timeoutMs);
-    bool matchedDesignsSettled() const noexcept;
-    // Stops the running designer and starts this one in its place (tests use a
-    // deliberately slow one). Not while audio is processed.
-    void replaceMatchedDesignThread (std::unique_ptr<MatchedDesignThread> worker);
 
     const bool runMatchedDesign;
-    const bool publishSnapshots;
-
-    std::unique_ptr<SnapshotStore> snapshotStore; // only with publishSnapshots
-    std::atomic<int> prepareGeneration { 1 };     // bumped at the end of every prepare
-
     std::unique_ptr<MatchedDesignThread> matchedDesignThread; // only with runMatchedDesign
 
-    // Band kernel: which instruction set runs the bell cascade; the reference
-    // path runs every band per sample. Returns false (and changes nothing) for a
-    // path this CPU cannot run.
-    bool setKernelPath (BandKernel::Path path);
-    BandKernel::Path getKernelPath() const noexcept;
 
-private:
     // How a band enters and leaves the signal path on the audio thread. A band
     // that starts or stops shaping, changes type, bypass or routing is blended
     // with its own input, x + (y - x)·g, while g follows a raised cosine over
@@ -385,14 +352,6 @@ private:
     void processBandHpeq (int band, juce::dsp::AudioBlock<float>& block, float blendGain);
     void processBandCuts (int band, juce::dsp::AudioBlock<float>& block);
     void processBandStages (int band, juce::dsp::AudioBlock<float>& block);
-    void prepareColourStage();
-    void resetColourStage();
-    void restartColourPath();
-    void followModeWithColourStage();
-    void processColourStage (juce::dsp::AudioBlock<float>& block, float driveSum);
-    void fadeBetweenPaths (juce::dsp::AudioBlock<float>& block, float driveSum);
-    void runPlainPath (juce::dsp::AudioBlock<float>& block, bool delayed) noexcept;
-    void runColourPath (juce::dsp::AudioBlock<float>& block, float driveSum);
     void installMatchedDesigns();
     void installMatchedDesign (int band);
     void leaveFailedMatchedDesign (int band);

@@ -215,7 +215,7 @@ void PresetManager::applyXml (const juce::XmlElement& document)
     for (int band = 0; band < kNumBands; ++band)
         bands.setRouting (band, snapshotRouting[(size_t) band].channel, snapshotRouting[(size_t) band].bypassed);
 
-    // The display engine follows at once, so the graph shows the preset even
+    // The display designer follows at once, so the graph shows the preset even
     // before the editor's next tick.
     for (int band = 0; band < kNumBands; ++band)
         processor.getBandModel().mirrorIntoDisplay (band);

@@ -73,14 +73,22 @@ inline juce::AudioBuffer<float> noise (int channels, int length, int seed = 1)
     return buffer;
 }
 
+// Gives a band these settings in the order the processor and the editor use
+// (the type first: turning a band into a cut resets its Q).
+template <typename Bands>
+void setBandSettings (Bands& bands, int band, int type, float gainDb, double q, float slope)
+{
+    bands.setBandFilterType (band, type);
+    bands.setBandQ (band, q);
+    bands.setBandSlope (band, slope);
+    bands.setBandGain (band, gainDb);
+}
+
 // Gives an engine's band these settings, and lets the design alone play from
 // the next sample, as after a settled restore.
 inline void shapeBand (VelaEngine& engine, int band, int type, float gainDb, double q, float slope)
 {
-    engine.setBandFilterType (band, type);
-    engine.setBandQ (band, q);
-    engine.setBandSlope (band, slope);
-    engine.setBandGain (band, gainDb);
+    setBandSettings (engine, band, type, gainDb, q, slope);
     engine.skipCrossfades();
 }
 

@@ -71,7 +71,7 @@ void GraphView::carryDragVisuals (int from, int to)
 
 void GraphView::startGraphDrag (int band, float py)
 {
-    auto& engine = eqProcessor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayDesigner();
     const auto i = (size_t) band;
 
     dragBand = band;
@@ -82,17 +82,17 @@ void GraphView::startGraphDrag (int band, float py)
     endOpenEdit();
     pressedBand = band;
     hoveredBand = -1;
-    qDragMode = isQDragType (engine.bandType[i]);
+    qDragMode = isQDragType (engine.getBandType (i));
     editHistory().beginEdit (describeBandEdit (qDragMode ? "Q" : "gain", band));
     dragEditOpen = true;
     if (qDragMode)
     {
         dragStartGain = dragGain = 0.0f;
-        dragStartQ = (float) engine.bandQ[i];
+        dragStartQ = (float) engine.getBandQ (i);
     }
     else
     {
-        dragStartGain = dragGain = engine.bandGainDb[i];
+        dragStartGain = dragGain = engine.getBandGain (i);
         dragStartQ = 0.0f;
         gainRatio = 1.0f;
         generationAtStep = 0;
@@ -113,8 +113,8 @@ void GraphView::convertDroppedInBand (float y)
     const int i = dragBand;
     const auto hz = bandFrequency (i);
     const int type = hz <= 60.0 ? LowCut : hz >= 16000.0 ? HighShelf : Bell;
-    auto& engine = eqProcessor.getDisplayEngine();
-    if (type == Bell || engine.bandType[(size_t) i] != Bell || std::abs (dragStartGain) >= 0.05f)
+    auto& engine = eqProcessor.getDisplayDesigner();
+    if (type == Bell || engine.getBandType (i) != Bell || std::abs (dragStartGain) >= 0.05f)
         return;
 
     auto& bands = eqProcessor.getBandModel();
@@ -175,7 +175,7 @@ float GraphView::gainAtPointer (float y)
 
     // Shapes whose peak is not the gain value (steep slopes, matched bells)
     // are corrected by their measured peak-to-gain ratio.
-    const float current = eqProcessor.getDisplayEngine().bandGainDb[(size_t) i];
+    const float current = eqProcessor.getDisplayDesigner().getBandGain (i);
     if (generationAtStep <= cache.version && std::abs (current) > 0.3f && std::abs (ownDb) > 0.15f)
     {
         const float r = ownDb / current;
@@ -223,7 +223,7 @@ void GraphView::mouseDrag (const juce::MouseEvent& e)
     // A gain step has shown its gain already; a Q drag shows the band's
     // gain as its parameter holds it (a cut's output trim).
     if (qDragMode)
-        eqProcessor.getDisplayEngine().setBandGain (dragBand, plain (VelaProcessor::getBandParamID (dragBand), 0.0f));
+        eqProcessor.getDisplayDesigner().setBandGain (dragBand, plain (VelaProcessor::getBandParamID (dragBand), 0.0f));
     graphRepaintRequested = true;
 }
 
@@ -277,16 +277,14 @@ void GraphView::mouseUp (const juce::MouseEvent&)
 
 void GraphView::snapResidualGains()
 {
-    auto& engine = eqProcessor.getDisplayEngine();
+    auto& engine = eqProcessor.getDisplayDesigner();
     for (int b = 0; b < kNumBands; ++b)
     {
-        const float gain = engine.bandGainDb[(size_t) b];
+        const float gain = engine.getBandGain (b);
         if (gain == 0.0f || std::abs (gain) >= kResidualGainDb)
             continue;
         setPlain (VelaProcessor::getBandParamID (b), 0.0f);
-        engine.bandGainDb[(size_t) b] = 0.0f;
-        if (engine.prepared)
-            engine.updateFilterCoefficients (b, true);
+        engine.setBandGain (b, 0.0f);
     }
 }
 

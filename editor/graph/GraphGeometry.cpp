@@ -82,8 +82,8 @@ bool GraphView::isBandShaped (int band) const
 {
     if (band < 0 || band >= kNumBands)
         return false;
-    const auto& engine = eqProcessor.getDisplayEngine();
-    return std::abs (engine.bandGainDb[(size_t) band]) > 0.05f || engine.bandType[(size_t) band] != Bell;
+    const auto& engine = eqProcessor.getDisplayDesigner();
+    return std::abs (engine.getBandGain (band)) > 0.05f || engine.getBandType (band) != Bell;
 }
 
 bool GraphView::isStripSlotBand (int band) const

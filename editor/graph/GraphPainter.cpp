@@ -294,7 +294,7 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
     // text may be drawn a little wider by the time the paint runs.
     const auto readoutSpan = readout().box.getHorizontalRange().expanded (12.0f);
     const int band = readoutBand();
-    const float gain = view.eqProcessor.getDisplayEngine().bandGainDb[(size_t) band];
+    const float gain = view.eqProcessor.getDisplayDesigner().getBandGain (band);
 
     // Anything but the curve moving (a marker easing its size, a fading
     // highlight, a band-move flash, the audition region) redraws everything,
@@ -357,13 +357,13 @@ bool GraphPainter::paintSettledOverlay (juce::Graphics& g, juce::Rectangle<int> 
     }
 
     const int band = readoutBand();
-    const auto& engine = view.eqProcessor.getDisplayEngine();
+    const auto& engine = view.eqProcessor.getDisplayDesigner();
     OverlayKey key { curveKey (area, scale, false),
                      view.curveY,
                      markers,
                      auditionSpan(),
                      view.lookAndFeel.graphShadeColour.getARGB(),
-                     bandReadoutText (band, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]) };
+                     bandReadoutText (band, engine.getBandType (band), engine.getBandGain (band)) };
 
     if (! overlayValid || ! overlayImage.isValid() || ! (key == overlayKey))
     {
@@ -903,7 +903,7 @@ GraphPainter::AuditionSpan GraphPainter::auditionSpan() const
 
     const int band = readoutBand();
     const auto hz = VelaEngine::getBandTable()[(size_t) band].frequency;
-    const auto range = auditionRange (hz, view.eqProcessor.getDisplayEngine().bandQ[(size_t) band]);
+    const auto range = auditionRange (hz, view.eqProcessor.getDisplayDesigner().getBandQ (band));
     const auto gb = view.graphBounds;
     const float x0 = juce::jlimit (gb.getX(), gb.getRight(), view.freqToX (range.getStart()));
     const float x1 = juce::jlimit (gb.getX(), gb.getRight(), view.freqToX (range.getEnd()));
@@ -1085,7 +1085,7 @@ const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float scale)
 void GraphPainter::updateMarkers()
 {
     const auto& table = VelaEngine::getBandTable();
-    const auto& engine = view.eqProcessor.getDisplayEngine();
+    const auto& engine = view.eqProcessor.getDisplayDesigner();
     const auto accent = view.lookAndFeel.accentColour;
     const int selected = readoutBand();
     const bool dragging = view.dragBand >= 0;
@@ -1097,10 +1097,10 @@ void GraphPainter::updateMarkers()
     {
         const auto i = (size_t) b;
         auto& m = markers[i];
-        m.type = engine.bandType[i];
-        m.shaped = (m.type == Bell || m.type == LowShelf || m.type == HighShelf) ? std::abs (engine.bandGainDb[i]) > 0.05f
-                 : m.type == Notch ? engine.hpeq[i].active
-                                   : engine.cutBanks[i].numCutSections > 0;
+        m.type = engine.getBandType (i);
+        m.shaped = (m.type == Bell || m.type == LowShelf || m.type == HighShelf) ? std::abs (engine.getBandGain (i)) > 0.05f
+                 : m.type == Notch ? engine.isBellDesigned (i)
+                                   : engine.getNumCutSections (i) > 0;
 
         m.selected = b == selected;
         m.hovered = b == view.hoveredBand;
@@ -1115,10 +1115,10 @@ void GraphPainter::updateMarkers()
         markersSettled = markersSettled && radius == target;
         m.radius = radius;
 
-        m.bypassed = engine.bandBypass[i].load (std::memory_order_relaxed);
-        m.channel = engine.bandChannel[i].load (std::memory_order_relaxed);
+        m.bypassed = engine.isBandBypassed (i);
+        m.channel = engine.getBandChannel (i);
         m.x = view.freqToX (table[i].frequency);
-        m.y = view.curveY.empty() ? view.gainToY (engine.bandGainDb[i])
+        m.y = view.curveY.empty() ? view.gainToY (engine.getBandGain (i))
             : m.channel == 2 && view.responseCache.routed ? sideCurveYAt (m.x)
                                                              : curveYAt (m.x);
         m.visibility = (m.selected || ! audition) ? 1.0f : 0.2f;
@@ -1222,14 +1222,14 @@ void GraphPainter::paintRoutingLetter (juce::Graphics& g, const Marker& m) const
 GraphPainter::Readout GraphPainter::readout() const
 {
     const int band = readoutBand();
-    const auto& engine = view.eqProcessor.getDisplayEngine();
+    const auto& engine = view.eqProcessor.getDisplayDesigner();
     const auto hz = VelaEngine::getBandTable()[(size_t) band].frequency;
-    auto text = bandReadoutText (band, engine.bandType[(size_t) band], engine.bandGainDb[(size_t) band]);
+    auto text = bandReadoutText (band, engine.getBandType (band), engine.getBandGain (band));
 
     const auto font = view.lookAndFeel.getValueFont (10.0f);
     const auto gb = view.graphBounds;
     const float x = view.freqToX (hz);
-    const float markerY = view.curveY.empty() ? view.gainToY (engine.bandGainDb[(size_t) band]) : curveYAt (x);
+    const float markerY = view.curveY.empty() ? view.gainToY (engine.getBandGain (band)) : curveYAt (x);
     const float w = font.getStringWidthFloat (text) + 8.0f;
     const float left = juce::jlimit (gb.getX() + 2.0f, juce::jmax (gb.getX() + 2.0f, gb.getRight() - 2.0f - w), x - w * 0.5f);
     const float top = markerY - gb.getY() < 20.0f ? markerY + 10.0f : markerY - 16.0f - 12.0f;

@@ -38,7 +38,7 @@ public:
     {
         int numPoints = 0;
         float cacheWidth = 0.0f;       // graph width the points were made for
-        int cacheGeneration = 0;       // display engine prepareGeneration they were made for
+        int cacheGeneration = 0;       // display designer generation they were made for
         float pointStep = 0.5f;        // pixels per point
         // While any band is routed to mid or side only, one sum cannot show
         // both channels: totalDb then holds the mid channel's sum and sideDb

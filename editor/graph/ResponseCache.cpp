@@ -1,8 +1,8 @@
 #include "editor/graph/GraphView.h"
 #include "engine/ResponseSnapshots.h"
 
-#include <cfloat>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -49,9 +49,9 @@ int GraphView::refreshResponseCache (float width)
         return 0;
     }
 
-    const auto& engine = eqProcessor.getDisplayEngine();
+    const auto& engine = eqProcessor.getDisplayDesigner();
     const int numPoints = 4 * juce::jmax ((int) std::ceil (width / 2.0f), 2);
-    const int generation = engine.prepareGeneration.load();
+    const int generation = engine.getPrepareGeneration();
 
     const bool rebuild = ! cache.valid || numPoints != cache.numPoints || generation != cache.cacheGeneration
                       || std::abs (width - cache.cacheWidth) > 0.5f;
@@ -73,14 +73,15 @@ int GraphView::refreshResponseCache (float width)
     }
 
     bool changed = rebuild;
+    std::optional<DisplayDesigner::ResponseGrid> grid;
     for (int b = 0; b < kNumBands; ++b)
     {
         const auto i = (size_t) b;
-        const VelaEngine::ScopedSnapshot snapshot (engine, b);
+        const DisplayDesigner::ScopedSnapshot snapshot (engine, b);
         const int seq = snapshot ? snapshot->seq : 0;
 
         const bool hiddenByDrag = dragBand >= 0 && dragBand != b && vacated[i];
-        if (hiddenByDrag || engine.bandBypass[i])
+        if (hiddenByDrag || engine.isBandBypassed (i))
         {
             if (cache.hasCurve[i])
                 changed = true;
@@ -91,7 +92,7 @@ int GraphView::refreshResponseCache (float width)
             continue;
         }
 
-        const int channel = engine.bandChannel[i].load (std::memory_order_relaxed);
+        const int channel = engine.getBandChannel (i);
         if (channel != cache.bandChannel[i])
         {
             cache.bandChannel[i] = channel;
@@ -113,11 +114,11 @@ int GraphView::refreshResponseCache (float width)
             continue;
         }
 
+        if (! grid || grid->getSampleRate() != snapshot->sampleRate)
+            grid.emplace (cache.frequencies, snapshot->sampleRate);
         auto& curve = cache.bandDb[i];
         curve.resize ((size_t) numPoints);
-        for (int p = 0; p < numPoints; ++p)
-            curve[(size_t) p] = (float) (20.0 * std::log10 (std::max (snapshot->getMagnitudeAtFrequency (cache.frequencies[(size_t) p]),
-                                                                       DBL_MIN)));
+        snapshot->getMagnitudesDb (*grid, curve.data());
         cache.hasCurve[i] = true;
         changed = true;
     }

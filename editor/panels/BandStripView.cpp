@@ -203,9 +203,9 @@ void BandStripView::Column::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white.withAlpha (0.05f));
     g.fillRect (r.getRight() - 0.6f, r.getY() + 6.0f, 0.6f, r.getHeight() - 12.0f);
 
-    const auto& engine = owner.processor->getDisplayEngine();
+    const auto& engine = owner.processor->getDisplayDesigner();
     const auto band = (size_t) bandIndex;
-    const auto typeText = VelaEngine::getFilterTypeName (engine.bandType[band]);
+    const auto typeText = VelaEngine::getFilterTypeName (engine.getBandType (band));
     const auto typeFont = regularFont (10.5f);
     g.setFont (typeFont);
     g.setColour (juce::Colours::white.withAlpha (typeHovered ? 0.95f : 0.72f));
@@ -236,10 +236,10 @@ void BandStripView::Column::paint (juce::Graphics& g)
     g.fillEllipse (juce::Rectangle<float> (3.2f, 3.2f).withCentre (dot));
     paintRoutingBadge (g, { r.getRight() - 10.0f, dot.y });
 
-    const juce::String values[] = { BandValueText::gain (engine.bandGainDb[band]) + " dB",
+    const juce::String values[] = { BandValueText::gain (engine.getBandGain (band)) + " dB",
                                     BandValueText::withNote (bandIndex, BandValueText::frequency (VelaEngine::getBandTable()[band].frequency)),
-                                    BandValueText::q (engine.bandQ[band]),
-                                    BandValueText::slope (engine.bandSlope[band]) };
+                                    BandValueText::q (engine.getBandQ (band)),
+                                    BandValueText::slope (engine.getBandSlope (band)) };
     const float heights[] = { 9.5f, 9.5f, 9.0f, 9.0f };
     for (size_t i = 0; i < valueAreas.size(); ++i)
     {

@@ -41,10 +41,10 @@ bool RefreshingBandView::Item::cacheValues()
     const auto i = (size_t) bandIndex;
     const bool selected = owner.selectedBand() == bandIndex;
     const bool available = engine->isBandAvailable (bandIndex);
-    const bool bypassed = engine->bandBypass[i].load (std::memory_order_relaxed);
-    const int channel = engine->bandChannel[i].load (std::memory_order_relaxed);
-    if (engine->bandGainDb[i] == cachedGain && engine->bandQ[i] == cachedQ && engine->bandType[i] == cachedType
-        && engine->bandSlope[i] == cachedSlope && bandIndex == cachedBand && selected == cachedSelected
+    const bool bypassed = engine->isBandBypassed (i);
+    const int channel = engine->getBandChannel (i);
+    if (engine->getBandGain (i) == cachedGain && engine->getBandQ (i) == cachedQ && engine->getBandType (i) == cachedType
+        && engine->getBandSlope (i) == cachedSlope && bandIndex == cachedBand && selected == cachedSelected
         && available == cachedAvailable && bypassed == cachedBypassed && channel == cachedChannel)
         return false;
 
@@ -56,10 +56,10 @@ bool RefreshingBandView::Item::cacheValues()
     cachedBypassed = bypassed;
     cachedChannel = channel;
 
-    cachedGain = engine->bandGainDb[i];
-    cachedQ = engine->bandQ[i];
-    cachedType = engine->bandType[i];
-    cachedSlope = engine->bandSlope[i];
+    cachedGain = engine->getBandGain (i);
+    cachedQ = engine->getBandQ (i);
+    cachedType = engine->getBandType (i);
+    cachedSlope = engine->getBandSlope (i);
     cachedBand = bandIndex;
     cachedSelected = selected;
     return true;
@@ -100,15 +100,15 @@ RefreshingBandView::~RefreshingBandView()
     endDragEdit();
 }
 
-bool RefreshingBandView::isShapedForViews (const VelaEngine& engine, int band)
+bool RefreshingBandView::isShapedForViews (const DisplayDesigner& engine, int band)
 {
     const auto i = (size_t) band;
-    return engine.bandType[i] >= HighCut || std::abs (engine.bandGainDb[i]) > 0.05f;
+    return engine.getBandType (i) >= HighCut || std::abs (engine.getBandGain (i)) > 0.05f;
 }
 
-VelaEngine* RefreshingBandView::displayEngine() const
+DisplayDesigner* RefreshingBandView::displayEngine() const
 {
-    return processor != nullptr ? &processor->getDisplayEngine() : nullptr;
+    return processor != nullptr ? &processor->getDisplayDesigner() : nullptr;
 }
 
 // The refresh timer runs only while the view is visible: a hidden view has
@@ -226,7 +226,7 @@ void RefreshingBandView::showTypeMenu (int band, juce::Rectangle<int> targetScre
     juce::PopupMenu menu;
     menu.setLookAndFeel (lookAndFeel);
     for (int type = Bell; type <= AllPass; ++type)
-        menu.addItem (type + 1, VelaEngine::getFilterTypeName (type), true, engine->bandType[(size_t) band] == type);
+        menu.addItem (type + 1, VelaEngine::getFilterTypeName (type), true, engine->getBandType (band) == type);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (targetScreenArea), typeMenuResultHandler (band));
 }
 

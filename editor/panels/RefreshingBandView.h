@@ -8,7 +8,7 @@
 #include <vector>
 
 class VelaProcessor;
-class VelaEngine;
+class DisplayDesigner;
 class VelaLookAndFeel;
 
 // Common ground of the two band views (console strip and band list): both
@@ -61,7 +61,7 @@ public:
 
     // The views' rule: a cut, notch, band pass or all pass whatever its gain,
     // or any band with more than 0.05 dB of gain. (A 0 dB shelf is not shown.)
-    static bool isShapedForViews (const VelaEngine&, int band);
+    static bool isShapedForViews (const DisplayDesigner&, int band);
 
     // Rebuilds the items when the set of shaped bands changed, then pushes
     // current values into them.
@@ -90,7 +90,7 @@ public:
     void showBandMenu (int band, juce::Rectangle<int> targetScreenArea);
 
     int selectedBand() const { return getSelectedBand ? getSelectedBand() : -1; }
-    VelaEngine* displayEngine() const;
+    DisplayDesigner* displayEngine() const;
 
     VelaProcessor* processor = nullptr;
     VelaLookAndFeel* lookAndFeel = nullptr;

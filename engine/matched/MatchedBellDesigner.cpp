@@ -51,17 +51,27 @@ MatchedBellDesigner::MatchedBellDesigner()
 double MatchedBellDesigner::analogMagnitude (double freqHz, double sampleRate, double f0, double q,
                                              float gainDb, int order)
 {
-    const double G = std::pow (10.0, std::abs ((double) gainDb) / 20.0);
+    return AnalogTarget (sampleRate, f0, q, gainDb, order).magnitude (freqHz);
+}
+
+MatchedBellDesigner::AnalogTarget::AnalogTarget (double sampleRate, double f0, double q, float gainDb, int bellOrder)
+    : G (std::pow (10.0, std::abs ((double) gainDb) / 20.0)),
+      omega0 (2.0 * kPi * f0),
+      analogQ (analogQFor (sampleRate, f0, q)),
+      order (bellOrder),
+      cut (gainDb < 0.0f)
+{
     const double rootG = std::sqrt (G);
-    double e2 = (G * G - rootG * rootG) / (rootG * rootG - 1.0);
+    e2 = (G * G - rootG * rootG) / (rootG * rootG - 1.0);
 
     // (G² − G)/(G − 1) is G itself; at 0 dB (and for gains so small that the
     // difference is rounding noise) the quotient is 0/0 or garbage, so use its limit.
     if (! (std::isfinite (e2) && e2 > 0.0))
         e2 = G;
+}
 
-    const double omega0 = 2.0 * kPi * f0;
-    const double analogQ = analogQFor (sampleRate, f0, q);
+double MatchedBellDesigner::AnalogTarget::magnitude (double freqHz) const noexcept
+{
     const double omega = 2.0 * kPi * std::max (freqHz, 1.0);
 
     double x = std::abs ((omega * omega - omega0 * omega0) / ((omega0 / analogQ) * omega));
@@ -75,7 +85,7 @@ double MatchedBellDesigner::analogMagnitude (double freqHz, double sampleRate, d
         return 1.0;
 
     const double magnitude = std::sqrt ((G * G + e2 * t) / (1.0 + e2 * t));
-    return gainDb < 0.0f ? 1.0 / magnitude : magnitude;
+    return cut ? 1.0 / magnitude : magnitude;
 }
 
 double MatchedBellDesigner::analogQFor (double sampleRate, double f0, double q)

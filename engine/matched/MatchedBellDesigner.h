@@ -60,6 +60,20 @@ public:
     // analogue Q chosen so that its bandwidth equals the digital design's.
     static double analogMagnitude (double freqHz, double sampleRate, double f0, double q, float gainDb, int order);
 
+    // The same analogue target with what depends only on the bell worked out
+    // once, for evaluating it at many frequencies.
+    class AnalogTarget
+    {
+    public:
+        AnalogTarget (double sampleRate, double f0, double q, float gainDb, int order);
+        double magnitude (double freqHz) const noexcept;
+
+    private:
+        double G, e2, omega0, analogQ;
+        int order;
+        bool cut;
+    };
+
     static constexpr int kMaxPolyDegree = 16;
 
     // Roots of coeffs[0]·z^degree + coeffs[1]·z^(degree-1) + … + coeffs[degree]

@@ -58,7 +58,6 @@ void VelaEngine::installMatchedDesign (int band)
     }
 
     filter.adopt (false, maxPrerollSamples());
-    publishBandResponseSnapshot (band);
 }
 
 void VelaEngine::leaveFailedMatchedDesign (int band)
@@ -71,7 +70,6 @@ void VelaEngine::leaveFailedMatchedDesign (int band)
 
     filter.design = filter.regular;
     filter.adopt (false, maxPrerollSamples());
-    publishBandResponseSnapshot (band);
 }
 
 //==============================================================================

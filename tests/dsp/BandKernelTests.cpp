@@ -137,7 +137,7 @@ std::vector<Case> cases()
 
 juce::AudioBuffer<float> render (const Case& c, BandKernel::Path path, int blockSize)
 {
-    VelaEngine engine (c.matched, false);
+    VelaEngine engine (c.matched);
     EXPECT_TRUE (engine.setKernelPath (path));
     engine.prepare ({ kRate, 4096, (juce::uint32) c.channels });
     c.setup (engine);
@@ -224,7 +224,7 @@ TEST (BandKernel, PathSelection)
     EXPECT_TRUE (BandKernel::isSupported (BandKernel::bestSupportedPath()));
     EXPECT_NE (BandKernel::bestSupportedPath(), BandKernel::Path::reference);
 
-    VelaEngine engine (false, false);
+    VelaEngine engine (false);
     EXPECT_EQ (engine.getKernelPath(), BandKernel::bestSupportedPath()) << "the engine starts on the best path";
     EXPECT_TRUE (engine.setKernelPath (BandKernel::Path::reference));
     EXPECT_EQ (engine.getKernelPath(), BandKernel::Path::reference);

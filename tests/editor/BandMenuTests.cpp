@@ -23,11 +23,13 @@ void expectRoutingEverywhere (VelaProcessor& processor, int band, Routing expect
 {
     EXPECT_EQ (processor.getBandChannel (band), expected.channel);
     EXPECT_EQ (processor.isBandBypassed (band), expected.bypassed);
-    for (auto* engine : { &processor.getAudioEngine(), &processor.getDisplayEngine() })
+    const auto expectRouting = [&] (const auto& engine)
     {
-        EXPECT_EQ (engine->bandChannel[(size_t) band].load(), expected.channel);
-        EXPECT_EQ (engine->bandBypass[(size_t) band].load(), expected.bypassed);
-    }
+        EXPECT_EQ (engine.getBandChannel (band), expected.channel);
+        EXPECT_EQ (engine.isBandBypassed (band), expected.bypassed);
+    };
+    expectRouting (processor.getAudioEngine());
+    expectRouting (processor.getDisplayDesigner());
 
     juce::MemoryBlock block;
     processor.getStateInformation (block);
@@ -139,10 +141,10 @@ TEST_F (BandMenu, EachChoiceIsOneEditThatEveryCopyOfTheBandAgreesOn)
 
         EXPECT_EQ (edited, band);
         expectRoutingEverywhere (processor, band, c.after);
-        const auto& display = processor.getDisplayEngine();
+        const auto& display = processor.getDisplayDesigner();
         EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (band)), c.resetsValues ? 0.0f : 6.0f);
-        EXPECT_FLOAT_EQ (display.bandGainDb[band], c.resetsValues ? 0.0f : 6.0f);
-        EXPECT_EQ (display.bandType[band], c.resetsValues ? Bell : LowShelf);
+        EXPECT_FLOAT_EQ (display.getBandGain (band), c.resetsValues ? 0.0f : 6.0f);
+        EXPECT_EQ (display.getBandType (band), c.resetsValues ? Bell : LowShelf);
         EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (band)), c.resetsValues ? 4.318f : 2.0f, 1e-3f);
         EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandSlopeParamID (band)), c.resetsValues ? 0.0f : 0.3f);
 
@@ -224,7 +226,7 @@ TEST_F (BandMenuInEditor, ResetClearsEveryBypassAndRouting)
     expectRoutingEverywhere (processor, 10, {});
     expectRoutingEverywhere (processor, 99, {});
     EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (10)), 0.0f);
-    EXPECT_EQ (processor.getDisplayEngine().numRoutedBands.load(), 0);
+    EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), 0);
 
     // One step takes it all back.
     ASSERT_TRUE (processor.getEditHistory().undo());

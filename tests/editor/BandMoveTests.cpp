@@ -31,11 +31,11 @@ protected:
         EXPECT_EQ ((int) plain (VelaProcessor::getBandTypeParamID (band)), s.type);
         EXPECT_NEAR (plain (VelaProcessor::getBandSlopeParamID (band)), s.slope, 1e-3);
 
-        const auto& display = processor.getDisplayEngine();
-        EXPECT_NEAR (display.bandGainDb[(size_t) band], s.gain, 1e-3);
-        EXPECT_NEAR (display.bandQ[(size_t) band], s.q, 1e-3);
-        EXPECT_EQ (display.bandType[(size_t) band], s.type);
-        EXPECT_NEAR (display.bandSlope[(size_t) band], s.slope, 1e-3);
+        const auto& display = processor.getDisplayDesigner();
+        EXPECT_NEAR (display.getBandGain (band), s.gain, 1e-3);
+        EXPECT_NEAR (display.getBandQ (band), s.q, 1e-3);
+        EXPECT_EQ (display.getBandType (band), s.type);
+        EXPECT_NEAR (display.getBandSlope (band), s.slope, 1e-3);
     }
 
     static constexpr Settings flat { 0.0f, 4.318f, Bell, 0.0f };
@@ -109,14 +109,16 @@ TEST_F (BandMove, RoutingAndBypassTravelWithTheBand)
     const auto& state = processor.parameters.state;
     EXPECT_EQ (state["bandChannel"].toString().substring (40, 48), "00000002");
     EXPECT_EQ (state["bandBypass"].toString().substring (40, 48), "00000001");
-    for (auto* engine : { &processor.getAudioEngine(), &processor.getDisplayEngine() })
+    const auto expectMoved = [] (const auto& engine)
     {
-        EXPECT_EQ (engine->bandChannel[47].load(), 2);
-        EXPECT_TRUE (engine->bandBypass[47]);
-        EXPECT_EQ (engine->bandChannel[40].load(), 0);
-        EXPECT_FALSE (engine->bandBypass[40]);
-    }
-    EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 1);
+        EXPECT_EQ (engine.getBandChannel (47), 2);
+        EXPECT_TRUE (engine.isBandBypassed (47));
+        EXPECT_EQ (engine.getBandChannel (40), 0);
+        EXPECT_FALSE (engine.isBandBypassed (40));
+    };
+    expectMoved (processor.getAudioEngine());
+    expectMoved (processor.getDisplayDesigner());
+    EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), 1);
 }
 
 TEST_F (BandMove, AStripSlotBandTakesItsSlotAlong)

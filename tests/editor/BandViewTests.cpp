@@ -14,7 +14,7 @@ using Rect = juce::Rectangle<int>;
 class BandViews : public ::testing::Test
 {
 protected:
-    VelaEngine& engine() { return processor.getDisplayEngine(); }
+    DisplayDesigner& engine() { return processor.getDisplayDesigner(); }
 
     void shape (int band, float gainDb, int type = Bell, double q = 2.0, float slope = 0.0f)
     {
@@ -198,16 +198,16 @@ TEST_F (Strip, KnobsShowTheModelAndWriteBothParameterAndDisplayEngine)
     c.qKnob.setValue (3.0, juce::sendNotificationSync);
 
     EXPECT_NEAR (plain (VelaProcessor::getBandParamID (40)), 5.5f, 1e-4);
-    EXPECT_FLOAT_EQ (engine().bandGainDb[40], 5.5f);
+    EXPECT_FLOAT_EQ (engine().getBandGain (40), 5.5f);
     EXPECT_NEAR (plain (VelaProcessor::getBandSlopeParamID (40)), 1.0f, 1e-4);
-    EXPECT_FLOAT_EQ (engine().bandSlope[40], 1.0f);
+    EXPECT_FLOAT_EQ (engine().getBandSlope (40), 1.0f);
     EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (40)), 3.0f, 1e-3);
-    EXPECT_NEAR (engine().bandQ[40], 3.0, 1e-9);
+    EXPECT_NEAR (engine().getBandQ (40), 3.0, 1e-9);
     EXPECT_EQ (edited, (std::vector<int> { 40, 40, 40 }));
 
     // A double-click returns the gain knob to 0 dB; the band is then flat.
     c.gainKnob.setValue (c.gainKnob.getDoubleClickReturnValue(), juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (engine().bandGainDb[40], 0.0f);
+    EXPECT_FLOAT_EQ (engine().getBandGain (40), 0.0f);
 }
 
 TEST_F (Strip, ADragEndThatFlattensTheBandRemovesTheColumnOnlyAfterTheCallback)
@@ -275,15 +275,15 @@ TEST_F (Strip, TypeMenuSetsTypeAndResetsQ)
         view.typeMenuResultHandler (40) (type + 1);
         EXPECT_EQ ((int) plain (VelaProcessor::getBandTypeParamID (40)), type);
         EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (40)), expectedQ[type], 1e-3);
-        EXPECT_EQ (engine().bandType[40], type);
-        EXPECT_NEAR (engine().bandQ[40], expectedQ[type], 1e-6);
+        EXPECT_EQ (engine().getBandType (40), type);
+        EXPECT_NEAR (engine().getBandQ (40), expectedQ[type], 1e-6);
     }
 
     // Dismissing the menu changes nothing.
     shape (40, 3.0f, Bell, 9.0);
     view.typeMenuResultHandler (40) (0);
-    EXPECT_EQ (engine().bandType[40], Bell);
-    EXPECT_NEAR (engine().bandQ[40], 9.0, 1e-9);
+    EXPECT_EQ (engine().getBandType (40), Bell);
+    EXPECT_NEAR (engine().getBandQ (40), 9.0, 1e-9);
 }
 
 TEST_F (Strip, TypeMenuResultGoesToTheBandItWasOpenedFor)
@@ -298,8 +298,8 @@ TEST_F (Strip, TypeMenuResultGoesToTheBandItWasOpenedFor)
     ASSERT_EQ (view.column (0).bandIndex, 30);
 
     result (Notch + 1);
-    EXPECT_EQ (engine().bandType[40], Notch);
-    EXPECT_EQ (engine().bandType[30], Bell);
+    EXPECT_EQ (engine().getBandType (40), Notch);
+    EXPECT_EQ (engine().getBandType (30), Bell);
 }
 
 //==============================================================================
@@ -378,17 +378,17 @@ TEST_F (List, DragRulesPerField)
 
         if (c.column == gainColumn)
         {
-            EXPECT_NEAR (engine().bandGainDb[40], c.expected, 1e-4);
+            EXPECT_NEAR (engine().getBandGain (40), c.expected, 1e-4);
             EXPECT_NEAR (plain (VelaProcessor::getBandParamID (40)), c.expected, 1e-3);
         }
         else if (c.column == qColumn)
         {
-            EXPECT_NEAR (engine().bandQ[40], c.expected, 1e-4);
+            EXPECT_NEAR (engine().getBandQ (40), c.expected, 1e-4);
             EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (40)), c.expected, 1e-3);
         }
         else
         {
-            EXPECT_NEAR (engine().bandSlope[40], c.expected / 9.0f, 1e-6);
+            EXPECT_NEAR (engine().getBandSlope (40), c.expected / 9.0f, 1e-6);
             EXPECT_NEAR (plain (VelaProcessor::getBandSlopeParamID (40)), c.expected / 9.0f, 0.006); // 0.01 steps
         }
         row.mouseUp (mouseEventOn (row, {}, {}));
@@ -424,9 +424,9 @@ TEST_F (List, DoubleClickZeroesTheGainOnlyOnTheGainField)
     const auto q = centreOf (row, 4), gain = centreOf (row, 3);
 
     row.mouseDoubleClick (mouseEventOn (row, q, q, {}, 2));
-    EXPECT_FLOAT_EQ (engine().bandGainDb[40], 3.0f);
+    EXPECT_FLOAT_EQ (engine().getBandGain (40), 3.0f);
     row.mouseDoubleClick (mouseEventOn (row, gain, gain, {}, 2));
-    EXPECT_FLOAT_EQ (engine().bandGainDb[40], 0.0f);
+    EXPECT_FLOAT_EQ (engine().getBandGain (40), 0.0f);
     EXPECT_FLOAT_EQ (plain (VelaProcessor::getBandParamID (40)), 0.0f);
 
     // A Notch row shows no gain, yet its stored gain still follows a drag
@@ -434,11 +434,11 @@ TEST_F (List, DoubleClickZeroesTheGainOnlyOnTheGainField)
     auto& notch = view.row (1);
     ASSERT_EQ (notch.bandIndex, 60);
     drag (notch, 3, -25.0f);
-    EXPECT_NEAR (engine().bandGainDb[60], 3.0f, 1e-4);
+    EXPECT_NEAR (engine().getBandGain (60), 3.0f, 1e-4);
     notch.mouseUp (mouseEventOn (notch, {}, {}));
     notch.mouseDoubleClick (mouseEventOn (notch, gain, gain, {}, 2));
-    EXPECT_FLOAT_EQ (engine().bandGainDb[60], 0.0f);
-    EXPECT_EQ (engine().bandType[60], Notch);
+    EXPECT_FLOAT_EQ (engine().getBandGain (60), 0.0f);
+    EXPECT_EQ (engine().getBandType (60), Notch);
 }
 
 TEST_F (List, FreqDragFollowsTheBandAndNeverBouncesOverAReservedBand)

@@ -145,7 +145,7 @@ TEST_F (DisplayFrameRepaints, AHostChangeRedrawsTheGraphAndThenRestsAgain)
     runFrames (30);
     ASSERT_FALSE (requested.empty());
     EXPECT_TRUE (std::any_of (requested.begin(), requested.end(), [&] (auto area) { return area.intersects (graphRegion()); }));
-    EXPECT_EQ (processor.getDisplayEngine().bandGainDb[60], 5.0f);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandGain (60), 5.0f);
 
     requested.clear();
     runFrames (60);
@@ -161,7 +161,7 @@ TEST_F (DisplayFrameRepaints, ADragStepRedrawsOnlyTheColumnsItChangesAndTheScree
     for (int band = 0; band < kNumBands; ++band)
         setPlain (VelaProcessor::getBandParamID (band), 3.0f);
     e.mirrorParametersIntoDisplayEngine();
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = processor.getDisplayDesigner();
     const int dragged = 67;
 
     for (float scale : { 1.0f, 2.0f })

@@ -201,19 +201,19 @@ TEST (EditorGeometry, RoundedFreqString)
 TEST_F (EditorFrame, ShapedAndFreeBands)
 {
     auto& e = open();
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = processor.getDisplayDesigner();
     const int plainBand = 40, slot = 67;
     EXPECT_FALSE (e.graphView->isBandShaped (plainBand));
     EXPECT_TRUE (e.graphView->isBandFree (plainBand));
     EXPECT_FALSE (e.graphView->isBandFree (slot)); // a strip slot band is never free
 
-    engine.bandGainDb[(size_t) plainBand] = 0.05f;
+    engine.setBandGain (plainBand, 0.05f);
     EXPECT_FALSE (e.graphView->isBandShaped (plainBand));
-    engine.bandGainDb[(size_t) plainBand] = -0.06f;
+    engine.setBandGain (plainBand, -0.06f);
     EXPECT_TRUE (e.graphView->isBandShaped (plainBand));
     EXPECT_FALSE (e.graphView->isBandFree (plainBand));
-    engine.bandGainDb[(size_t) plainBand] = 0.0f;
-    engine.bandType[(size_t) plainBand] = Notch;
+    engine.setBandGain (plainBand, 0.0f);
+    engine.setBandFilterType (plainBand, Notch);
     EXPECT_TRUE (e.graphView->isBandShaped (plainBand));
 }
 
@@ -357,9 +357,9 @@ TEST_F (EditorFrame, ResetReturnsEveryBandAndTheDisplayEngineToDefaults)
         setPlain (VelaProcessor::getBandSlopeParamID (b), 0.8f);
     }
     e.mirrorParametersIntoDisplayEngine();
-    auto& engine = processor.getDisplayEngine();
-    ASSERT_EQ (engine.bandType[60], (int) LowCut);
-    ASSERT_FLOAT_EQ (engine.bandGainDb[60], 6.5f);
+    auto& engine = processor.getDisplayDesigner();
+    ASSERT_EQ (engine.getBandType (60), (int) LowCut);
+    ASSERT_FLOAT_EQ (engine.getBandGain (60), 6.5f);
     e.graphView->stripSlotBands[2] = 55;
 
     click (e.resetButton);
@@ -373,10 +373,10 @@ TEST_F (EditorFrame, ResetReturnsEveryBandAndTheDisplayEngineToDefaults)
         EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (b)), snappedQ, 1.0e-4f);
         EXPECT_EQ ((int) plain (VelaProcessor::getBandTypeParamID (b)), (int) Bell);
         EXPECT_EQ (plain (VelaProcessor::getBandSlopeParamID (b)), 0.0f);
-        EXPECT_EQ (engine.bandGainDb[(size_t) b], 0.0f);
-        EXPECT_EQ (engine.bandType[(size_t) b], (int) Bell);
-        EXPECT_DOUBLE_EQ (engine.bandQ[(size_t) b], 4.318);
-        EXPECT_EQ (engine.bandSlope[(size_t) b], 0.0f);
+        EXPECT_EQ (engine.getBandGain (b), 0.0f);
+        EXPECT_EQ (engine.getBandType (b), (int) Bell);
+        EXPECT_DOUBLE_EQ (engine.getBandQ (b), 4.318);
+        EXPECT_EQ (engine.getBandSlope (b), 0.0f);
         EXPECT_FALSE (e.graphView->isBandShaped (b));
     }
     EXPECT_EQ (e.graphView->stripSlotBands, GraphView::stripDefaultBands());
@@ -385,11 +385,11 @@ TEST_F (EditorFrame, ResetReturnsEveryBandAndTheDisplayEngineToDefaults)
 TEST_F (EditorFrame, TickMirrorsParametersButNeverTheDraggedBand)
 {
     auto& e = open();
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = processor.getDisplayDesigner();
     e.timerCallback();
     EXPECT_DOUBLE_EQ (e.displayEngineRate, 44100.0);
-    EXPECT_TRUE (engine.prepared);
-    EXPECT_EQ (engine.eqMode, (int) MasterTube);
+    EXPECT_TRUE (engine.isPrepared());
+    EXPECT_EQ (engine.getEqMode(), (int) MasterTube);
 
     setPlain (VelaProcessor::getBandParamID (30), -4.0f);
     setPlain (VelaProcessor::getBandParamID (31), 3.0f);
@@ -398,14 +398,14 @@ TEST_F (EditorFrame, TickMirrorsParametersButNeverTheDraggedBand)
     engine.setBandGain (31, 9.0f); // the gesture's own value
     e.timerCallback();
 
-    EXPECT_FLOAT_EQ (engine.bandGainDb[30], -4.0f);
-    EXPECT_FLOAT_EQ (engine.bandGainDb[31], 9.0f);
-    EXPECT_EQ (engine.bandType[31], (int) Bell);
+    EXPECT_FLOAT_EQ (engine.getBandGain (30), -4.0f);
+    EXPECT_FLOAT_EQ (engine.getBandGain (31), 9.0f);
+    EXPECT_EQ (engine.getBandType (31), (int) Bell);
 
     e.graphView->dragBand = -1;
     e.timerCallback();
-    EXPECT_FLOAT_EQ (engine.bandGainDb[31], 3.0f);
-    EXPECT_EQ (engine.bandType[31], (int) HighShelf);
+    EXPECT_FLOAT_EQ (engine.getBandGain (31), 3.0f);
+    EXPECT_EQ (engine.getBandType (31), (int) HighShelf);
 }
 
 TEST_F (EditorFrame, HighlightFollowsHoverAndSelectionWithSixtyMillisecondEasing)

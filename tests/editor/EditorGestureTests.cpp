@@ -105,10 +105,10 @@ TEST_F (GraphGestures, DropTargetsSwitchPastTheMidpointPlusStickiness)
     EXPECT_EQ (e.graphView->findDragDestinationBand ((bandX (48) + bandX (50)) * 0.5f - 2.01f), 48);
 
     // No free band anywhere: the band stays.
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = processor.getDisplayDesigner();
     for (int b = 0; b < kNumBands; ++b)
         if (b != 50)
-            engine.bandGainDb[(size_t) b] = 1.0f;
+            engine.setBandGain (b, 1.0f);
     EXPECT_EQ (e.graphView->findDragDestinationBand (bandX (10)), 50);
     EXPECT_EQ (e.graphView->findDragDestinationBand (bandX (110)), 50);
 }
@@ -132,7 +132,7 @@ TEST_F (GraphGestures, GainDragFollowsThePointerHeightWithinTwelveDecibels)
         dragTo ({ bandX (band), c.y });
         EXPECT_NEAR (e.graphView->draggedGain(), c.gain, 0.01f) << c.y;
         EXPECT_NEAR (gainOf (band), c.gain, 0.01f) << c.y;
-        EXPECT_NEAR (processor.getDisplayEngine().bandGainDb[(size_t) band], c.gain, 0.01f);
+        EXPECT_NEAR (processor.getDisplayDesigner().getBandGain (band), c.gain, 0.01f);
     }
     release ({ bandX (band), gb.getBottom() });
     EXPECT_EQ (e.graphView->dragBand, -1);
@@ -175,7 +175,7 @@ TEST_F (GraphGestures, DropInConversionOfLowAndHighBands)
         press ({ bandX (c.band), y0 });
         dragTo ({ bandX (c.band), y0 + c.dy });
         EXPECT_EQ (typeOf (c.band), c.type);
-        EXPECT_EQ (processor.getDisplayEngine().bandType[(size_t) c.band], c.type);
+        EXPECT_EQ (processor.getDisplayDesigner().getBandType (c.band), c.type);
         EXPECT_EQ (e.graphView->qDragMode, c.qMode);
         if (c.type != Bell)
         {
@@ -208,7 +208,7 @@ TEST_F (GraphGestures, QDragDoublesPerEighthOfTheGraphHeight)
     {
         dragTo ({ bandX (10), y0 + c.dy });
         EXPECT_NEAR (qOf (10), c.q, 0.002f) << c.dy;
-        EXPECT_NEAR (processor.getDisplayEngine().bandQ[10], c.q, 0.002) << c.dy;
+        EXPECT_NEAR (processor.getDisplayDesigner().getBandQ (10), c.q, 0.002) << c.dy;
     }
 }
 
@@ -232,9 +232,9 @@ TEST_F (GraphGestures, SidewaysMoveInGainModeCarriesEverySetting)
     EXPECT_EQ (gainOf (40), 0.0f);
     EXPECT_NEAR (qOf (40), 4.318f, 0.002f);
     EXPECT_EQ (slopeOf (40), 0.0f);
-    const auto& engine = processor.getDisplayEngine();
-    EXPECT_FLOAT_EQ (engine.bandGainDb[42], e.graphView->draggedGain());
-    EXPECT_EQ (engine.bandGainDb[40], 0.0f);
+    const auto& engine = processor.getDisplayDesigner();
+    EXPECT_FLOAT_EQ (engine.getBandGain (42), e.graphView->draggedGain());
+    EXPECT_EQ (engine.getBandGain (40), 0.0f);
 
     release ({ bandX (42), y });
     EXPECT_EQ (e.graphView->moveFlash, 1.0f);
@@ -264,7 +264,7 @@ TEST_F (GraphGestures, SidewaysMoveInQModeKeepsTheCutsTrim)
     EXPECT_EQ (typeOf (13), (int) LowCut);
     EXPECT_NEAR (qOf (13), 1.0f, 0.002f);
     EXPECT_NEAR (gainOf (13), -3.0f, 0.01f); // the output trim travels too
-    EXPECT_NEAR (processor.getDisplayEngine().bandGainDb[13], -3.0f, 0.01f);
+    EXPECT_NEAR (processor.getDisplayDesigner().getBandGain (13), -3.0f, 0.01f);
     EXPECT_EQ (gainOf (10), 0.0f);
     EXPECT_EQ (typeOf (10), (int) Bell);
     release ({ bandX (13), 250.0f });
@@ -284,13 +284,15 @@ TEST_F (GraphGestures, AMovedBandKeepsItsRoutingAndBypass)
     EXPECT_TRUE (processor.isBandBypassed (43));
     EXPECT_EQ (processor.getBandChannel (40), 0);
     EXPECT_FALSE (processor.isBandBypassed (40));
-    for (auto* engine : { &processor.getDisplayEngine(), &processor.getAudioEngine() })
+    const auto expectMoved = [] (const auto& engine)
     {
-        EXPECT_EQ (engine->bandChannel[43].load(), 2);
-        EXPECT_TRUE (engine->bandBypass[43]);
-        EXPECT_EQ (engine->bandChannel[40].load(), 0);
-        EXPECT_FALSE (engine->bandBypass[40]);
-    }
+        EXPECT_EQ (engine.getBandChannel (43), 2);
+        EXPECT_TRUE (engine.isBandBypassed (43));
+        EXPECT_EQ (engine.getBandChannel (40), 0);
+        EXPECT_FALSE (engine.isBandBypassed (40));
+    };
+    expectMoved (processor.getDisplayDesigner());
+    expectMoved (processor.getAudioEngine());
     release ({ bandX (43), e.graphView->gainToY (5.0f) });
 }
 
@@ -343,7 +345,7 @@ TEST_F (GraphGestures, MouseUpSnapsResidualGainsOnly)
     // Gains the 0.1 dB parameter step cannot hold, as a drag leaves them in
     // the display engine.
     auto& e = openPainted();
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = processor.getDisplayDesigner();
     for (int b : { 30, 31, 32 })
         setBand (b, 0.1f);
     engine.setBandGain (30, 0.07f);
@@ -353,17 +355,17 @@ TEST_F (GraphGestures, MouseUpSnapsResidualGainsOnly)
     release ({ bandX (80), zeroY() });
     EXPECT_EQ (gainOf (30), 0.0f);
     EXPECT_EQ (gainOf (31), 0.0f);
-    EXPECT_EQ (engine.bandGainDb[30], 0.0f);
-    EXPECT_EQ (engine.bandGainDb[31], 0.0f);
+    EXPECT_EQ (engine.getBandGain (30), 0.0f);
+    EXPECT_EQ (engine.getBandGain (31), 0.0f);
     EXPECT_NEAR (gainOf (32), 0.1f, 1.0e-4f);
-    EXPECT_FLOAT_EQ (engine.bandGainDb[32], 0.12f);
+    EXPECT_FLOAT_EQ (engine.getBandGain (32), 0.12f);
     EXPECT_EQ (e.graphView->moveFlash, 0.0f);
 
     // A click that never started a drag snaps nothing.
     engine.setBandGain (33, 0.05f);
     press ({ 5.0f, 300.0f });
     release ({ 5.0f, 300.0f });
-    EXPECT_FLOAT_EQ (engine.bandGainDb[33], 0.05f);
+    EXPECT_FLOAT_EQ (engine.getBandGain (33), 0.05f);
 }
 
 TEST_F (GraphGestures, ChangeGesturesOpenOncePerParameterAndCloseNewestFirst)

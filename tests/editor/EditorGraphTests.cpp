@@ -76,7 +76,7 @@ TEST_F (EditorGraph, FrequencyGridFollowsTheGraphWidth)
     EXPECT_FALSE (cache.valid);
     e.graphView->refreshResponseCache (1152.2f);
     EXPECT_TRUE (cache.valid);
-    EXPECT_EQ (cache.cacheGeneration, processor.getDisplayEngine().prepareGeneration.load());
+    EXPECT_EQ (cache.cacheGeneration, processor.getDisplayDesigner().getPrepareGeneration());
 }
 
 TEST_F (EditorGraph, ACollapsedGraphBuildsNoGridAndNoEmptyImages)
@@ -158,7 +158,7 @@ TEST_F (EditorGraph, BypassDropsABandFromTheSumAndBringsItBack)
     const double withBoth = e.graphView->responseCache.totalDb[(size_t) p40];
     ASSERT_LT (withBoth, -7.5);
 
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = processor.getDisplayDesigner();
     const int version = e.graphView->responseCache.version;
     engine.setBandBypass (40, true);
     e.graphView->refreshResponseCache (width);
@@ -323,7 +323,7 @@ TEST_F (EditorGraph, PointingAtIsoPreviewsTheAuditionRegion)
     auto& e = openPrepared();
     setPlain ("selectedBand", 70.0f);
     const auto band = bandFrequency (70);
-    const auto span = GraphPainter::auditionRange (band, processor.getDisplayEngine().bandQ[70]);
+    const auto span = GraphPainter::auditionRange (band, processor.getDisplayDesigner().getBandQ (70));
     const int lo = juce::roundToInt (e.graphView->freqToX (span.getStart())), hi = juce::roundToInt (e.graphView->freqToX (span.getEnd()));
     ASSERT_GT (hi - lo, 10);
 
@@ -424,7 +424,7 @@ TEST_F (EditorGraph, AuditionShadesTheSelectedBandsRegionOnly)
     const auto image = paintEditor();
     processor.isolateRequested.store (false);
 
-    const auto range = GraphPainter::auditionRange (bandFrequency (band), processor.getDisplayEngine().bandQ[(size_t) band]);
+    const auto range = GraphPainter::auditionRange (bandFrequency (band), processor.getDisplayDesigner().getBandQ (band));
     const int y = 150;
     const auto inside = image.getPixelAt (juce::roundToInt (e.graphView->freqToX (bandFrequency (band))) + 2, y);
     const auto outside = image.getPixelAt (juce::roundToInt (e.graphView->freqToX (range.getEnd())) + 4, y);
@@ -548,19 +548,19 @@ TEST_F (ControlPanel, TurningAKnobWritesThePlainValueToParameterAndDisplayEngine
     auto& e = openPrepared();
     setPlain ("selectedBand", 33.0f);
     e.controls->syncKnobsToSelectedBand();
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = processor.getDisplayDesigner();
 
     e.controls->gainKnob().slider.setValue (6.0, juce::sendNotificationSync);
     EXPECT_NEAR (plain (VelaProcessor::getBandParamID (33)), 6.0f, 1.0e-4f); // not 12 dB
-    EXPECT_FLOAT_EQ (engine.bandGainDb[33], plain (VelaProcessor::getBandParamID (33)));
+    EXPECT_FLOAT_EQ (engine.getBandGain (33), plain (VelaProcessor::getBandParamID (33)));
 
     e.controls->qKnob().slider.setValue (2.5, juce::sendNotificationSync);
     EXPECT_NEAR (plain (VelaProcessor::getBandQParamID (33)), 2.5f, 1.0e-3f);
-    EXPECT_NEAR (engine.bandQ[33], 2.5, 1.0e-3);
+    EXPECT_NEAR (engine.getBandQ (33), 2.5, 1.0e-3);
 
     e.controls->slopeKnob().slider.setValue (0.75, juce::sendNotificationSync);
     EXPECT_NEAR (plain (VelaProcessor::getBandSlopeParamID (33)), 0.75f, 1.0e-4f);
-    EXPECT_NEAR (engine.bandSlope[33], 0.75f, 1.0e-4f);
+    EXPECT_NEAR (engine.getBandSlope (33), 0.75f, 1.0e-4f);
     EXPECT_EQ (plain (VelaProcessor::getBandParamID (34)), 0.0f); // only the selected band
 
     // Turning SELECT changes the band the knobs show.

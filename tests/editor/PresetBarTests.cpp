@@ -183,7 +183,7 @@ TEST_F (PresetEditor, SteppingLoadsThePresetsSettings)
     ASSERT_EQ (library().currentName, "Vocal - Male Lead");
     EXPECT_FLOAT_EQ (plain ("band70"), 0.0f) << "bands outside the preset return to default";
     EXPECT_FLOAT_EQ (plain ("band45"), -2.5f);
-    EXPECT_FLOAT_EQ ((float) processor.getDisplayEngine().bandGainDb[45], -2.5f) << "the graph follows at once";
+    EXPECT_FLOAT_EQ ((float) processor.getDisplayDesigner().getBandGain (45), -2.5f) << "the graph follows at once";
 }
 
 //==============================================================================

@@ -283,7 +283,7 @@ TEST_F (RadialMenuTest, OpenedForABandAPressRetypesThatBandAndEscapeLeavesItAlon
     const int band = 40;
     const juce::Rectangle<float> graph (0.0f, 100.0f, 1280.0f, 500.0f);
     applyFilterTypeChoice (processor, band, HighShelf);
-    processor.getDisplayEngine().setBandGain (band, -12.0f); // bottom of the graph: y = 600
+    processor.getDisplayDesigner().setBandGain (band, -12.0f); // bottom of the graph: y = 600
 
     auto* menu = showFilterTypeMenuForBand (editor, editor.menu, processor, &lnf, band, 700, graph, "262 Hz");
     ASSERT_NE (menu, nullptr);

@@ -12,7 +12,7 @@ class AbSlots : public EditorFixture
 protected:
     float gainOf (int band) { return plain (VelaProcessor::getBandParamID (band)); }
     void setGain (int band, float db) { setPlain (VelaProcessor::getBandParamID (band), db); }
-    float displayGainOf (int band) { return processor.getDisplayEngine().bandGainDb[(size_t) band]; }
+    float displayGainOf (int band) { return processor.getDisplayDesigner().getBandGain (band); }
 };
 
 TEST_F (AbSlots, FirstSwitchStoresSlotAAndEachSlotKeepsItsEdits)
@@ -83,13 +83,15 @@ TEST_F (AbSlots, RoutingOfTheSlotReachesBothEngines)
     processor.setBandRouting (20, 2, false);
 
     ASSERT_TRUE (processor.switchAbSlot (0));
-    for (auto* engine : { &processor.getAudioEngine(), &processor.getDisplayEngine() })
+    const auto expectSlotRouting = [] (const auto& engine)
     {
-        EXPECT_EQ (engine->bandChannel[10].load(), 1);
-        EXPECT_TRUE (engine->bandBypass[10]);
-        EXPECT_EQ (engine->bandChannel[20].load(), 0);
-        EXPECT_EQ (engine->numRoutedBands.load(), 1);
-    }
+        EXPECT_EQ (engine.getBandChannel (10), 1);
+        EXPECT_TRUE (engine.isBandBypassed (10));
+        EXPECT_EQ (engine.getBandChannel (20), 0);
+    };
+    expectSlotRouting (processor.getAudioEngine());
+    expectSlotRouting (processor.getDisplayDesigner());
+    EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), 1);
 }
 
 TEST_F (AbSlots, InterfacePropertiesStayAsTheyAreAcrossASwitch)

@@ -149,15 +149,15 @@ protected:
 
     void expectDisplayEngineEqualsParameters()
     {
-        const auto& engine = processor.getDisplayEngine();
+        const auto& engine = processor.getDisplayDesigner();
         for (int i = 0; i < kNumBands; ++i)
         {
             SCOPED_TRACE (i);
             const auto b = (size_t) i;
-            EXPECT_EQ (engine.bandType[b], (int) raw (VelaProcessor::getBandTypeParamID (i)));
-            EXPECT_FLOAT_EQ (engine.bandGainDb[b], raw (VelaProcessor::getBandParamID (i)));
-            EXPECT_NEAR (engine.bandQ[b], raw (VelaProcessor::getBandQParamID (i)), 1e-6);
-            EXPECT_FLOAT_EQ (engine.bandSlope[b], raw (VelaProcessor::getBandSlopeParamID (i)));
+            EXPECT_EQ (engine.getBandType (b), (int) raw (VelaProcessor::getBandTypeParamID (i)));
+            EXPECT_FLOAT_EQ (engine.getBandGain (b), raw (VelaProcessor::getBandParamID (i)));
+            EXPECT_NEAR (engine.getBandQ (b), raw (VelaProcessor::getBandQParamID (i)), 1e-6);
+            EXPECT_FLOAT_EQ (engine.getBandSlope (b), raw (VelaProcessor::getBandSlopeParamID (i)));
         }
     }
 
@@ -347,7 +347,7 @@ TEST_F (Tutorial, DemonstrationBandsLiveInTheDisplayEngineOnly)
     HostTraffic traffic;
     auto& e = startTour();
     processor.addListener (&traffic);
-    auto& engine = processor.getDisplayEngine();
+    auto& engine = processor.getDisplayDesigner();
     const auto freq = [] (int band) { return VelaEngine::getBandTable()[(size_t) band].frequency; };
 
     EXPECT_TRUE (shapedBands().empty());
@@ -357,17 +357,17 @@ TEST_F (Tutorial, DemonstrationBandsLiveInTheDisplayEngineOnly)
     advanceTo (2);
     ASSERT_EQ (shapedBands(), (std::vector<int> { 14, 43, 111 }));
     EXPECT_NEAR (freq (43), 246.94, 0.01);
-    EXPECT_EQ (engine.bandType[43], Bell);
-    EXPECT_FLOAT_EQ (engine.bandGainDb[43], 5.0f);
-    EXPECT_DOUBLE_EQ (engine.bandQ[43], 4.318);
+    EXPECT_EQ (engine.getBandType (43), Bell);
+    EXPECT_FLOAT_EQ (engine.getBandGain (43), 5.0f);
+    EXPECT_DOUBLE_EQ (engine.getBandQ (43), 4.318);
     EXPECT_NEAR (freq (14), 46.25, 0.01);
-    EXPECT_EQ (engine.bandType[14], LowCut);
-    EXPECT_DOUBLE_EQ (engine.bandQ[14], 0.707);
-    EXPECT_FLOAT_EQ (engine.bandSlope[14], 4.0f / 9.0f);
+    EXPECT_EQ (engine.getBandType (14), LowCut);
+    EXPECT_DOUBLE_EQ (engine.getBandQ (14), 0.707);
+    EXPECT_FLOAT_EQ (engine.getBandSlope (14), 4.0f / 9.0f);
     EXPECT_NEAR (freq (111), 12543.85, 0.01);
-    EXPECT_EQ (engine.bandType[111], HighShelf);
-    EXPECT_FLOAT_EQ (engine.bandGainDb[111], -4.0f);
-    EXPECT_DOUBLE_EQ (engine.bandQ[111], 0.707);
+    EXPECT_EQ (engine.getBandType (111), HighShelf);
+    EXPECT_FLOAT_EQ (engine.getBandGain (111), -4.0f);
+    EXPECT_DOUBLE_EQ (engine.getBandQ (111), 0.707);
 
     // The editor tick does not pull the parameters back over the demonstration.
     e.timerCallback();
@@ -379,7 +379,7 @@ TEST_F (Tutorial, DemonstrationBandsLiveInTheDisplayEngineOnly)
     while (e.tutorial->currentStep > 1)
         click (e.tutorial->backButton);
     EXPECT_EQ (shapedBands(), (std::vector<int> { 43 }));
-    EXPECT_EQ (engine.bandType[14], Bell);
+    EXPECT_EQ (engine.getBandType (14), Bell);
     click (e.tutorial->backButton);
     EXPECT_TRUE (shapedBands().empty());
     EXPECT_FALSE (e.tutorialControl.demoActive);

@@ -76,12 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     int routed = 0;
     for (int b = 0; b < kNumBands; ++b)
     {
-        const int audio = processor.getAudioEngine().bandChannel[(size_t) b].load();
+        const int audio = processor.getAudioEngine().getBandChannel (b);
         check (audio >= 0 && audio <= 2, "routing outside 0..2");
-        check (audio == processor.getDisplayEngine().bandChannel[(size_t) b].load(), "engines disagree on routing");
+        check (audio == processor.getDisplayDesigner().getBandChannel (b), "engines disagree on routing");
         check (processor.getBandChannel (b) == audio, "bandChannel property disagrees with the engines");
         routed += audio != 0 ? 1 : 0;
     }
-    check (routed == processor.getAudioEngine().numRoutedBands.load(), "numRoutedBands out of step");
+    check (routed == processor.getAudioEngine().getNumRoutedBands(), "numRoutedBands out of step");
     return 0;
 }

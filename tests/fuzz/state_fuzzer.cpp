@@ -65,19 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     const auto& audio = processor.getAudioEngine();
-    auto& display = processor.getDisplayEngine();
-    int routed = 0, displayRouted = 0;
+    const auto& display = processor.getDisplayDesigner();
+    int routed = 0;
     for (int b = 0; b < kNumBands; ++b)
     {
-        const int channel = audio.bandChannel[(size_t) b].load();
+        const int channel = audio.getBandChannel (b);
         check (channel >= 0 && channel <= 2, "routing outside 0..2");
-        check (channel == display.bandChannel[(size_t) b].load(), "engines disagree on routing");
-        check (audio.bandBypass[(size_t) b] == display.bandBypass[(size_t) b], "engines disagree on bypass");
+        check (channel == display.getBandChannel (b), "engines disagree on routing");
+        check (audio.isBandBypassed (b) == display.isBandBypassed (b), "engines disagree on bypass");
         routed += channel != 0 ? 1 : 0;
-        displayRouted += display.bandChannel[(size_t) b].load() != 0 ? 1 : 0;
     }
-    check (routed == audio.numRoutedBands.load(), "audio numRoutedBands out of step");
-    check (displayRouted == display.numRoutedBands.load(), "display numRoutedBands out of step");
+    check (routed == audio.getNumRoutedBands(), "audio numRoutedBands out of step");
 
     processor.setStateInformation (after.getData(), (int) after.getSize());
     check (saved (processor) == after, "a saved state does not restore to itself");

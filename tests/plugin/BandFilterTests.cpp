@@ -2,6 +2,7 @@
 // out) and compared with physical facts and with the transfer function of the
 // coefficients the engine stored.
 
+#include "EngineTestAccess.h"
 #include "TestHelpers.h"
 
 using namespace testing_helpers;
@@ -53,14 +54,14 @@ double sectionCutoff (const CutBank& bank, int index, double sampleRate)
 double designedStageMagnitude (const VelaEngine& engine, int band, double frequency)
 {
     double m = 1.0;
-    for (int k = 0; k < engine.stageCoefficientCount[(size_t) band]; ++k)
-        m *= engine.stageCoefficients[(size_t) band][(size_t) k].getMagnitudeForFrequency (frequency, engine.sampleRate);
+    for (int k = 0; k < VelaEngineTestAccess::stageCoefficientCount (engine, band); ++k)
+        m *= VelaEngineTestAccess::stageCoefficients (engine, band, k).getMagnitudeForFrequency (frequency, engine.getSampleRate());
     return m;
 }
 
 std::unique_ptr<VelaEngine> preparedEngine (double sampleRate)
 {
-    auto engine = std::make_unique<VelaEngine> (false, false);
+    auto engine = std::make_unique<VelaEngine> (false);
     engine->prepare ({ sampleRate, 512, 2 });
     return engine;
 }
@@ -111,7 +112,7 @@ TEST (CutFilters, BandFrequencyIsThreeDbDownAndTheMeasuredResponseIsTheDesignedO
                         const auto h = impulseResponse (processor, 1 << 16);
 
                         const auto& engine = processor.getAudioEngine();
-                        const auto& bank = engine.cutBanks[(size_t) band];
+                        const auto& bank = VelaEngineTestAccess::cutBank (engine, band);
                         const double f = bandFrequency (band);
                         const auto where = ::testing::Message() << "fs " << sampleRate << ' ' << typeName (type) << " band " << band
                                                                 << " slope " << slope << " q " << q;
@@ -151,8 +152,8 @@ TEST (CutFilters, FallTwelveDbPerOctavePerSectionFarPastTheBand)
 
         const double fLow = bandFrequency (lowCutBand);
         const double fHigh = bandFrequency (highCutBand);
-        const auto& lowBank = engine->cutBanks[(size_t) lowCutBand];
-        const auto& highBank = engine->cutBanks[(size_t) highCutBand];
+        const auto& lowBank = VelaEngineTestAccess::cutBank (*engine, lowCutBand);
+        const auto& highBank = VelaEngineTestAccess::cutBank (*engine, highCutBand);
 
         const double lowFall = db (designedCutBankResponse (lowBank, fLow / 16.0, 96000.0))
                              - db (designedCutBankResponse (lowBank, fLow / 32.0, 96000.0));
@@ -170,8 +171,8 @@ TEST (CutFilters, FallTwelveDbPerOctavePerSectionFarPastTheBand)
     // 0.01 dB between the −3 dB target and a Butterworth section's −3.01 dB at its cutoff).
     shapeBand (*engine, highCutBand, HighCut, 0.0f, 0.7071, 0.0f);
     shapeBand (*engine, lowCutBand, LowCut, 0.0f, 0.7071, 0.0f);
-    EXPECT_NEAR (sectionCutoff (engine->cutBanks[(size_t) highCutBand], 0, 96000.0), bandFrequency (highCutBand), 0.005 * bandFrequency (highCutBand));
-    EXPECT_NEAR (sectionCutoff (engine->cutBanks[(size_t) lowCutBand], 0, 96000.0), bandFrequency (lowCutBand), 0.005 * bandFrequency (lowCutBand));
+    EXPECT_NEAR (sectionCutoff (VelaEngineTestAccess::cutBank (*engine, highCutBand), 0, 96000.0), bandFrequency (highCutBand), 0.005 * bandFrequency (highCutBand));
+    EXPECT_NEAR (sectionCutoff (VelaEngineTestAccess::cutBank (*engine, lowCutBand), 0, 96000.0), bandFrequency (lowCutBand), 0.005 * bandFrequency (lowCutBand));
 }
 
 TEST (CutFilters, QAboveThresholdBlendsAnExtraFullSection)
@@ -192,7 +193,7 @@ TEST (CutFilters, QAboveThresholdBlendsAnExtraFullSection)
             setBand (processor, band, 0.0f, c.q, type, 1.0f);
             prepare (processor, sampleRate, 512);
             const auto h = impulseResponse (processor, 1 << 16);
-            const auto& bank = processor.getAudioEngine().cutBanks[(size_t) band];
+            const auto& bank = VelaEngineTestAccess::cutBank (processor.getAudioEngine(), band);
             const auto where = ::testing::Message() << typeName (type) << " q " << c.q;
 
             ASSERT_EQ (bank.numCutSections, c.blended ? 9 : 8) << where;
@@ -244,7 +245,7 @@ TEST (CutFilters, StereoBlockPathIsBitIdenticalToThePerSamplePath)
     {
         auto engine = preparedEngine (48000.0);
         shapeBand (*engine, 50, c.type, c.gainDb, c.q, c.slope);
-        auto stereo = engine->cutBanks[50];
+        auto stereo = VelaEngineTestAccess::cutBank (*engine, 50);
         auto reference = stereo;
         ASSERT_GT (reference.numCutSections, 0);
 
@@ -281,7 +282,7 @@ TEST (CutFilters, SearchThatCannotBracketEndsAtItsBound)
     for (const auto& c : cases)
     {
         shapeBand (*engine, c.band, c.type, 0.0f, 0.7071, c.slope);
-        const auto& bank = engine->cutBanks[(size_t) c.band];
+        const auto& bank = VelaEngineTestAccess::cutBank (*engine, c.band);
         const double f = engine->effectiveBandFrequency (c.band);
         const auto where = ::testing::Message() << typeName (c.type) << " band " << c.band;
 
@@ -318,13 +319,13 @@ TEST (BandFilterStages, ShelvesRoundSlopeHalfAwayButBandPassesRoundToEven)
         engine->setBandSlope (shelf, c.slope);
         engine->setBandSlope (bandPass, c.slope);
 
-        ASSERT_EQ (engine->stageCount[(size_t) shelf], c.shelfStages) << c.slope;
-        ASSERT_EQ (engine->stageCoefficientCount[(size_t) shelf], c.shelfStages) << c.slope;
-        EXPECT_EQ (engine->cutBanks[(size_t) bandPass].numCutSections, 2 * c.bandPassStages) << c.slope;
+        ASSERT_EQ (VelaEngineTestAccess::stageCount (*engine, shelf), c.shelfStages) << c.slope;
+        ASSERT_EQ (VelaEngineTestAccess::stageCoefficientCount (*engine, shelf), c.shelfStages) << c.slope;
+        EXPECT_EQ (VelaEngineTestAccess::cutBank (*engine, bandPass).numCutSections, 2 * c.bandPassStages) << c.slope;
 
         // Each identical shelf stage carries g/S at the far end.
         for (int k = 0; k < c.shelfStages; ++k)
-            EXPECT_NEAR (db (engine->stageCoefficients[(size_t) shelf][(size_t) k].getMagnitudeForFrequency (5.0, 48000.0)),
+            EXPECT_NEAR (db (VelaEngineTestAccess::stageCoefficients (*engine, shelf, k).getMagnitudeForFrequency (5.0, 48000.0)),
                          gain / (float) c.shelfStages, 0.01) << c.slope << " stage " << k;
     }
 }
@@ -338,14 +339,14 @@ TEST (BandFilterStages, SwitchingTypesResetsCutQAndRunsTheNewStructure)
     for (const bool prepareFirst : { true, false })
         for (const auto& c : cases)
         {
-            VelaEngine engine (false, false);
+            VelaEngine engine (false);
             if (prepareFirst)
                 engine.prepare ({ 48000.0, 512, 2 });
             const int band = 60;
             engine.setBandFilterType (band, c.from);
             engine.setBandQ (band, 3.0);
             engine.setBandFilterType (band, c.to);
-            EXPECT_EQ (engine.bandQ[(size_t) band], c.qReset ? 0.7070999741554260 : 3.0)
+            EXPECT_EQ (engine.getBandQ (band), c.qReset ? 0.7070999741554260 : 3.0)
                 << c.from << " -> " << c.to << (prepareFirst ? " prepared" : " unprepared");
         }
 
@@ -355,14 +356,14 @@ TEST (BandFilterStages, SwitchingTypesResetsCutQAndRunsTheNewStructure)
     shapeBand (*engine, band, BandPass, 0.0f, 4.318, 0.5f);
     engine->setBandFilterType (band, HighCut);
     const auto h = engineImpulse (*engine, 1 << 15);
-    EXPECT_FALSE (engine->cutBanks[(size_t) band].isBandPass);
+    EXPECT_FALSE (VelaEngineTestAccess::cutBank (*engine, band).isBandPass);
     EXPECT_NEAR (magnitudeDbAt (h, bandFrequency (band), 48000.0), -3.0, 0.02);
     EXPECT_NEAR (magnitudeDbAt (h, bandFrequency (band) / 8.0, 48000.0), 0.0, 0.05);
 
     // A cut band turned back into a shelf runs clean stages again.
     engine->setBandFilterType (band, HighShelf);
     engine->setBandGain (band, 6.0f);
-    EXPECT_EQ (engine->stageCount[(size_t) band], 4);
+    EXPECT_EQ (VelaEngineTestAccess::stageCount (*engine, band), 4);
     const auto shelf = engineImpulse (*engine, 1 << 15);
     EXPECT_NEAR (magnitudeDbAt (shelf, 2000.0, 48000.0), db (designedStageMagnitude (*engine, band, 2000.0)), 0.02);
 }
@@ -381,9 +382,8 @@ TEST (Shelves, ReachTheirGainAtTheFarEndInEveryModeAndMatchTheirStages)
             for (const float gain : gains)
                 for (const float slope : slopes)
                 {
-                    auto engine = std::make_unique<VelaEngine> (false, false);
-                    engine->eqMode = m.mode;
-                    engine->shelfDip = m.dip;
+                    auto engine = std::make_unique<VelaEngine> (false);
+                    engine->applyGlobalSettings (m.mode, British, 0.5f, m.dip);
                     engine->prepare ({ sampleRate, 512, 2 });
 
                     const int band = type == LowShelf ? 41 : 77; // 220 Hz, 1760 Hz
@@ -394,7 +394,7 @@ TEST (Shelves, ReachTheirGainAtTheFarEndInEveryModeAndMatchTheirStages)
 
                     const bool withDip = m.mode == Modern && m.dip > 0.001f;
                     const int stages = VelaEngine::getShelfStagesForSlope ((int) std::round (9.0f * slope));
-                    ASSERT_EQ (engine->stageCount[(size_t) band], stages + (withDip ? 1 : 0)) << where;
+                    ASSERT_EQ (VelaEngineTestAccess::stageCount (*engine, band), stages + (withDip ? 1 : 0)) << where;
 
                     const double farEnd = type == LowShelf ? 20.0 : 0.499 * sampleRate - 100.0;
                     EXPECT_NEAR (magnitudeDbAt (h, farEnd, sampleRate), gain, 0.1) << where;
@@ -407,7 +407,7 @@ TEST (Shelves, ReachTheirGainAtTheFarEndInEveryModeAndMatchTheirStages)
                     if (withDip)
                     {
                         // The dip bell at the shelf frequency, Q 1.8, 0.3·dip of the gain, same sign.
-                        const auto& bell = engine->stageCoefficients[(size_t) band][(size_t) stages];
+                        const auto& bell = VelaEngineTestAccess::stageCoefficients (*engine, band, stages);
                         EXPECT_NEAR (db (bell.getMagnitudeForFrequency (f, sampleRate)), 0.3 * m.dip * gain, 0.01) << where;
                     }
                 }
@@ -432,7 +432,7 @@ TEST (BandPass, PassesItsCentreAtExactlyItsGain)
                         engine->reset();
                         shapeBand (*engine, band, BandPass, gain, q, slope);
                         const auto h = engineImpulse (*engine, 1 << 17);
-                        const auto& bank = engine->cutBanks[(size_t) band];
+                        const auto& bank = VelaEngineTestAccess::cutBank (*engine, band);
                         const double f = bandFrequency (band);
                         const auto where = ::testing::Message() << "fs " << sampleRate << " band " << band << " q " << q
                                                                 << " slope " << slope << " gain " << gain;
@@ -469,7 +469,7 @@ TEST (BandPass, WideDesignsAreThreeDbDownHalfTheirBandwidthBelowTheCentre)
     {
         engine->reset();
         shapeBand (*engine, band, BandPass, 0.0f, c.q, c.slope);
-        const auto& bank = engine->cutBanks[(size_t) band];
+        const auto& bank = VelaEngineTestAccess::cutBank (*engine, band);
         const int n = bank.numCutSections / 2;
         ASSERT_NEAR (bank.sections[0].channel[0].k, 1.0 / 0.7071, 1e-9) << "q " << c.q << " is a wide design";
         EXPECT_LT (sectionCutoff (bank, 0, sampleRate), f) << c.q;
@@ -499,8 +499,8 @@ TEST (NotchAndAllPass, NotchIsThirtyDbDownAtItsCentreAndAllPassIsFlat)
 
                     shapeBand (*engine, band, Notch, 3.0f, q, slope);
                     engine->reset(); // the bell's redesigns start crossfades; measure the settled filter
-                    EXPECT_EQ (engine->bandType[(size_t) band], Notch) << where;
-                    EXPECT_EQ (engine->bandGainDb[(size_t) band], 3.0f) << where << ": the band keeps its own gain";
+                    EXPECT_EQ (engine->getBandType (band), Notch) << where;
+                    EXPECT_EQ (engine->getBandGain (band), 3.0f) << where << ": the band keeps its own gain";
                     // An order-10, Q 20 notch at 117 Hz rings for seconds; the DFT needs all of it.
                     const auto notch = engineImpulse (*engine, q > 10.0f ? 1 << 19 : 1 << 17);
                     EXPECT_NEAR (magnitudeDbAt (notch, f, sampleRate), -30.0, 0.05) << where;
@@ -511,7 +511,7 @@ TEST (NotchAndAllPass, NotchIsThirtyDbDownAtItsCentreAndAllPassIsFlat)
 
                     shapeBand (*engine, band, AllPass, 3.0f, q, slope);
                     engine->reset();
-                    EXPECT_EQ (engine->stageCount[(size_t) band], 1) << where;
+                    EXPECT_EQ (VelaEngineTestAccess::stageCount (*engine, band), 1) << where;
                     // Flat up to the float stage filter's own rounding noise, which reaches a few
                     // hundredths of a dB for a Q 20 pole pair at 117 Hz / 96 kHz.
                     const auto allPass = engineImpulse (*engine, 1 << 16);

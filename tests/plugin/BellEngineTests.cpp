@@ -1,3 +1,4 @@
+#include "EngineTestAccess.h"
 #include "TestHelpers.h"
 
 using namespace testing_helpers;
@@ -32,7 +33,7 @@ float slopeForOrder (int order) { return (float) (order - 1) / 9.0f; }
 
 std::unique_ptr<VelaEngine> preparedEngine (double sampleRate)
 {
-    auto engine = std::make_unique<VelaEngine> (false, false);
+    auto engine = std::make_unique<VelaEngine> (false);
     engine->prepare ({ sampleRate, 512, 2 });
     return engine;
 }
@@ -52,7 +53,7 @@ TEST (BellEngine, MeasuredResponseMatchesDesignedSections)
             prepare (processor, sampleRate, 512);
 
             const auto h = impulseResponse (processor, 1 << 17);
-            const auto& band = processor.getAudioEngine().hpeq[(size_t) c.band];
+            const auto& band = VelaEngineTestAccess::hpeq (processor.getAudioEngine(), c.band);
             ASSERT_TRUE (band.active);
             const auto& instance = band.instances[band.current];
             ASSERT_EQ (instance.odd ? 1 + 2 * instance.numSections : 2 * instance.numSections, c.order);
@@ -101,7 +102,7 @@ TEST (BellEngine, CutAndBoostOfTheSameSizeCancel)
 TEST (BellEngine, OnlyANewStructureSwitchesRealisations)
 {
     auto engine = preparedEngine (48000.0);
-    auto& band = engine->hpeq[60];
+    auto& band = VelaEngineTestAccess::hpeq (*engine, 60);
     const auto run = [&] (int samples)
     {
         juce::AudioBuffer<float> buffer (2, samples);
@@ -145,11 +146,11 @@ TEST (BellEngine, BandwidthAndQAreBounded)
 {
     auto engine = preparedEngine (48000.0);
     engine->setBandQ (60, 0.01);
-    EXPECT_DOUBLE_EQ (engine->bandQ[60], 0.1);
+    EXPECT_DOUBLE_EQ (engine->getBandQ (60), 0.1);
     engine->setBandQ (60, 100.0);
-    EXPECT_DOUBLE_EQ (engine->bandQ[60], 30.0);
+    EXPECT_DOUBLE_EQ (engine->getBandQ (60), 30.0);
     engine->setBandGain (60, 40.0f);
-    EXPECT_FLOAT_EQ (engine->bandGainDb[60], 12.0f);
+    EXPECT_FLOAT_EQ (engine->getBandGain (60), 12.0f);
 
     // A very wide bell near the top is limited to 0.95·π and stays finite.
     engine->setBandQ (118, 0.1);
@@ -164,7 +165,7 @@ TEST (BellEngine, MidOnlyBandLeavesSideUntouched)
     auto engine = preparedEngine (48000.0);
     engine->setBandGain (60, 12.0f);
     engine->setBandChannel (60, 1);
-    EXPECT_EQ (engine->numRoutedBands.load(), 1);
+    EXPECT_EQ (engine->getNumRoutedBands(), 1);
 
     // Blocks within the prepared size: longer ones cannot keep a channel aside.
     auto input = noise (2, 4096);
@@ -187,18 +188,18 @@ TEST (BellEngine, MidOnlyBandLeavesSideUntouched)
     EXPECT_GT (sumChange, 1.0) << "the mid channel was filtered";
 
     engine->setBandChannel (60, 0);
-    EXPECT_EQ (engine->numRoutedBands.load(), 0);
+    EXPECT_EQ (engine->getNumRoutedBands(), 0);
 }
 
 TEST (BellEngine, SettersIgnoreBadIndicesAndAnUnpreparedEngineLeavesAudioAlone)
 {
-    VelaEngine engine (false, false);
+    VelaEngine engine (false);
     engine.setBandGain (-1, 6.0f);
     engine.setBandGain (121, 6.0f);
     engine.setBandFilterType (3, 8);
     engine.setBandChannel (200, 1);
-    EXPECT_EQ (engine.bandType[3], Bell);
-    EXPECT_EQ (engine.numRoutedBands.load(), 0);
+    EXPECT_EQ (engine.getBandType (3), Bell);
+    EXPECT_EQ (engine.getNumRoutedBands(), 0);
 
     engine.setBandGain (60, 12.0f);
     auto input = noise (2, 512);
@@ -213,13 +214,13 @@ TEST (BellEngine, SettersIgnoreBadIndicesAndAnUnpreparedEngineLeavesAudioAlone)
 TEST (BellEngine, ActiveListFollowsGainAndType)
 {
     auto engine = preparedEngine (48000.0);
-    EXPECT_EQ (engine->numActiveBands, 0);
+    EXPECT_EQ (VelaEngineTestAccess::numActiveBands (*engine), 0);
     engine->setBandGain (10, 0.05f); // a bell within 0.1 dB is not designed, so not listed
     engine->setBandFilterType (20, LowShelf);
     engine->setBandGain (20, 0.05f); // a shelf acts from 0.01 dB
     engine->setBandGain (90, -3.0f);
-    ASSERT_EQ (engine->numActiveBands, 2);
-    EXPECT_EQ (engine->activeBands[0], 20);
-    EXPECT_EQ (engine->activeBands[1], 90);
-    EXPECT_FALSE (engine->hpeq[10].active);
+    ASSERT_EQ (VelaEngineTestAccess::numActiveBands (*engine), 2);
+    EXPECT_EQ (VelaEngineTestAccess::activeBand (*engine, 0), 20);
+    EXPECT_EQ (VelaEngineTestAccess::activeBand (*engine, 1), 90);
+    EXPECT_FALSE (VelaEngineTestAccess::hpeq (*engine, 10).active);
 }

@@ -2,6 +2,7 @@
 // them between plug-ins: the saturators stay within a few dB of what Normal mode
 // gives for the same input, and the output goes silent when the input stops.
 
+#include "EngineTestAccess.h"
 #include "TestHelpers.h"
 
 #include <functional>
@@ -50,10 +51,9 @@ struct Outcome
 // designs alone.
 Outcome run (const Mode& m, const Signal& signal, bool withColourStage)
 {
-    auto owner = std::make_unique<VelaEngine> (false, false);
+    auto owner = std::make_unique<VelaEngine> (false);
     auto& engine = *owner;
-    engine.eqMode = m.mode;
-    engine.consoleVoice = m.voice;
+    engine.applyGlobalSettings (m.mode, m.voice, 0.5f, 0.5f);
     engine.prepare ({ kRate, (juce::uint32) kBlock, 2 });
     if (signal.boostTopBands)
         for (int band = 96; band < kNumBands; ++band)
@@ -62,7 +62,7 @@ Outcome run (const Mode& m, const Signal& signal, bool withColourStage)
             engine.setBandGain (band, 12.0f);
         }
     if (! withColourStage)
-        engine.oversampler.reset();
+        ColourStageTestAccess::removeOversampler (VelaEngineTestAccess::colourStage (engine));
 
     const int length = (int) kRate, silence = (int) kRate;
     juce::AudioBuffer<float> buffer (2, length + silence);

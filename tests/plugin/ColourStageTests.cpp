@@ -1,6 +1,7 @@
 // Colour stage of the Console, Master Clean and Master Tube modes: calibration,
 // drive, DC blocking, channel coverage, latency and mode switching.
 
+#include "EngineTestAccess.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,8 @@ const ModeVoice kSaturatingModes[] { { Console, British, "Console British" },
 // decided by the calling thread.
 std::unique_ptr<VelaEngine> makeEngine (int mode, int voice, int channels = 2, double rate = kRate, int block = kBlock)
 {
-    auto engine = std::make_unique<VelaEngine> (false, false);
-    engine->eqMode = mode;
-    engine->consoleVoice = voice;
+    auto engine = std::make_unique<VelaEngine> (false);
+    engine->applyGlobalSettings (mode, voice, 0.5f, 0.5f);
     engine->prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });
     return engine;
 }
@@ -86,8 +86,7 @@ double secondHarmonicDb (const std::vector<float>& x, double fundamental, double
 // Replaces the tone filter by a wire so the saturator's level can be seen on its own.
 void bypassToneFilter (VelaEngine& engine)
 {
-    for (auto& filter : engine.transformerFilters)
-        filter.coefficients = {};
+    ColourStageTestAccess::bypassToneFilter (VelaEngineTestAccess::colourStage (engine));
 }
 } // namespace
 
@@ -134,7 +133,7 @@ TEST (ColourStage, MasterCleanOutputIsTheBandProcessingBitForBit)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < a.getNumSamples(); ++i)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << " sample " << i;
-    EXPECT_EQ (clean->colourOutputGain, 1.0f);
+    EXPECT_EQ (ColourStageTestAccess::outputGain (VelaEngineTestAccess::colourStage (*clean)), 1.0f);
 }
 
 //==============================================================================
@@ -181,7 +180,7 @@ TEST (ColourStage, CalibratedSaturatorKeepsTheLevelOfAHalfScaleOneKilohertzSine)
             for (auto& v : polished)
                 v -= polishedDc;
             const double polynomialDb = 20.0 * std::log10 (rms (polished) / rms (input));
-            const double R = engine->dcBlockers[0].R;
+            const double R = ColourStageTestAccess::dcBlockerPole (VelaEngineTestAccess::colourStage (*engine));
             const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * 1000.0 / rate);
             const double blockerDb = 20.0 * std::log10 (std::abs ((1.0 - z) / (1.0 - R * z)));
 
@@ -197,21 +196,25 @@ TEST (ColourStage, NonPositiveSampleRateDesignsTheEmphasisForFortyEightKilohertz
 {
     auto reference = makeEngine (Console, British, 2, 48000.0);
     auto engine = makeEngine (Console, British, 2, 44100.0);
-    ASSERT_NE (engine->pre[0].c0, reference->pre[0].c0);
+    using Access = ColourStageTestAccess;
+    ASSERT_NE (Access::preEmphasis (VelaEngineTestAccess::colourStage (*engine), 0).c0, Access::preEmphasis (VelaEngineTestAccess::colourStage (*reference), 0).c0);
 
     for (double rate : { 0.0, -44100.0 })
     {
-        engine->sampleRate = rate;
-        engine->updateGlobalSaturation();
+        Access::redesignSaturationAt (VelaEngineTestAccess::colourStage (*engine), rate);
         for (int ch = 0; ch < 2; ++ch)
         {
-            EXPECT_EQ (engine->pre[ch].c0, reference->pre[ch].c0);
-            EXPECT_EQ (engine->pre[ch].c1, reference->pre[ch].c1);
-            EXPECT_EQ (engine->pre[ch].c2, reference->pre[ch].c2);
-            EXPECT_EQ (engine->post[ch].c0, reference->post[ch].c0);
-            EXPECT_EQ (engine->post[ch].c2, reference->post[ch].c2);
+            const auto& pre = Access::preEmphasis (VelaEngineTestAccess::colourStage (*engine), ch);
+            const auto& post = Access::postEmphasis (VelaEngineTestAccess::colourStage (*engine), ch);
+            const auto& expectedPre = Access::preEmphasis (VelaEngineTestAccess::colourStage (*reference), ch);
+            const auto& expectedPost = Access::postEmphasis (VelaEngineTestAccess::colourStage (*reference), ch);
+            EXPECT_EQ (pre.c0, expectedPre.c0);
+            EXPECT_EQ (pre.c1, expectedPre.c1);
+            EXPECT_EQ (pre.c2, expectedPre.c2);
+            EXPECT_EQ (post.c0, expectedPost.c0);
+            EXPECT_EQ (post.c2, expectedPost.c2);
         }
-        EXPECT_TRUE (std::isfinite (engine->colourOutputGain));
+        EXPECT_TRUE (std::isfinite (Access::outputGain (VelaEngineTestAccess::colourStage (*engine))));
     }
 }
 
@@ -306,7 +309,7 @@ TEST (ColourStage, ChannelsBeyondTheStereoPairGetToneAndPolynomialOnly)
         runEngine (*engine, buffer);
 
         // Tone filter at DC, then x + k·x²: DC = d + k·(d² + a²/2), second harmonic k·a²/2.
-        const double d = offset * engine->transformerCoefficients.getMagnitudeForFrequency (0.5, kRate);
+        const double d = offset * ColourStageTestAccess::toneCoefficients (VelaEngineTestAccess::colourStage (*engine)).getMagnitudeForFrequency (0.5, kRate);
         const double expectedMean = d + c.polynomial * (d * d + amplitude * amplitude / 2.0);
         const double expectedH2Db = 20.0 * std::log10 (c.polynomial * amplitude / 2.0);
 
@@ -383,7 +386,7 @@ TEST (ColourStageLatency, ReportedLatencyIsTheOversamplersAndEveryModeIsThatLate
             prepare (processor, rate, kBlock);
 
             const auto& engine = processor.getAudioEngine();
-            const auto* oversampler = engine.oversampler.get();
+            const auto* oversampler = ColourStageTestAccess::oversampler (VelaEngineTestAccess::colourStage (engine));
             ASSERT_NE (oversampler, nullptr);
             EXPECT_EQ (oversampler->getOversamplingFactor(), 2u);
             const float exact = oversampler->getLatencyInSamples();
@@ -410,13 +413,13 @@ TEST (ColourStageLatency, ReportedLatencyIsTheOversamplersAndEveryModeIsThatLate
             for (auto& v : h)
                 v /= height;
 
-            const double R = engine.dcBlockers[0].R;
+            const double R = ColourStageTestAccess::dcBlockerPole (VelaEngineTestAccess::colourStage (engine));
             for (double f : { rate / 96.0, rate / 48.0 })
             {
                 const double w = juce::MathConstants<double>::twoPi * f / rate;
                 const auto z = std::polar (1.0, -w);
                 const double blockerPhase = std::arg ((1.0 - z) / (1.0 - R * z));
-                const double tonePhase = engine.transformerCoefficients.getPhaseForFrequency (f, rate);
+                const double tonePhase = ColourStageTestAccess::toneCoefficients (VelaEngineTestAccess::colourStage (engine)).getPhaseForFrequency (f, rate);
                 EXPECT_NEAR (phaseAfterDelay (h, f, rate, latency) - blockerPhase - tonePhase, 0.0, 0.02) << "at " << f << " Hz";
             }
             EXPECT_NEAR (magnitudeDbAt (h, rate / 48.0, rate), 0.0, 0.6) << "unity gain, within the tone filters";

@@ -64,9 +64,9 @@ TEST (HostState, RoundTripsEveryParameterAndTheRootProperties)
         EXPECT_FLOAT_EQ (actual[i], expected[i]) << "parameter " << i;
     EXPECT_EQ (target.parameters.state.getProperty ("kitePresetName").toString(), "Bright Vox");
     EXPECT_DOUBLE_EQ ((double) target.parameters.state.getProperty ("guiScale"), 1.25);
-    EXPECT_EQ (target.getAudioEngine().bandChannel[4].load(), 1);
-    EXPECT_EQ (target.getDisplayEngine().bandChannel[5].load(), 2);
-    EXPECT_EQ (target.getAudioEngine().numRoutedBands.load(), 80);
+    EXPECT_EQ (target.getAudioEngine().getBandChannel (4), 1);
+    EXPECT_EQ (target.getDisplayDesigner().getBandChannel (5), 2);
+    EXPECT_EQ (target.getAudioEngine().getNumRoutedBands(), 80);
 }
 
 TEST (HostState, RoutingAndBypassTextsArePaddedAndClamped)
@@ -74,22 +74,22 @@ TEST (HostState, RoutingAndBypassTextsArePaddedAndClamped)
     VelaProcessor processor;
     load (processor, blockFor (R"(<PARAMETERS bandChannel="012" bandBypass="1x1"/>)"));
     auto& engine = processor.getAudioEngine();
-    EXPECT_EQ (engine.bandChannel[0].load(), 0);
-    EXPECT_EQ (engine.bandChannel[1].load(), 1);
-    EXPECT_EQ (engine.bandChannel[2].load(), 2);
+    EXPECT_EQ (engine.getBandChannel (0), 0);
+    EXPECT_EQ (engine.getBandChannel (1), 1);
+    EXPECT_EQ (engine.getBandChannel (2), 2);
     for (int band = 3; band < kNumBands; ++band)
-        ASSERT_EQ (engine.bandChannel[(size_t) band].load(), 0) << band;
-    EXPECT_EQ (engine.numRoutedBands.load(), 2);
-    EXPECT_TRUE (engine.bandBypass[0]);
-    EXPECT_FALSE (engine.bandBypass[1]);
-    EXPECT_TRUE (processor.getDisplayEngine().bandBypass[2]);
+        ASSERT_EQ (engine.getBandChannel (band), 0) << band;
+    EXPECT_EQ (engine.getNumRoutedBands(), 2);
+    EXPECT_TRUE (engine.isBandBypassed (0));
+    EXPECT_FALSE (engine.isBandBypassed (1));
+    EXPECT_TRUE (processor.getDisplayDesigner().isBandBypassed (2));
 
     load (processor, blockFor (R"(<PARAMETERS bandChannel="9/1"/>)"));
-    EXPECT_EQ (engine.bandChannel[0].load(), 2) << "above '2' clamps to side";
-    EXPECT_EQ (engine.bandChannel[1].load(), 0) << "below '0' clamps to both";
-    EXPECT_EQ (engine.bandChannel[2].load(), 1);
-    EXPECT_EQ (engine.numRoutedBands.load(), 2);
-    EXPECT_FALSE (engine.bandBypass[0]) << "a state without bypass clears every flag";
+    EXPECT_EQ (engine.getBandChannel (0), 2) << "above '2' clamps to side";
+    EXPECT_EQ (engine.getBandChannel (1), 0) << "below '0' clamps to both";
+    EXPECT_EQ (engine.getBandChannel (2), 1);
+    EXPECT_EQ (engine.getNumRoutedBands(), 2);
+    EXPECT_FALSE (engine.isBandBypassed (0)) << "a state without bypass clears every flag";
 }
 
 TEST (HostState, MissingParametersTakeTheirDefaults)
@@ -133,12 +133,12 @@ TEST (HostState, MalformedBlocksChangeNothing)
         const auto before = allValues (processor);
         load (processor, c.block);
         EXPECT_EQ (allValues (processor), before) << c.what;
-        EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 0) << c.what;
+        EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), 0) << c.what;
     }
 
     VelaProcessor processor;
     load (processor, blockFor (R"(<Parameters bandChannel="1"><PARAM id="band9" value="7.0"/></Parameters>)"));
     EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("band9")->load(), 7.0f) << "the root is matched ignoring case";
-    EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 1);
+    EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), 1);
     EXPECT_EQ (processor.parameters.state.getType().toString(), "PARAMETERS");
 }

@@ -71,7 +71,7 @@ struct Levels
 
 Levels run (const Scenario& s, const std::vector<int>& bands, double sampleRate)
 {
-    auto engine = std::make_unique<VelaEngine> (true, false);
+    auto engine = std::make_unique<VelaEngine> ();
     engine->prepare ({ sampleRate, 512, 2 });
     for (const int band : bands)
     {
@@ -158,23 +158,28 @@ TEST (LowSampleRate, BandsAtOrAboveNyquistLeaveTheSignalAndTheGraphAlone)
 {
     for (const double rate : { 8000.0, 22050.0, 32000.0 })
     {
-        auto owner = std::make_unique<VelaEngine> (false, true);
+        auto owner = std::make_unique<VelaEngine> (false);
         auto& engine = *owner;
         engine.prepare ({ rate, 512, 2 });
+        DisplayDesigner display;
+        display.prepare (rate);
         const int edge = highestBandBelowNyquist (rate);
         for (int band = edge + 1; band < kNumBands; ++band)
         {
             engine.setBandGain (band, 12.0f);
             engine.setBandQ (band, 30.0);
+            display.setBandGain (band, 12.0f);
+            display.setBandQ (band, 30.0);
         }
 
         for (int band = 0; band < kNumBands; ++band)
         {
             const bool expected = band <= edge;
             EXPECT_EQ (engine.isBandAvailable (band), expected) << rate << " band " << band;
+            EXPECT_EQ (display.isBandAvailable (band), expected) << rate << " band " << band;
             if (! expected)
             {
-                const VelaEngine::ScopedSnapshot snapshot (engine, band);
+                const DisplayDesigner::ScopedSnapshot snapshot (display, band);
                 ASSERT_TRUE (snapshot);
                 EXPECT_TRUE (snapshot->flat) << rate << " band " << band;
             }

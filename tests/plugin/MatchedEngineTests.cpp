@@ -2,6 +2,7 @@
 // from the worker to the audio thread, the installed response, shutdown and
 // offline determinism.
 
+#include "EngineTestAccess.h"
 #include "RendererTestHelpers.h"
 #include "TestHelpers.h"
 #include "engine/matched/MatchedDesignThread.h"
@@ -63,7 +64,7 @@ void processSilence (VelaEngine& engine, int length)
 
 bool runsMatched (const VelaEngine& engine, int band)
 {
-    const auto& filter = engine.hpeq[(size_t) band];
+    const auto& filter = VelaEngineTestAccess::hpeq (engine, band);
     return filter.instances[filter.current].matched;
 }
 
@@ -122,10 +123,10 @@ TEST (MatchedRequests, OnlyActiveBellsFromSevenPercentOfTheRateOutsideModernAsk)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        VelaEngine engine (false, false);
-        engine.eqMode = c.mode;
+        VelaEngine engine (false);
+        engine.applyGlobalSettings (c.mode, British, 0.5f, 0.5f);
         engine.prepare (stereoSpec (c.sampleRate));
-        const int before = engine.matchedSlots[(size_t) c.band].requestSeq.load();
+        const int before = VelaEngineTestAccess::matchedSlot (engine, c.band).requestSeq.load();
 
         // Every kind of redesign asks again (or never).
         engine.setBandGain (c.band, c.gainDb);
@@ -133,7 +134,7 @@ TEST (MatchedRequests, OnlyActiveBellsFromSevenPercentOfTheRateOutsideModernAsk)
         engine.setBandSlope (c.band, 0.5f);
         engine.setBandGain (c.band, c.gainDb);
 
-        const auto& slot = engine.matchedSlots[(size_t) c.band];
+        const auto& slot = VelaEngineTestAccess::matchedSlot (engine, c.band);
         EXPECT_EQ (slot.requestSeq.load() - before, c.asks ? 4 : 0);
         EXPECT_EQ (slot.requested, c.asks);
         if (c.asks)
@@ -153,7 +154,7 @@ TEST (MatchedRequests, OnlyActiveBellsFromSevenPercentOfTheRateOutsideModernAsk)
 class MatchedHandOff : public ::testing::Test
 {
 protected:
-    VelaEngine engine { false, false };
+    VelaEngine engine { false };
     ScriptedWorker worker { engine };
 
     void SetUp() override
@@ -172,7 +173,7 @@ protected:
     void expectInstalled (const Result& expected)
     {
         ASSERT_TRUE (expected.ok);
-        const auto& instance = engine.hpeq[(size_t) kBand8k].instances[engine.hpeq[(size_t) kBand8k].current];
+        const auto& instance = VelaEngineTestAccess::hpeq (engine, kBand8k).instances[VelaEngineTestAccess::hpeq (engine, kBand8k).current];
         ASSERT_TRUE (instance.matched);
         ASSERT_EQ (instance.numBiquads, expected.numBiquads);
         for (int i = 0; i < expected.numBiquads; ++i)
@@ -206,9 +207,9 @@ TEST_F (MatchedHandOff, ARequestSupersededWhileBeingDesignedIsNeverInstalledAndI
     // Settled: further scans design nothing and nothing is installed twice.
     EXPECT_FALSE (worker.designPendingBands());
     EXPECT_EQ (worker.designed.size(), 2u);
-    const int current = engine.hpeq[(size_t) kBand8k].current;
+    const int current = VelaEngineTestAccess::hpeq (engine, kBand8k).current;
     processSilence (engine, 512);
-    EXPECT_EQ (engine.hpeq[(size_t) kBand8k].current, current) << "no second crossfade for the same result";
+    EXPECT_EQ (VelaEngineTestAccess::hpeq (engine, kBand8k).current, current) << "no second crossfade for the same result";
 }
 
 TEST_F (MatchedHandOff, InstallRingsInThenCrossfadesFromTheRegularBell)
@@ -222,7 +223,7 @@ TEST_F (MatchedHandOff, InstallRingsInThenCrossfadesFromTheRegularBell)
     juce::dsp::AudioBlock<float> block (buffer);
     auto first = block.getSubBlock (0, 1);
     engine.process (first);
-    const auto& filter = engine.hpeq[(size_t) kBand8k];
+    const auto& filter = VelaEngineTestAccess::hpeq (engine, kBand8k);
     EXPECT_TRUE (filter.instances[filter.current].matched);
     EXPECT_FALSE (filter.instances[1 - filter.current].matched) << "the regular bell is heard meanwhile";
     const int preroll = (int) std::ceil (3.0 * filter.design.slowestDecaySamples());
@@ -246,7 +247,7 @@ TEST_F (MatchedHandOff, ResultsForABandThatStoppedAskingAreNotInstalled)
     };
     const Case cases[] {
         { "nothing changed (control)", [] (VelaEngine&) {}, true },
-        { "switched to Modern mode", [] (VelaEngine& e) { e.eqMode = Modern; e.updateFilterCoefficients (kBand8k, true); }, false },
+        { "switched to Modern mode", [] (VelaEngine& e) { e.applyGlobalSettings (Modern, British, 0.5f, 0.5f); }, false },
         { "gain back to 0 dB", [] (VelaEngine& e) { e.setBandGain (kBand8k, 0.0f); }, false },
         { "became a low shelf", [] (VelaEngine& e) { e.setBandFilterType (kBand8k, LowShelf); }, false },
     };
@@ -254,7 +255,7 @@ TEST_F (MatchedHandOff, ResultsForABandThatStoppedAskingAreNotInstalled)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        VelaEngine e (false, false);
+        VelaEngine e (false);
         ScriptedWorker w (e);
         e.prepare (stereoSpec (44100.0));
         e.setBandQ (kBand8k, 2.0);
@@ -269,7 +270,7 @@ TEST_F (MatchedHandOff, ResultsForABandThatStoppedAskingAreNotInstalled)
 
 TEST_F (MatchedHandOff, AFailedDesignLeavesTheBandOnItsRegularBell)
 {
-    VelaEngine plain (false, false); // never gets a matched design
+    VelaEngine plain (false); // never gets a matched design
     plain.prepare (stereoSpec (44100.0));
     plain.setBandQ (kBand8k, 2.0);
     plain.setBandGain (kBand8k, 6.0f);
@@ -328,7 +329,7 @@ TEST (MatchedEngine, RenderedHighBellsConvergeToTheAnalogueTarget)
         ASSERT_TRUE (processor.waitForMatchedDesigns (60000));
 
         // The target is the one for the settings as the engine received them.
-        const auto& slot = processor.getAudioEngine().matchedSlots[(size_t) c.band];
+        const auto& slot = VelaEngineTestAccess::matchedSlot (processor.getAudioEngine(), c.band);
         ASSERT_TRUE (slot.result.ok) << slot.result.reason;
         const auto request = slot.request.load();
         const double f0 = bandFrequency (c.band);
@@ -346,7 +347,7 @@ TEST (MatchedEngine, RenderedHighBellsConvergeToTheAnalogueTarget)
         EXPECT_LE (largestDeviationFromAnalogueDb (ir, c.sampleRate, f0, q, gainDb, order), 0.25);
 
         // The regular bell, squeezed against Nyquist, misses the same target by far.
-        VelaEngine plain (false, false);
+        VelaEngine plain (false);
         plain.prepare (stereoSpec (c.sampleRate));
         plain.setBandQ (c.band, c.q);
         plain.setBandSlope (c.band, c.slope);
@@ -361,7 +362,7 @@ TEST (MatchedEngine, DestructorReturnsWithDesignsPending)
     // goes away at once: the destructor must stop the worker mid-queue.
     for (int round = 0; round < 4; ++round)
     {
-        auto engine = std::make_unique<VelaEngine> (true, false);
+        auto engine = std::make_unique<VelaEngine> ();
         engine->prepare (stereoSpec (96000.0));
         for (int pass = 0; pass < 3; ++pass)
             for (int band = 0; band < kNumBands; ++band)
@@ -369,8 +370,8 @@ TEST (MatchedEngine, DestructorReturnsWithDesignsPending)
                 engine->setBandSlope (band, 1.0f);
                 engine->setBandGain (band, pass % 2 == 0 ? 7.0f : -7.0f);
             }
-        ASSERT_TRUE (engine->matchedDesignThread != nullptr);
-        EXPECT_TRUE (engine->matchedDesignThread->isThreadRunning());
+        ASSERT_TRUE (VelaEngineTestAccess::matchedDesignThread (*engine) != nullptr);
+        EXPECT_TRUE (VelaEngineTestAccess::matchedDesignThread (*engine)->isThreadRunning());
         engine.reset();
     }
 }
@@ -380,7 +381,7 @@ TEST (MatchedEngine, EveryRequestWakesTheSleepingWorker)
     // Only requests wake the worker (waiting for it does not), so a request
     // whose wake-up got lost would time the wait out. Waiting for each design
     // lets the next request find the worker asleep or just finishing its scan.
-    VelaEngine engine (true, false);
+    VelaEngine engine;
     engine.prepare (stereoSpec (44100.0));
     engine.setBandQ (kBand8k, 2.0);
     for (int request = 0; request < 200; ++request)
@@ -392,22 +393,22 @@ TEST (MatchedEngine, EveryRequestWakesTheSleepingWorker)
 
 TEST (MatchedEngine, AnIdleWorkerLeavesAsSoonAsItIsStopped)
 {
-    VelaEngine engine (true, false);
+    VelaEngine engine;
     engine.prepare (stereoSpec (44100.0));
     engine.setBandGain (kBand8k, 6.0f);
     ASSERT_TRUE (engine.waitForMatchedDesigns (20000)); // nothing left: the worker goes to sleep
     // stopThread() is false when the thread had to be killed after the timeout.
-    EXPECT_TRUE (engine.matchedDesignThread->stopThread (20000));
+    EXPECT_TRUE (VelaEngineTestAccess::matchedDesignThread (engine)->stopThread (20000));
 }
 
 TEST (MatchedEngine, WaitingWithoutAWorkerOrWithoutRequestsReturnsAtOnce)
 {
-    VelaEngine display (false, true);
-    display.prepare (stereoSpec (44100.0));
-    display.setBandGain (kBand8k, 6.0f); // asks, but nobody will ever answer
-    EXPECT_TRUE (display.waitForMatchedDesigns (0));
+    VelaEngine withoutWorker (false);
+    withoutWorker.prepare (stereoSpec (44100.0));
+    withoutWorker.setBandGain (kBand8k, 6.0f); // asks, but nobody will ever answer
+    EXPECT_TRUE (withoutWorker.waitForMatchedDesigns (0));
 
-    VelaEngine audio (true, false);
+    VelaEngine audio;
     audio.prepare (stereoSpec (44100.0));
     audio.setBandGain (kBand1k, 6.0f); // never asks
     EXPECT_TRUE (audio.waitForMatchedDesigns (0));

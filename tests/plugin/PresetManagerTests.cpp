@@ -62,8 +62,8 @@ protected:
         EXPECT_NEAR (plain (processor, VelaProcessor::getBandQParamID (band)), 4.318f, 1e-4f) << band;
         EXPECT_FLOAT_EQ (plain (processor, VelaProcessor::getBandTypeParamID (band)), 0.0f) << band;
         EXPECT_FLOAT_EQ (plain (processor, VelaProcessor::getBandSlopeParamID (band)), 0.0f) << band;
-        EXPECT_EQ (processor.getAudioEngine().bandChannel[(size_t) band].load(), 0) << band;
-        EXPECT_EQ (processor.getDisplayEngine().bandChannel[(size_t) band].load(), 0) << band;
+        EXPECT_EQ (processor.getAudioEngine().getBandChannel (band), 0) << band;
+        EXPECT_EQ (processor.getDisplayDesigner().getBandChannel (band), 0) << band;
     }
 
     // What the preset bar's modified marker compares: every snapshot entry
@@ -198,19 +198,20 @@ TEST_F (PresetLibrary, InitResetsEveryBandAndRoutingButKeepsTheGlobals)
     for (int band : { 0, 37, 60, 120 })
         setBand (processor, band, 5.0f, 2.0f, 2, 0.5f);
     library.applyXml (*xml (R"(<KitePreset><Band idx="7" ch="1"/><Band idx="100" ch="2"/></KitePreset>)"));
-    ASSERT_EQ (processor.getAudioEngine().numRoutedBands.load(), 2);
+    ASSERT_EQ (processor.getAudioEngine().getNumRoutedBands(), 2);
 
     ASSERT_TRUE (load ("Init"));
 
     for (int band = 0; band < kNumBands; ++band)
         expectBandAtDefault (band);
-    EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), 0);
-    EXPECT_EQ (processor.getDisplayEngine().numRoutedBands.load(), 0);
+    EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), 0);
+    for (int band = 0; band < kNumBands; ++band)
+        EXPECT_EQ (processor.getDisplayDesigner().getBandChannel (band), 0) << "band " << band;
     EXPECT_EQ (processor.parameters.state.getProperty ("bandChannel").toString(), juce::String::repeatedString ("0", kNumBands));
     for (const auto& [id, value] : globals)
         EXPECT_NEAR (plain (processor, id), value, 1e-6f) << id;
-    EXPECT_EQ (processor.getDisplayEngine().bandType[60], Bell);
-    EXPECT_EQ (processor.getDisplayEngine().bandGainDb[60], 0.0f);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandType (60), Bell);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandGain (60), 0.0f);
 
     EXPECT_EQ (library.currentName, "Init");
     EXPECT_EQ (processor.parameters.state.getProperty ("kitePresetName").toString(), "Init");
@@ -236,16 +237,16 @@ TEST_F (PresetLibrary, LoadingAPresetAfterAnotherLeavesNoBandBehind)
     EXPECT_EQ (plain (processor, "bandType22"), (float) LowCut);
     EXPECT_NEAR (plain (processor, "bandSlope22"), 0.14f, 1e-6f) << "0.143 snaps to the 0.01 grid";
     EXPECT_NEAR (plain (processor, "band45"), -2.5f, 1e-5f);
-    EXPECT_EQ (processor.getDisplayEngine().bandType[22], LowCut);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandType (22), LowCut);
 
     ASSERT_TRUE (load ("Master - Tilt Bright"));
     expectBandAtDefault (22);
     expectBandAtDefault (45);
-    EXPECT_EQ (processor.getDisplayEngine().bandType[22], Bell);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandType (22), Bell);
     EXPECT_NEAR (plain (processor, "band34"), -1.0f, 1e-5f);
     EXPECT_EQ (plain (processor, "bandType34"), (float) LowShelf);
-    EXPECT_NEAR (processor.getDisplayEngine().bandGainDb[34], -1.0f, 1e-5f);
-    EXPECT_EQ (processor.getDisplayEngine().bandType[86], HighShelf);
+    EXPECT_NEAR (processor.getDisplayDesigner().getBandGain (34), -1.0f, 1e-5f);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandType (86), HighShelf);
     EXPECT_EQ (hooks, 2);
     expectSnapshotMatchesParameters ("Tilt Bright");
 
@@ -302,12 +303,12 @@ TEST_F (PresetLibrary, ReadsDocumentsForgivingly)
         int routed = 0;
         for (const auto& [band, channel] : c.channels)
         {
-            EXPECT_EQ (processor.getAudioEngine().bandChannel[(size_t) band].load(), channel) << band;
-            EXPECT_EQ (processor.getDisplayEngine().bandChannel[(size_t) band].load(), channel) << band;
+            EXPECT_EQ (processor.getAudioEngine().getBandChannel (band), channel) << band;
+            EXPECT_EQ (processor.getDisplayDesigner().getBandChannel (band), channel) << band;
             EXPECT_EQ (processor.parameters.state.getProperty ("bandChannel").toString()[band], '0' + channel) << band;
             routed += channel != 0 ? 1 : 0;
         }
-        EXPECT_EQ (processor.getAudioEngine().numRoutedBands.load(), routed);
+        EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), routed);
         expectSnapshotMatchesParameters (c.what);
     }
 }
@@ -354,7 +355,7 @@ TEST_F (PresetLibrary, SnapshotHolds489ValuesInParameterOrder)
 
     // Capturing a snapshot never touches the parameters or the routing.
     EXPECT_FLOAT_EQ (plain (processor, "band0"), 0.0f);
-    EXPECT_EQ (processor.getAudioEngine().bandChannel[0].load(), 0);
+    EXPECT_EQ (processor.getAudioEngine().getBandChannel (0), 0);
 }
 
 TEST_F (PresetLibrary, RestoringTheSnapshotFromTheStateLeavesParametersAlone)
@@ -426,20 +427,20 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackIncludingRouting)
 
     // A preset describes the whole sound: loading one brings every band back.
     ASSERT_TRUE (load ("Init"));
-    EXPECT_EQ (processor.getAudioEngine().bandChannel[90].load(), 0);
+    EXPECT_EQ (processor.getAudioEngine().getBandChannel (90), 0);
     for (const int band : { 12, 100 })
     {
         EXPECT_FALSE (processor.isBandBypassed (band));
-        EXPECT_FALSE (processor.getAudioEngine().bandBypass[(size_t) band].load());
-        EXPECT_FALSE (processor.getDisplayEngine().bandBypass[(size_t) band].load());
+        EXPECT_FALSE (processor.getAudioEngine().isBandBypassed (band));
+        EXPECT_FALSE (processor.getDisplayDesigner().isBandBypassed (band));
     }
 
     ASSERT_TRUE (load ("Mine"));
     for (const int band : { 12, 100 })
     {
         EXPECT_TRUE (processor.isBandBypassed (band));
-        EXPECT_TRUE (processor.getAudioEngine().bandBypass[(size_t) band].load());
-        EXPECT_TRUE (processor.getDisplayEngine().bandBypass[(size_t) band].load());
+        EXPECT_TRUE (processor.getAudioEngine().isBandBypassed (band));
+        EXPECT_TRUE (processor.getDisplayDesigner().isBandBypassed (band));
     }
     EXPECT_EQ (processor.getBandChannel (100), 2);
     EXPECT_NEAR (plain (processor, "band12"), -3.5f, 1e-5f);
@@ -447,8 +448,8 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackIncludingRouting)
     EXPECT_NEAR (plain (processor, "bandSlope12"), 0.25f, 1e-6f);
     EXPECT_NEAR (plain (processor, "bandQ40"), 7.0f, 1e-5f);
     EXPECT_EQ (plain (processor, "eqMode"), 4.0f);
-    EXPECT_EQ (processor.getAudioEngine().bandChannel[90].load(), 1);
-    EXPECT_EQ (processor.getDisplayEngine().bandChannel[90].load(), 1);
+    EXPECT_EQ (processor.getAudioEngine().getBandChannel (90), 1);
+    EXPECT_EQ (processor.getDisplayDesigner().getBandChannel (90), 1);
 }
 
 TEST_F (PresetLibrary, SavingKeepsTheFileInsideTheFolderWhateverTheName)

@@ -181,10 +181,10 @@ TEST (ProcessorConcurrency, MessageThreadChangesReachTheRunningAudioThread)
         const auto& engine = s.processor.getAudioEngine();
         for (int band = 0; band < kNumBands; ++band)
         {
-            ASSERT_EQ (engine.bandBypass[(size_t) band].load(), s.processor.isBandBypassed (band)) << "band " << band;
-            ASSERT_EQ (engine.bandChannel[(size_t) band].load(), s.processor.getBandChannel (band)) << "band " << band;
+            ASSERT_EQ (engine.isBandBypassed (band), s.processor.isBandBypassed (band)) << "band " << band;
+            ASSERT_EQ (engine.getBandChannel (band), s.processor.getBandChannel (band)) << "band " << band;
             const float gain = s.processor.parameters.getRawParameterValue (VelaProcessor::getBandParamID (band))->load();
-            ASSERT_NEAR (engine.bandGainDb[(size_t) band], gain, 1e-3f) << "band " << band;
+            ASSERT_NEAR (engine.getBandGain (band), gain, 1e-3f) << "band " << band;
         }
     }
 }

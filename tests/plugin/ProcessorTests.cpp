@@ -1,3 +1,4 @@
+#include "EngineTestAccess.h"
 #include "TestHelpers.h"
 
 using namespace testing_helpers;
@@ -262,7 +263,7 @@ TEST (Processor, AuditionRunsOnlyTheTwoBandPasses)
     processor.isolateRequested = false;
     auto after = noise (2, 512, 7);
     processInBlocks (processor, after, 512);
-    EXPECT_FALSE (processor.getAudioEngine().isolateEnabled);
+    EXPECT_FALSE (processor.getAudioEngine().isIsolating());
 }
 
 TEST (Processor, PrepareStartsEveryBandClean)
@@ -276,8 +277,9 @@ TEST (Processor, PrepareStartsEveryBandClean)
     for (const double rate : { 96000.0, 44100.0 })
     {
         prepare (processor, rate, 512);
-        for (const auto& band : processor.getAudioEngine().hpeq)
+        for (int b = 0; b < kNumBands; ++b)
         {
+            const auto& band = VelaEngineTestAccess::hpeq (processor.getAudioEngine(), b);
             EXPECT_EQ (band.fadeRemaining[0], 0);
             EXPECT_EQ (band.fadeRemaining[1], 0);
         }
@@ -329,18 +331,18 @@ TEST (Processor, IdleBandsWakeOnEveryKindOfChange)
 
     setPlain (processor, "band30", 6.0f);
     run (1);
-    EXPECT_GT (engine.bandGainDb[30], 0.0f) << "the ramp starts in the next block";
-    EXPECT_LT (engine.bandGainDb[30], 6.0f);
+    EXPECT_GT (engine.getBandGain (30), 0.0f) << "the ramp starts in the next block";
+    EXPECT_LT (engine.getBandGain (30), 6.0f);
     run (3);
-    EXPECT_FLOAT_EQ (engine.bandGainDb[30], 6.0f) << "and ends after 20 ms";
+    EXPECT_FLOAT_EQ (engine.getBandGain (30), 6.0f) << "and ends after 20 ms";
 
     // A switch to a cut resets the engine's Q; the host's Q is then applied again.
     setPlain (processor, "bandQ40", 4.0f);
     run (3);
     setPlain (processor, "bandType40", (float) HighCut);
     run (1);
-    EXPECT_EQ (engine.bandType[40], HighCut);
-    EXPECT_NEAR (engine.bandQ[40], 4.0, 1e-6);
+    EXPECT_EQ (engine.getBandType (40), HighCut);
+    EXPECT_NEAR (engine.getBandQ (40), 4.0, 1e-6);
 
     // Changes made while the plug-in is inactive are picked up when it returns.
     setPlain (processor, "active", 0.0f);
@@ -348,9 +350,9 @@ TEST (Processor, IdleBandsWakeOnEveryKindOfChange)
     setPlain (processor, "bandSlope50", 1.0f);
     setPlain (processor, "band50", -4.0f);
     run (1);
-    EXPECT_EQ (engine.bandGainDb[50], 0.0f);
+    EXPECT_EQ (engine.getBandGain (50), 0.0f);
     setPlain (processor, "active", 1.0f);
     run (4);
-    EXPECT_FLOAT_EQ (engine.bandGainDb[50], -4.0f);
-    EXPECT_FLOAT_EQ (engine.bandSlope[50], 1.0f);
+    EXPECT_FLOAT_EQ (engine.getBandGain (50), -4.0f);
+    EXPECT_FLOAT_EQ (engine.getBandSlope (50), 1.0f);
 }

@@ -1,3 +1,4 @@
+#include "EngineTestAccess.h"
 #include "TestHelpers.h"
 
 #include "engine/ResponseSnapshots.h"
@@ -8,8 +9,8 @@ using namespace testing_helpers;
 
 namespace
 {
-using Snapshot = VelaEngine::BandResponseSnapshot;
-using ScopedSnapshot = VelaEngine::ScopedSnapshot;
+using Snapshot = DisplayDesigner::BandResponseSnapshot;
+using ScopedSnapshot = DisplayDesigner::ScopedSnapshot;
 
 juce::dsp::ProcessSpec stereo (double sampleRate) { return { sampleRate, 512, 2 }; }
 
@@ -24,17 +25,16 @@ struct DesignCase
     float shelfDip = 0.5f;
 };
 
-// The order the editor and the processor use: type first, because turning a
-// band into a cut resets its Q.
-void apply (VelaEngine& engine, const DesignCase& s)
+void redesign (VelaEngine& engine, int band) { engine.updateFilterCoefficients (band); }
+void redesign (DisplayDesigner& display, int band) { display.redesignBand (band); }
+
+// The same settings for the audio engine or the display designer.
+template <typename Bands>
+void apply (Bands& bands, const DesignCase& s)
 {
-    engine.eqMode = s.eqMode;
-    engine.shelfDip = s.shelfDip;
-    engine.setBandFilterType (s.band, s.type);
-    engine.setBandQ (s.band, s.q);
-    engine.setBandSlope (s.band, s.slope);
-    engine.setBandGain (s.band, s.gainDb);
-    engine.updateFilterCoefficients (s.band, true);
+    bands.applyGlobalSettings (s.eqMode, British, 0.5f, s.shelfDip);
+    setBandSettings (bands, s.band, s.type, s.gainDb, s.q, s.slope);
+    redesign (bands, s.band);
 }
 
 std::vector<double> logGrid (double from, double to, int points)
@@ -91,9 +91,10 @@ TEST (BandResponseSnapshot, DisplayMagnitudeMatchesTheAudioEnginesImpulseRespons
     {
         SCOPED_TRACE (testing::Message() << VelaEngine::getFilterTypeName (c.type) << ", band " << c.band << ", "
                                          << c.gainDb << " dB, Q " << c.q << ", slope " << c.slope << ", mode " << c.eqMode);
-        VelaEngine audio (false, false), display (false, true);
+        VelaEngine audio (false);
+        DisplayDesigner display;
         audio.prepare (stereo (sampleRate));
-        display.prepare (stereo (sampleRate));
+        display.prepare (sampleRate);
         apply (audio, c);
         apply (display, c);
 
@@ -133,18 +134,18 @@ TEST (BandResponseSnapshot, HighBellsShowTheAnalogueTargetTheMatchedAudioConverg
         setBand (processor, c.band, c.gainDb, c.q, Bell, c.slope);
         prepare (processor, c.sampleRate, 256);
         ASSERT_TRUE (processor.waitForMatchedDesigns (60000));
-        ASSERT_TRUE (processor.getAudioEngine().matchedSlots[(size_t) c.band].result.ok);
+        ASSERT_TRUE (VelaEngineTestAccess::matchedSlot (processor.getAudioEngine(), c.band).result.ok);
 
         juce::AudioBuffer<float> quiet (2, 4096);
         quiet.clear();
         processInBlocks (processor, quiet, 256); // install and crossfade on silence
         const auto ir = impulseResponse (processor, 16384, 256);
-        const auto& band = processor.getAudioEngine().hpeq[(size_t) c.band];
+        const auto& band = VelaEngineTestAccess::hpeq (processor.getAudioEngine(), c.band);
         ASSERT_TRUE (band.instances[band.current].matched);
 
-        // The display engine never designs matched bells itself.
-        auto& display = processor.getDisplayEngine();
-        display.prepare (stereo (c.sampleRate));
+        // The display designer never designs matched bells itself.
+        auto& display = processor.getDisplayDesigner();
+        display.prepare (c.sampleRate);
         apply (display, { Bell, c.band, c.gainDb, c.q, c.slope });
         {
             ScopedSnapshot snapshot (display, c.band);
@@ -188,8 +189,8 @@ TEST (BandResponseSnapshot, BandsThatDoNotShapeAreFlat)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        VelaEngine display (false, true);
-        display.prepare (stereo (44100.0));
+        DisplayDesigner display;
+        display.prepare (44100.0);
         for (const auto& step : c.steps)
             apply (display, step);
 
@@ -202,20 +203,16 @@ TEST (BandResponseSnapshot, BandsThatDoNotShapeAreFlat)
 }
 
 //==============================================================================
-TEST (BandResponseSnapshotStore, OnlyAPublishingEngineHasRecordsAndOnlyForRealBands)
+TEST (BandResponseSnapshotStore, RecordsExistOnlyForRealBandsAndEveryPrepareRepublishesThemAll)
 {
-    VelaEngine audio (false, false);
-    EXPECT_EQ (audio.snapshotStore, nullptr);
-    EXPECT_FALSE (ScopedSnapshot (audio, 10));
-
-    VelaEngine display (false, true);
+    DisplayDesigner display;
     EXPECT_FALSE (ScopedSnapshot (display, -1));
     EXPECT_FALSE (ScopedSnapshot (display, kNumBands));
-    display.publishBandResponseSnapshot (kNumBands); // ignored, no crash
+    display.redesignBand (kNumBands); // ignored, no crash
 
-    EXPECT_EQ (display.prepareGeneration.load(), 1);
-    display.prepare (stereo (48000.0));
-    EXPECT_EQ (display.prepareGeneration.load(), 2);
+    EXPECT_EQ (display.getPrepareGeneration(), 1);
+    display.prepare (48000.0);
+    EXPECT_EQ (display.getPrepareGeneration(), 2);
 
     // prepare designs and publishes every band once, at the new rate.
     for (int band : { 0, 60, kNumBands - 1 })
@@ -227,15 +224,15 @@ TEST (BandResponseSnapshotStore, OnlyAPublishingEngineHasRecordsAndOnlyForRealBa
         EXPECT_EQ (snapshot->frequency, bandFrequency (band));
     }
 
-    display.prepare (stereo (96000.0));
-    EXPECT_EQ (display.prepareGeneration.load(), 3);
+    display.prepare (96000.0);
+    EXPECT_EQ (display.getPrepareGeneration(), 3);
     EXPECT_EQ (ScopedSnapshot (display, 60)->seq, 2);
 }
 
 TEST (BandResponseSnapshotStore, PublishingRotatesAroundRecordsThatReadersHold)
 {
-    VelaEngine display (false, true);
-    display.prepare (stereo (44100.0));
+    DisplayDesigner display;
+    display.prepare (44100.0);
     const int band = 70;
     const double centre = bandFrequency (band);
 
@@ -291,8 +288,8 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
     // What each design looks like when it is published on its own.
     std::vector<std::array<double, 4>> expected;
     {
-        VelaEngine reference (false, true);
-        reference.prepare (stereo (sampleRate));
+        DisplayDesigner reference;
+        reference.prepare (sampleRate);
         for (const auto& d : designs)
         {
             apply (reference, d);
@@ -304,8 +301,8 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
         }
     }
 
-    VelaEngine display (false, true);
-    display.prepare (stereo (sampleRate));
+    DisplayDesigner display;
+    display.prepare (sampleRate);
 
     std::atomic<bool> writerDone { false };
     std::atomic<int> torn { 0 }, backwards { 0 }, reads { 0 };
@@ -345,12 +342,7 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
     for (int round = 0; round < 400; ++round)
         for (const auto& d : designs)
         {
-            display.eqMode = d.eqMode;
-            display.bandType[(size_t) band] = d.type;
-            display.bandQ[(size_t) band] = d.q;
-            display.bandSlope[(size_t) band] = d.slope;
-            display.bandGainDb[(size_t) band] = d.gainDb;
-            display.updateFilterCoefficients (band, true);
+            display.setBand (band, d.type, d.gainDb, d.q, d.slope);
         }
     writerDone = true;
     reader.join();
@@ -358,8 +350,69 @@ TEST (SnapshotConcurrency, AReaderHammeringAcquireAndReleaseNeverSeesATornRecord
     EXPECT_GT (reads.load(), 0);
     EXPECT_EQ (torn.load(), 0);
     EXPECT_EQ (backwards.load(), 0);
-    EXPECT_EQ (display.snapshotStore->bands[(size_t) band].slots[0].readers.load()
-                   + display.snapshotStore->bands[(size_t) band].slots[1].readers.load()
-                   + display.snapshotStore->bands[(size_t) band].slots[2].readers.load(),
-               0);
+    // Every record was handed back: three publishes in a row each find one free.
+    const int lastSeq = ScopedSnapshot (display, band)->seq;
+    for (int i = 0; i < 3; ++i)
+        display.redesignBand (band);
+    EXPECT_EQ (ScopedSnapshot (display, band)->seq, lastSeq + 3);
+}
+
+//==============================================================================
+// The graph evaluates every band over a whole grid at once, as squared
+// magnitudes with the grid's delays; it must draw what the band-by-point
+// evaluation gives, to far below anything a pixel shows, wherever the sections
+// nearly cancel (narrow bells, deep notches, steep cuts far down).
+TEST (BandResponseSnapshot, GridEvaluationEqualsThePointByPointMagnitude)
+{
+    const DesignCase cases[] {
+        { Bell, 2, 12.0f, 20.0f, 1.0f },         // 23 Hz, order 10, very narrow
+        { Bell, 20, -12.0f, 20.0f, 0.0f },       // first order, narrow cut
+        { Bell, 57, -11.0f, 1.2f, 0.55f },
+        { Bell, 100, 9.0f, 3.0f, 0.3f },         // a high bell: its analogue target is drawn
+        { Bell, 100, 9.0f, 3.0f, 0.3f, Modern }, // the plain high bell
+        { Bell, 70, 6.0f, 0.5f, 0.0f, Console },
+        { LowShelf, 5, 12.0f, 20.0f, 1.0f },     // resonant low shelf, eight stages
+        { HighShelf, 90, -10.0f, 0.7f, 1.0f, Modern, 1.0f },
+        { HighCut, 10, 0.0f, 0.7071f, 1.0f },    // steep and low: hundreds of dB down at the top
+        { HighCut, 75, 0.0f, 5.0f, 0.2f },       // blended resonant section
+        { LowCut, 110, 3.0f, 0.7071f, 1.0f },    // steep and high
+        { LowCut, 50, 4.0f, 2.0f, 0.5f },
+        { BandPass, 8, 0.0f, 20.0f, 1.0f },      // narrow, low
+        { BandPass, 55, -6.0f, 0.5f, 0.7f },
+        { Notch, 3, 0.0f, 20.0f, 0.0f },         // deep and narrow
+        { Notch, 65, 5.0f, 0.3f, 0.8f },
+        { AllPass, 60, 0.0f, 2.0f, 0.0f },
+        { Bell, 120, 6.0f, 2.0f, 0.0f },         // above Nyquist at 44.1 kHz: flat
+    };
+
+    const auto frequencies = logGrid (20.0, 22000.0, 2000);
+    for (const double sampleRate : { 44100.0, 96000.0, 192000.0 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << VelaEngine::getFilterTypeName (c.type) << ", band " << c.band << ", "
+                                             << c.gainDb << " dB, Q " << c.q << ", mode " << c.eqMode << " at " << sampleRate);
+            DisplayDesigner display;
+            display.prepare (sampleRate);
+            apply (display, c);
+            const ScopedSnapshot snapshot (display, c.band);
+            ASSERT_TRUE (snapshot);
+
+            // A grid made for another rate (the display designer was prepared
+            // again since) still gives the band's own response.
+            for (const double gridRate : { sampleRate, 48000.0 })
+            {
+                const DisplayDesigner::ResponseGrid grid (frequencies, gridRate);
+                std::vector<float> curve (frequencies.size());
+                snapshot->getMagnitudesDb (grid, curve.data());
+
+                double worst = 0.0;
+                for (size_t p = 0; p < frequencies.size(); ++p)
+                {
+                    const double expected = toDb (snapshot->getMagnitudeAtFrequency (frequencies[p]));
+                    worst = std::max (worst, std::abs (snapshot->getMagnitudeDbAt (grid, (int) p) - expected));
+                    ASSERT_NEAR (curve[p], expected, 1.0e-6 * std::max (1.0, std::abs (expected))) << "at " << frequencies[p] << " Hz";
+                }
+                EXPECT_LE (worst, 1.0e-9) << "grid at " << gridRate;
+            }
+        }
 }

@@ -2,6 +2,7 @@
 // it, a softer knee below it, checked against the transfer function of the
 // stages the engine designed and against the audio it processes.
 
+#include "EngineTestAccess.h"
 #include "TestHelpers.h"
 #include "engine/ResponseSnapshots.h"
 
@@ -13,11 +14,10 @@ constexpr double kSampleRate = 48000.0;
 constexpr double kDefaultQ = 4.318;
 constexpr double kResonanceLimitDb = 6.0;
 
-std::unique_ptr<VelaEngine> shelfEngine (int mode, float dip = 0.5f, bool publish = false)
+std::unique_ptr<VelaEngine> shelfEngine (int mode, float dip = 0.5f)
 {
-    auto engine = std::make_unique<VelaEngine> (false, publish);
-    engine->eqMode = mode;
-    engine->shelfDip = dip;
+    auto engine = std::make_unique<VelaEngine> (false);
+    engine->applyGlobalSettings (mode, British, 0.5f, dip);
     engine->prepare ({ kSampleRate, 512, 2 });
     return engine;
 }
@@ -26,8 +26,8 @@ std::unique_ptr<VelaEngine> shelfEngine (int mode, float dip = 0.5f, bool publis
 double designedDb (const VelaEngine& engine, int band, double hz)
 {
     double m = 1.0;
-    for (int k = 0; k < engine.stageCoefficientCount[(size_t) band]; ++k)
-        m *= engine.stageCoefficients[(size_t) band][(size_t) k].getMagnitudeForFrequency (hz, engine.sampleRate);
+    for (int k = 0; k < VelaEngineTestAccess::stageCoefficientCount (engine, band); ++k)
+        m *= VelaEngineTestAccess::stageCoefficients (engine, band, k).getMagnitudeForFrequency (hz, engine.getSampleRate());
     return 20.0 * std::log10 (std::max (m, 1e-300));
 }
 
@@ -35,7 +35,7 @@ double designedDb (const VelaEngine& engine, int band, double hz)
 // 10 Hz to just below Nyquist.
 juce::Range<double> designedExtremes (const VelaEngine& engine, int band)
 {
-    const double top = 0.4999 * engine.sampleRate;
+    const double top = 0.4999 * engine.getSampleRate();
     constexpr int points = 600;
     juce::Range<double> range;
     for (int i = 0; i < points; ++i)
@@ -157,16 +157,19 @@ TEST (ShelfDesign, ProcessedAudioAndGraphFollowTheDesign)
         processInBlocks (processor, settle, 512);
         const auto h = impulseResponse (processor, 1 << 16);
 
-        auto display = shelfEngine (Normal, 0.5f, true);
-        shapeBand (*display, c.band, c.type, c.gain, c.q, c.slope);
-        const VelaEngine::ScopedSnapshot snapshot (*display, c.band);
+        auto engine = shelfEngine (Normal, 0.5f);
+        shapeBand (*engine, c.band, c.type, c.gain, c.q, c.slope);
+        DisplayDesigner display;
+        display.prepare (kSampleRate);
+        setBandSettings (display, c.band, c.type, c.gain, c.q, c.slope);
+        const DisplayDesigner::ScopedSnapshot snapshot (display, c.band);
         ASSERT_TRUE (snapshot) << where;
 
         const double corner = bandFrequency (c.band);
         for (const double ratio : { 0.05, 0.5, 0.9, 1.0, 1.12, 2.0, 20.0 })
         {
             const double hz = juce::jlimit (10.0, 0.45 * kSampleRate, corner * ratio);
-            const double designed = designedDb (*display, c.band, hz);
+            const double designed = designedDb (*engine, c.band, hz);
             const double measured = magnitudeDbAt (h, hz, kSampleRate);
             EXPECT_NEAR (measured, designed, 0.02) << where << " at " << hz;
 

@@ -1,6 +1,7 @@
 // Shelf and all-pass stages run in double precision: their response must not
 // depend on the signal level or on how the host cuts the stream into blocks.
 
+#include "EngineTestAccess.h"
 #include "TestHelpers.h"
 
 #include <cmath>
@@ -29,15 +30,15 @@ TEST (StagePrecision, ResponseNearDcDoesNotDependOnTheLevel)
     for (const auto& c : cases)
         for (const double amplitude : { 1.0e-2, 1.0e-5 }) // -40 and -100 dBFS
         {
-            VelaEngine engine (false, false);
+            VelaEngine engine (false);
             engine.setBandFilterType (kBand, c.type);
             engine.setBandGain (kBand, c.gain);
             engine.setBandQ (kBand, 0.7071);
             engine.prepare ({ kRate, 512, 2 });
 
             double designed = 1.0;
-            for (int k = 0; k < engine.stageCoefficientCount[kBand]; ++k)
-                designed *= engine.stageCoefficients[kBand][(size_t) k].getMagnitudeForFrequency (c.frequency, kRate);
+            for (int k = 0; k < VelaEngineTestAccess::stageCoefficientCount (engine, kBand); ++k)
+                designed *= VelaEngineTestAccess::stageCoefficients (engine, kBand, (size_t) k).getMagnitudeForFrequency (c.frequency, kRate);
 
             const int length = (int) kRate * 2;
             auto input = sine (2, length, c.frequency, kRate, (float) amplitude);
