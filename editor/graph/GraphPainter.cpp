@@ -12,6 +12,9 @@
 namespace
 {
 constexpr std::size_t kFewestCachedFills = 8;
+// Bands kept live on either side of the markers a drag moves, so that a drag
+// reaching a little further does not rebuild the marker layers at once.
+constexpr int kLiveMarkerMargin = 6;
 constexpr double kLog20 = 1.3010299956639813;
 constexpr double kLogSpan = 3.0413926851582254;
 constexpr int kMaxGlowSprites = 48;
@@ -172,6 +175,8 @@ void GraphPainter::markStale() noexcept
     curveLayerValid = false;
     fillsBelow.key = {};
     fillsAbove.key = {};
+    markersBelow.key = {};
+    markersAbove.key = {};
     overlayValid = false;
 }
 
@@ -181,6 +186,8 @@ void GraphPainter::release()
     curveLayerImage = {};
     fillsBelow = {};
     fillsAbove = {};
+    markersBelow = {};
+    markersAbove = {};
     overlayImage = {};
     glowSprites.clear();
     markStale();
@@ -268,7 +275,12 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
     updateMarkers();
 
     if (! valueDrag)
-        shownTotalDb.clear(); // what a drag knew of the screen is stale once it ends
+    {
+        // What a drag knew of the screen and of its moving markers is stale once it ends.
+        shownTotalDb.clear();
+        liveMarkers = {};
+        lastMarkers.clear();
+    }
 
     if (paintSettledOverlay (g, area, scale))
         return;
@@ -277,7 +289,10 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
     paintAudition (g, auditionSpan());
     paintMoveFlash (g);
     paintDbScale (g);
-    paintMarkers (g, scale);
+    if (valueDrag && layeredDragMarkers)
+        paintMarkersOverLayers (g, area, scale);
+    else
+        paintMarkers (g, scale);
     paintReadout (g);
     paintEdgeFades (g);
 }
@@ -1134,58 +1149,141 @@ void GraphPainter::updateMarkers()
 
 void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
 {
-    const auto accent = editor.lookAndFeel.accentColour;
-    const float zeroY = editor.gainToY (0.0f);
+    paintMarkerRange (g, scale, 0, (int) markers.size());
+}
 
-    for (const auto& m : markers)
+// A drag moves the markers on the part of the curve the dragged band bends;
+// the rest stay where they are and come from the two layers, which are
+// rebuilt only when one of their markers no longer looks as drawn.
+void GraphPainter::paintMarkersOverLayers (juce::Graphics& g, juce::Rectangle<int> area, float scale)
+{
+    const int count = (int) markers.size();
+    const int band = readoutBand();
+    const auto key = std::make_tuple (editor.lookAndFeel.accentColour.getARGB(), area, juce::roundToInt (scale * 100.0f));
+    const auto whole = juce::Range<int> (0, count);
+
+    // Live: the markers that moved since the last frame and the dragged
+    // band's, with room to spare.
+    auto needed = juce::Range<int>::withStartAndLength (band, 1);
+    for (int i = 0; i < count && (int) lastMarkers.size() == count; ++i)
+        if (! markers[(size_t) i].looksLike (lastMarkers[(size_t) i]))
+            needed = needed.getUnionWith (i);
+    needed = needed.expanded (kLiveMarkerMargin).getIntersectionWith (whole);
+    lastMarkers = markers;
+
+    // The span grows at once to take in what moved, also a marker that crept
+    // away from where its layer shows it; it shrinks only once it is more
+    // than twice what is needed, so a steady drag rebuilds no layer.
+    auto live = liveMarkers.getIntersectionWith (whole);
+    const bool fresh = markersBelow.key != key || markersAbove.key != key || live.isEmpty();
+    const bool reset = fresh || needed.getLength() * 2 < live.getLength();
+    if (reset)
+        live = needed; // both layers are built anew from this frame's markers
+    for (int i = 0; i < count && ! reset; ++i)
     {
-        const juce::Colour colour (m.colour);
-        const float x = m.x, y = m.y, radius = m.radius, visibility = m.visibility;
+        if (live.contains (i))
+            continue;
+        const auto& layer = i < live.getStart() ? markersBelow : markersAbove;
+        const int k = i - layer.first;
+        if (k < 0 || k >= (int) layer.markers.size() || ! markers[(size_t) i].looksLike (layer.markers[(size_t) k]))
+            live = live.getUnionWith (juce::Range<int> (i - kLiveMarkerMargin, i + kLiveMarkerMargin + 1)).getIntersectionWith (whole);
+    }
+    liveMarkers = live;
 
-        if (m.selected || m.hovered)
-        {
-            g.setColour (colour.withAlpha (0.14f * visibility));
-            g.drawLine (x, zeroY, x, y, 1.0f);
-            g.setColour (colour.brighter (0.3f).withAlpha (0.42f * visibility));
-            g.drawLine (x, juce::jmin (zeroY, y), x, juce::jmax (zeroY, y), 0.5f);
-        }
+    const std::pair<MarkerLayer*, juce::Range<int>> layers[] = { { &markersBelow, { 0, live.getStart() } },
+                                                                  { &markersAbove, { live.getEnd(), count } } };
+    for (const auto& [layer, span] : layers)
+        if (layer->key != key || ! layerShows (*layer, span.getStart(), span.getEnd()))
+            buildMarkerLayer (*layer, area, scale, span.getStart(), span.getEnd());
 
-        if (m.shaped || m.selected || m.hovered)
-        {
-            // Sprites land on whole physical pixels: no resampling of the glow.
-            const auto& sprite = glowSprite (colour, scale);
-            const float half = (float) sprite.getWidth() * 0.5f;
-            drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale,
-                       m.glowVisibility * juce::jmin (1.0f, radius / kGlowRadius));
-        }
+    const auto origin = area.getPosition().toFloat();
+    drawLayerRuns (g, markersBelow.image, markersBelow.runs, origin, scale);
+    paintMarkerRange (g, scale, live.getStart(), live.getEnd());
+    drawLayerRuns (g, markersAbove.image, markersAbove.runs, origin, scale);
+}
 
-        if (radius > 2.5f && ! m.bypassed)
-        {
-            g.setColour (juce::Colours::black.withAlpha (0.2f * visibility));
-            g.fillEllipse (x - radius, y - radius + 1.0f, 2.0f * radius, 2.0f * radius);
-        }
+bool GraphPainter::layerShows (const MarkerLayer& layer, int first, int end) const
+{
+    if (layer.first != first || (int) layer.markers.size() != end - first)
+        return false;
+    for (int i = first; i < end; ++i)
+        if (! markers[(size_t) i].looksLike (layer.markers[(size_t) (i - first)]))
+            return false;
+    return true;
+}
 
-        if (m.bypassed)
-        {
-            // Hollow: the band keeps its settings but is not heard.
-            g.setColour (colour.withAlpha (0.9f * visibility));
-            g.drawEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius, 1.2f);
-        }
-        else
-        {
-            paintMarkerDisc (g, colour, x, y, radius, visibility);
-        }
+void GraphPainter::buildMarkerLayer (MarkerLayer& layer, juce::Rectangle<int> area, float scale, int first, int end)
+{
+    layer.key = std::make_tuple (editor.lookAndFeel.accentColour.getARGB(), area, juce::roundToInt (scale * 100.0f));
+    layer.first = first;
+    layer.markers.assign (markers.begin() + first, markers.begin() + end);
+    layer.runs.clear();
+    ++markerLayerBuilds;
+    if (first >= end || ! clearLayerImage (layer.image, area, scale))
+        return;
 
-        paintRoutingLetter (g, m);
-        if (m.selected)
-        {
-            g.setColour (juce::Colours::white);
-            g.fillEllipse (x - 1.2f, y - 1.2f, 2.4f, 2.4f);
-            const float iconY = y - radius - 9.0f;
-            VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
-            VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, accent.withAlpha (0.6f), 1.8f);
-            VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::white, 1.0f);
-        }
+    juce::Graphics ig (layer.image);
+    ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+    paintMarkerRange (ig, scale, first, end);
+    layer.runs = occupiedRuns (layer.image, { 0, layer.image.getHeight() });
+}
+
+void GraphPainter::paintMarkerRange (juce::Graphics& g, float scale, int first, int end)
+{
+    const float zeroY = editor.gainToY (0.0f);
+    for (int i = first; i < end; ++i)
+        paintMarker (g, markers[(size_t) i], scale, zeroY);
+}
+
+void GraphPainter::paintMarker (juce::Graphics& g, const Marker& m, float scale, float zeroY)
+{
+    const auto accent = editor.lookAndFeel.accentColour;
+    const juce::Colour colour (m.colour);
+    const float x = m.x, y = m.y, radius = m.radius, visibility = m.visibility;
+
+    if (m.selected || m.hovered)
+    {
+        g.setColour (colour.withAlpha (0.14f * visibility));
+        g.drawLine (x, zeroY, x, y, 1.0f);
+        g.setColour (colour.brighter (0.3f).withAlpha (0.42f * visibility));
+        g.drawLine (x, juce::jmin (zeroY, y), x, juce::jmax (zeroY, y), 0.5f);
+    }
+
+    if (m.shaped || m.selected || m.hovered)
+    {
+        // Sprites land on whole physical pixels: no resampling of the glow.
+        const auto& sprite = glowSprite (colour, scale);
+        const float half = (float) sprite.getWidth() * 0.5f;
+        drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale,
+                   m.glowVisibility * juce::jmin (1.0f, radius / kGlowRadius));
+    }
+
+    if (radius > 2.5f && ! m.bypassed)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.2f * visibility));
+        g.fillEllipse (x - radius, y - radius + 1.0f, 2.0f * radius, 2.0f * radius);
+    }
+
+    if (m.bypassed)
+    {
+        // Hollow: the band keeps its settings but is not heard.
+        g.setColour (colour.withAlpha (0.9f * visibility));
+        g.drawEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius, 1.2f);
+    }
+    else
+    {
+        paintMarkerDisc (g, colour, x, y, radius, visibility);
+    }
+
+    paintRoutingLetter (g, m);
+    if (m.selected)
+    {
+        g.setColour (juce::Colours::white);
+        g.fillEllipse (x - 1.2f, y - 1.2f, 2.4f, 2.4f);
+        const float iconY = y - radius - 9.0f;
+        VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
+        VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, accent.withAlpha (0.6f), 1.8f);
+        VelaEditor::paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::white, 1.0f);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -55,6 +56,9 @@ public:
     // A drag step takes the fills of the bands that stay put from cached
     // layers; off, it draws every fill itself (the picture is the same).
     bool layeredDragFills = true;
+    // Likewise for the markers of the bands the drag leaves where they were.
+    bool layeredDragMarkers = true;
+    int markerLayerBuilds = 0;
 
     static constexpr float kUnshapedRadius = 2.0f;
 
@@ -102,6 +106,15 @@ private:
             return std::tie (x, y, radius, visibility, glowVisibility, colour, type, channel, selected, hovered, shaped, bypassed);
         }
         bool operator== (const Marker& o) const { return tied() == o.tied(); }
+        // Drawn as o was, it still shows this marker: all alike but a height
+        // off by at most a tenth of a pixel, which a drag's repaint also lets
+        // stand on the screen.
+        bool looksLike (const Marker& o) const
+        {
+            const auto look = [] (const Marker& m)
+            { return std::tie (m.x, m.radius, m.visibility, m.glowVisibility, m.colour, m.type, m.channel, m.selected, m.hovered, m.shaped, m.bypassed); };
+            return look (*this) == look (o) && std::abs (y - o.y) <= 0.1f;
+        }
     };
 
     // The audition region as drawn: nothing when neither lit nor previewed.
@@ -155,6 +168,12 @@ private:
     void paintDbScale (juce::Graphics&) const;
     void updateMarkers();
     void paintMarkers (juce::Graphics&, float scale);
+    void paintMarkerRange (juce::Graphics&, float scale, int first, int end);
+    void paintMarker (juce::Graphics&, const Marker&, float scale, float zeroY);
+    void paintMarkersOverLayers (juce::Graphics&, juce::Rectangle<int> area, float scale);
+    struct MarkerLayer;
+    bool layerShows (const MarkerLayer&, int first, int end) const;
+    void buildMarkerLayer (MarkerLayer&, juce::Rectangle<int> area, float scale, int first, int end);
     void paintRoutingLetter (juce::Graphics&, const Marker&) const;
     static void paintMarkerDisc (juce::Graphics&, juce::Colour, float x, float y, float radius, float visibility);
     void paintSideCurve (juce::Graphics&) const;
@@ -202,6 +221,21 @@ private:
 
     std::vector<Marker> markers;
     bool markersSettled = false;
+
+    // During a drag the markers of the bands before and after those that move
+    // wait in two cached layers; the ones in between (the live span) are drawn
+    // each frame. The span widens when a marker outside it moves.
+    struct MarkerLayer
+    {
+        juce::Image image;
+        int first = 0;               // the band of markers.front()
+        std::vector<Marker> markers; // as drawn into the image
+        std::tuple<juce::uint32, juce::Rectangle<int>, int> key {};
+        std::vector<juce::Rectangle<int>> runs; // the parts of the image that hold anything
+    };
+    MarkerLayer markersBelow, markersAbove;
+    juce::Range<int> liveMarkers;
+    std::vector<Marker> lastMarkers; // as the last drag frame drew them
 
     int curveTargetVersion = -1;
     juce::Rectangle<float> curveTargetBounds;
