@@ -168,6 +168,7 @@ public:
     const MirroredValues& mirroredValues();
     void mirrorParametersIntoDisplayEngine();
     void driveDisplayFrame();
+    void runTickWithDisplayFrame (double nowMs);
     bool pullAnalyser();
     void animateBandHighlight (double nowMs);
     void paceGraphRepaint (bool spectrumMoved, double nowMs);
@@ -266,6 +267,7 @@ public:
     int vblankCount = 0;
     int attachGeneration = 0;
     int timerTicks = 0;
+    double lastTickTime = 0.0; // when a display frame last ran the editor's tick
     double displayEngineRate = 0.0;
     bool tutorialDemoActive = false; // the display engine shows the tour's demonstration bands
     bool listVisibleBeforeTutorial = false;
