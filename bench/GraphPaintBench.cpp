@@ -93,6 +93,7 @@ void paintGraphFrame (benchmark::State& state)
     paintOnce (graphArea);
 
     int step = 0;
+    const int markerBuildsBefore = e.graphPainter->markerLayerBuilds;
     for (auto _ : state)
     {
         auto area = graphArea;
@@ -120,6 +121,9 @@ void paintGraphFrame (benchmark::State& state)
         paintOnce (area);
         benchmark::DoNotOptimize (image.getPixelAt (600, 300));
     }
+    // Marker layers rebuilt per frame: a steady drag should rebuild next to none.
+    state.counters["markerLayers"] = benchmark::Counter ((double) (e.graphPainter->markerLayerBuilds - markerBuildsBefore),
+                                                         benchmark::Counter::kAvgIterations);
     e.dragBand = e.pressedBand = -1;
 }
 }

@@ -15,6 +15,7 @@ constexpr std::size_t kFewestCachedFills = 8;
 // Bands kept live on either side of the markers a drag moves, so that a drag
 // reaching a little further does not rebuild the marker layers at once.
 constexpr int kLiveMarkerMargin = 6;
+constexpr int kFramesBeforeShrinking = 30;
 constexpr double kLog20 = 1.3010299956639813;
 constexpr double kLogSpan = 3.0413926851582254;
 constexpr int kMaxGlowSprites = 48;
@@ -22,6 +23,8 @@ constexpr float kGlowRadius = 7.0f; // the selected marker's, the largest drawn
 // How far from a point on the curve its drawing reaches sideways: half a glow
 // sprite and a stroke's width.
 constexpr float kCurveReach = 46.0f;
+// How far a marker's drawing reaches sideways: half its glow sprite.
+constexpr float kMarkerReach = 41.0f;
 constexpr double kFlashMs = 200.0;
 const juce::Colour kLabelColour (0xFFAEB2BD);
 
@@ -272,7 +275,7 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
     const bool valueDrag = editor.dragBand >= 0 || editor.isBandViewDragging();
     paintSpectrum (g);
     updateCurve (valueDrag);
-    updateMarkers();
+    updateMarkers (valueDrag);
 
     if (! valueDrag)
     {
@@ -280,6 +283,8 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
         shownTotalDb.clear();
         liveMarkers = {};
         lastMarkers.clear();
+        oversizedFrames = 0;
+        askedDragArea.reset();
     }
 
     if (paintSettledOverlay (g, area, scale))
@@ -322,6 +327,7 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
         shownBounds = gb;
         shownReadout = readoutSpan;
         shownBand = { band, gain };
+        askedDragArea = region;
         return region;
     }
 
@@ -340,7 +346,10 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
     if (shownBand != std::make_pair (band, gain))
         include (editor.freqToX (VelaEngine::getBandTable()[(size_t) band].frequency));
     if (moved.isEmpty())
+    {
+        askedDragArea = juce::Rectangle<int>();
         return {};
+    }
 
     const auto span = moved.expanded (kCurveReach).getUnionWith (shownReadout).getUnionWith (readoutSpan);
     const auto area = juce::Rectangle<float> (span.getStart(), (float) region.getY(), span.getLength(), (float) region.getHeight())
@@ -356,6 +365,7 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
     }
     shownReadout = readoutSpan;
     shownBand = { band, gain };
+    askedDragArea = area;
     return area;
 }
 
@@ -684,13 +694,25 @@ void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area
     drawLayer (g, curveLayerImage, area.getPosition().toFloat(), scale);
 }
 
-juce::Path GraphPainter::summedCurve (std::vector<juce::Point<float>>& points) const
+juce::Path GraphPainter::summedCurve (std::vector<juce::Point<float>>& points, juce::Range<float> columns) const
 {
     const auto gb = editor.graphBounds;
-    points.resize (editor.curveY.size());
-    for (size_t c = 0; c < points.size(); ++c)
-        points[c] = { juce::jmin (gb.getRight(), editor.curveFirstX + editor.curveStep * (float) c), editor.curveY[c] };
+    points.clear();
+    for (size_t c = 0; c < editor.curveY.size(); ++c)
+    {
+        const float x = juce::jmin (gb.getRight(), editor.curveFirstX + editor.curveStep * (float) c);
+        if (columns.contains (x))
+            points.push_back ({ x, editor.curveY[c] });
+    }
     return pathThrough (points);
+}
+
+// The columns a paint can change, widened past the clip by more than a
+// stroke's width: a curve cut to them ends, caps and all, outside the clip,
+// so inside it the picture is the one the whole curve gives.
+juce::Range<float> GraphPainter::columnsToDraw (juce::Graphics& g)
+{
+    return g.getClipBounds().toFloat().getHorizontalRange().expanded (12.0f);
 }
 
 void GraphPainter::paintSummedFill (juce::Graphics& g, const juce::Path& curve, const std::vector<juce::Point<float>>& points) const
@@ -720,7 +742,7 @@ std::vector<int> GraphPainter::bandFillOrder() const
     return order;
 }
 
-juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band) const
+juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band, juce::Range<float> columns) const
 {
     const auto& cache = editor.responseCache;
     const auto gb = editor.graphBounds;
@@ -733,6 +755,8 @@ juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band) con
     bandPoints.reserve ((size_t) (gb.getWidth() / 3.0f) + 2);
     for (float x = 0.0f; x <= gb.getWidth(); x += 3.0f)
     {
+        if (! columns.contains (gb.getX() + x))
+            continue;
         const int p = juce::jlimit (0, cache.numPoints - 1, juce::roundToInt (x / cache.pointStep));
         bandPoints.push_back ({ gb.getX() + x, juce::jlimit (top, gb.getBottom(), editor.gainToY (db[(size_t) p])) });
     }
@@ -740,6 +764,8 @@ juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band) con
     const auto colour = accent.brighter (0.35f * h);
     g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.14f + 0.26f * h), 0.0f, top,
                                              colour.withAlpha (0.02f + 0.04f * h), 0.0f, zeroY, false));
+    if (bandPoints.size() < 2)
+        return {};
     const auto path = closedTo (pathThrough (bandPoints), bandPoints.front().x, bandPoints.back().x, zeroY);
     g.fillPath (path);
     return { path.getBounds().getY(), path.getBounds().getBottom() };
@@ -787,7 +813,8 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
                                                const std::vector<int>& below, int liveBand, const std::vector<int>& above)
 {
     std::vector<juce::Point<float>> points;
-    const auto curve = summedCurve (points);
+    const auto columns = columnsToDraw (g);
+    const auto curve = summedCurve (points, columns);
     if (points.size() < 2)
         return;
     // A whole-layer blit costs about as much as a handful of fills.
@@ -796,7 +823,7 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
         if (bands.size() < kFewestCachedFills)
         {
             for (int band : bands)
-                paintBandFill (g, band);
+                paintBandFill (g, band, columns);
             return;
         }
         const auto& image = fillLayer (layer, area, scale, bands);
@@ -806,7 +833,7 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
 
     paintSummedFill (g, curve, points);
     drawFills (fillsBelow, below);
-    paintBandFill (g, liveBand);
+    paintBandFill (g, liveBand, columns);
     drawFills (fillsAbove, above);
     paintCurveStrokes (g, curve, valueDrag);
     paintSideCurve (g);
@@ -1097,7 +1124,10 @@ const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float scale)
 }
 
 // Eases every marker's radius one step and fixes what this frame draws of it.
-void GraphPainter::updateMarkers()
+// During a drag a marker stays at the height it was drawn at until it has
+// moved by more than a tenth of a pixel, as the drag's repaint areas let the
+// curve do: what the screen shows of it outside them stays right.
+void GraphPainter::updateMarkers (bool valueDrag)
 {
     const auto& table = VelaEngine::getBandTable();
     const auto& engine = editor.eqProcessor.getDisplayEngine();
@@ -1112,6 +1142,7 @@ void GraphPainter::updateMarkers()
     {
         const auto i = (size_t) b;
         auto& m = markers[i];
+        const auto drawn = m;
         m.type = engine.bandType[i];
         m.shaped = (m.type == Bell || m.type == LowShelf || m.type == HighShelf) ? std::abs (engine.bandGainDb[i]) > 0.05f
                  : m.type == Notch ? engine.hpeq[i].active
@@ -1144,6 +1175,8 @@ void GraphPainter::updateMarkers()
             m.visibility *= m.bypassed ? VelaLookAndFeel::bypassedBandAlpha : VelaLookAndFeel::unavailableBandAlpha;
             m.glowVisibility = 0.0f;
         }
+        if (valueDrag && m.looksLike (drawn))
+            m = drawn;
     }
 }
 
@@ -1171,23 +1204,33 @@ void GraphPainter::paintMarkersOverLayers (juce::Graphics& g, juce::Rectangle<in
     needed = needed.expanded (kLiveMarkerMargin).getIntersectionWith (whole);
     lastMarkers = markers;
 
-    // The span grows at once to take in what moved, also a marker that crept
-    // away from where its layer shows it; it shrinks only once it is more
-    // than twice what is needed, so a steady drag rebuilds no layer.
-    auto live = liveMarkers.getIntersectionWith (whole);
-    const bool fresh = markersBelow.key != key || markersAbove.key != key || live.isEmpty();
-    const bool reset = fresh || needed.getLength() * 2 < live.getLength();
-    if (reset)
-        live = needed; // both layers are built anew from this frame's markers
-    for (int i = 0; i < count && ! reset; ++i)
+    // The span grows to take in what moved, also a marker that crept away
+    // from where its layer shows it; it shrinks only once it has been more
+    // than twice what is needed for half a second, so a drag that pauses now
+    // and then does not rebuild the layers at every pause.
+    const auto current = liveMarkers.getIntersectionWith (whole);
+    const bool fresh = markersBelow.key != key || markersAbove.key != key || current.isEmpty();
+    oversizedFrames = needed.getLength() * 2 < current.getLength() ? oversizedFrames + 1 : 0;
+    auto wanted = current;
+    if (fresh || oversizedFrames > kFramesBeforeShrinking)
+        wanted = needed;
+    for (int i = 0; i < count && ! fresh; ++i)
     {
-        if (live.contains (i))
+        if (current.contains (i))
             continue;
-        const auto& layer = i < live.getStart() ? markersBelow : markersAbove;
+        const auto& layer = i < current.getStart() ? markersBelow : markersAbove;
         const int k = i - layer.first;
         if (k < 0 || k >= (int) layer.markers.size() || ! markers[(size_t) i].looksLike (layer.markers[(size_t) k]))
-            live = live.getUnionWith (juce::Range<int> (i - kLiveMarkerMargin, i + kLiveMarkerMargin + 1)).getIntersectionWith (whole);
+            wanted = wanted.getUnionWith (juce::Range<int> (i - kLiveMarkerMargin, i + kLiveMarkerMargin + 1)).getIntersectionWith (whole);
     }
+
+    // A marker drawn live and the same marker blended into a layer first
+    // differ by rounding, where many glows overlap by several levels. So a
+    // marker changes sides only where this paint redraws all of it: outside,
+    // the screen keeps what an earlier paint drew.
+    const auto live = fresh ? wanted : reachableSpan (current, wanted, coveredByPaint (g, area));
+    if (live == wanted)
+        oversizedFrames = 0;
     liveMarkers = live;
 
     const std::pair<MarkerLayer*, juce::Range<int>> layers[] = { { &markersBelow, { 0, live.getStart() } },
@@ -1200,6 +1243,41 @@ void GraphPainter::paintMarkersOverLayers (juce::Graphics& g, juce::Rectangle<in
     drawLayerRuns (g, markersBelow.image, markersBelow.runs, origin, scale);
     paintMarkerRange (g, scale, live.getStart(), live.getEnd());
     drawLayerRuns (g, markersAbove.image, markersAbove.runs, origin, scale);
+}
+
+// What of the graph this paint redraws for sure: the clip, and in a drag
+// frame no more than the area the drag asked to have redrawn (a clip that
+// joins several areas has bounds that take in parts it does not redraw).
+juce::Rectangle<int> GraphPainter::coveredByPaint (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    auto covered = g.getClipBounds().getIntersection (area);
+    if (askedDragArea.has_value())
+        covered = covered.getIntersection (*askedDragArea);
+    return covered;
+}
+
+// The live span moved toward the wanted one as far as the covered area lets
+// each of its ends go, one marker at a time: a marker changes sides only when
+// all of its drawing lies inside the area.
+juce::Range<int> GraphPainter::reachableSpan (juce::Range<int> current, juce::Range<int> wanted, juce::Rectangle<int> covered) const
+{
+    const auto fullHeight = covered.getY() <= (int) std::floor (editor.graphBounds.getY() - 9.0f)
+                         && covered.getBottom() >= (int) std::ceil (editor.graphBounds.getBottom() + 9.0f);
+    const auto redrawn = [&] (int i)
+    {
+        const float x = markers[(size_t) i].x;
+        return fullHeight && x - kMarkerReach >= (float) covered.getX() && x + kMarkerReach <= (float) covered.getRight();
+    };
+    int start = current.getStart(), end = current.getEnd();
+    while (start > wanted.getStart() && redrawn (start - 1))
+        --start;
+    while (start < wanted.getStart() && start < end && redrawn (start))
+        ++start;
+    while (end < wanted.getEnd() && redrawn (end))
+        ++end;
+    while (end > wanted.getEnd() && end > start && redrawn (end - 1))
+        --end;
+    return { start, end };
 }
 
 bool GraphPainter::layerShows (const MarkerLayer& layer, int first, int end) const
@@ -1230,9 +1308,13 @@ void GraphPainter::buildMarkerLayer (MarkerLayer& layer, juce::Rectangle<int> ar
 
 void GraphPainter::paintMarkerRange (juce::Graphics& g, float scale, int first, int end)
 {
+    // A frame that redraws a few columns skips the markers whose glow cannot
+    // reach them, before building any of their paths.
+    const auto clip = g.getClipBounds().toFloat().getHorizontalRange().expanded (kMarkerReach);
     const float zeroY = editor.gainToY (0.0f);
     for (int i = first; i < end; ++i)
-        paintMarker (g, markers[(size_t) i], scale, zeroY);
+        if (clip.contains (markers[(size_t) i].x))
+            paintMarker (g, markers[(size_t) i], scale, zeroY);
 }
 
 void GraphPainter::paintMarker (juce::Graphics& g, const Marker& m, float scale, float zeroY)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -154,10 +155,13 @@ private:
                                     const std::vector<int>& below, int liveBand, const std::vector<int>& above);
     struct FillLayer;
     const juce::Image& fillLayer (FillLayer&, juce::Rectangle<int> area, float scale, const std::vector<int>& bands);
-    juce::Path summedCurve (std::vector<juce::Point<float>>& points) const;
+    static constexpr juce::Range<float> kAllColumns { -1.0e9f, 1.0e9f };
+    juce::Path summedCurve (std::vector<juce::Point<float>>& points, juce::Range<float> columns = kAllColumns) const;
+    static juce::Range<float> columnsToDraw (juce::Graphics&);
     void paintSummedFill (juce::Graphics&, const juce::Path& curve, const std::vector<juce::Point<float>>& points) const;
     std::vector<int> bandFillOrder() const;
-    juce::Range<float> paintBandFill (juce::Graphics&, int band) const; // the rows it reaches
+    // Draws the band's fill over the given columns; returns the rows it reaches.
+    juce::Range<float> paintBandFill (juce::Graphics&, int band, juce::Range<float> columns = kAllColumns) const;
     void paintCurveStrokes (juce::Graphics&, const juce::Path& curve, bool valueDrag) const;
     bool paintSettledOverlay (juce::Graphics&, juce::Rectangle<int> area, float scale);
     void renderOverlay (juce::Graphics&, float scale);
@@ -166,13 +170,15 @@ private:
     bool moveFlashActive() const;
     void paintMoveFlash (juce::Graphics&);
     void paintDbScale (juce::Graphics&) const;
-    void updateMarkers();
+    void updateMarkers (bool valueDrag);
     void paintMarkers (juce::Graphics&, float scale);
     void paintMarkerRange (juce::Graphics&, float scale, int first, int end);
     void paintMarker (juce::Graphics&, const Marker&, float scale, float zeroY);
     void paintMarkersOverLayers (juce::Graphics&, juce::Rectangle<int> area, float scale);
     struct MarkerLayer;
     bool layerShows (const MarkerLayer&, int first, int end) const;
+    juce::Rectangle<int> coveredByPaint (juce::Graphics&, juce::Rectangle<int> area) const;
+    juce::Range<int> reachableSpan (juce::Range<int> current, juce::Range<int> wanted, juce::Rectangle<int> covered) const;
     void buildMarkerLayer (MarkerLayer&, juce::Rectangle<int> area, float scale, int first, int end);
     void paintRoutingLetter (juce::Graphics&, const Marker&) const;
     static void paintMarkerDisc (juce::Graphics&, juce::Colour, float x, float y, float radius, float visibility);
@@ -236,6 +242,10 @@ private:
     MarkerLayer markersBelow, markersAbove;
     juce::Range<int> liveMarkers;
     std::vector<Marker> lastMarkers; // as the last drag frame drew them
+    int oversizedFrames = 0;         // drag frames in a row the live span was far wider than needed
+    // The area the last drag step asked to have redrawn (none outside a drag
+    // or before its first step).
+    std::optional<juce::Rectangle<int>> askedDragArea;
 
     int curveTargetVersion = -1;
     juce::Rectangle<float> curveTargetBounds;

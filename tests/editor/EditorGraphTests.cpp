@@ -311,11 +311,10 @@ TEST_F (EditorGraph, ADragStepTakesTheMarkersThatStayPutFromLayers)
         const auto direct = paintEditor (scale);
         painter.layeredDragMarkers = true;
 
-        // Within the rounding of blending into a layer first, but for a few
-        // edge pixels of markers a layer shows up to a tenth of a pixel from
-        // where they have crept since.
+        // Within the rounding of blending into a layer first: a few levels,
+        // up to a dozen at the odd pixel where many faint glows overlap.
         const auto area = (e.graphBounds * scale).getSmallestIntegerContainer();
-        int worst = 0, offEdge = 0;
+        int worst = 0, beyondFew = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
             {
@@ -323,10 +322,10 @@ TEST_F (EditorGraph, ADragStepTakesTheMarkersThatStayPutFromLayers)
                 const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
                                           std::abs (a.getBlue() - b.getBlue()) });
                 worst = std::max (worst, d);
-                offEdge += d > 4 ? 1 : 0;
+                beyondFew += d > 4 ? 1 : 0;
             }
-        EXPECT_LE (worst, 24);
-        EXPECT_LE (offEdge, 24);
+        EXPECT_LE (worst, 16);
+        EXPECT_LE (beyondFew, area.getWidth() * area.getHeight() / 10000);
     }
     e.dragBand = e.pressedBand = -1;
 }
