@@ -1211,9 +1211,8 @@ void GraphPainter::paintMarkersOverLayers (juce::Graphics& g, juce::Rectangle<in
     const auto current = liveMarkers.getIntersectionWith (whole);
     const bool fresh = markersBelow.key != key || markersAbove.key != key || current.isEmpty();
     oversizedFrames = needed.getLength() * 2 < current.getLength() ? oversizedFrames + 1 : 0;
-    auto wanted = current;
-    if (fresh || oversizedFrames > kFramesBeforeShrinking)
-        wanted = needed;
+    const bool shrinking = ! fresh && oversizedFrames > kFramesBeforeShrinking;
+    auto wanted = fresh || shrinking ? needed : current;
     for (int i = 0; i < count && ! fresh; ++i)
     {
         if (current.contains (i))
@@ -1229,7 +1228,7 @@ void GraphPainter::paintMarkersOverLayers (juce::Graphics& g, juce::Rectangle<in
     // marker changes sides only where this paint redraws all of it: outside,
     // the screen keeps what an earlier paint drew.
     const auto live = fresh ? wanted : reachableSpan (current, wanted, coveredByPaint (g, area));
-    if (live == wanted)
+    if (shrinking && live == wanted)
         oversizedFrames = 0;
     liveMarkers = live;
 
