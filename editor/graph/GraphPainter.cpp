@@ -16,6 +16,7 @@ constexpr std::size_t kFewestCachedFills = 8;
 // reaching a little further does not rebuild the marker layers at once.
 constexpr int kLiveMarkerMargin = 6;
 constexpr int kFramesBeforeShrinking = 30;
+constexpr int kFewestLayeredGlows = 8;
 constexpr double kLog20 = 1.3010299956639813;
 constexpr double kLogSpan = 3.0413926851582254;
 constexpr int kMaxGlowSprites = 48;
@@ -294,7 +295,7 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
     paintAudition (g, auditionSpan());
     paintMoveFlash (g);
     paintDbScale (g);
-    if (valueDrag && layeredDragMarkers)
+    if (valueDrag && layeredDragMarkers && worthLayering())
         paintMarkersOverLayers (g, area, scale);
     else
         paintMarkers (g, scale);
@@ -1242,6 +1243,19 @@ void GraphPainter::paintMarkersOverLayers (juce::Graphics& g, juce::Rectangle<in
     drawLayerRuns (g, markersBelow.image, markersBelow.runs, origin, scale);
     paintMarkerRange (g, scale, live.getStart(), live.getEnd());
     drawLayerRuns (g, markersAbove.image, markersAbove.runs, origin, scale);
+}
+
+// Layers pay where glows overlap: a few dots without glow draw faster than
+// a layer blits. The dragged band does not count, so the answer stays the
+// same for the whole drag and no marker changes sides on its account.
+bool GraphPainter::worthLayering() const
+{
+    const int band = readoutBand();
+    int glowing = 0;
+    for (int i = 0; i < (int) markers.size(); ++i)
+        if (i != band && markers[(size_t) i].shaped)
+            ++glowing;
+    return glowing >= kFewestLayeredGlows;
 }
 
 // What of the graph this paint redraws for sure: the clip, and in a drag

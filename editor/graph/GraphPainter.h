@@ -177,6 +177,7 @@ private:
     void paintMarkersOverLayers (juce::Graphics&, juce::Rectangle<int> area, float scale);
     struct MarkerLayer;
     bool layerShows (const MarkerLayer&, int first, int end) const;
+    bool worthLayering() const;
     juce::Rectangle<int> coveredByPaint (juce::Graphics&, juce::Rectangle<int> area) const;
     juce::Range<int> reachableSpan (juce::Range<int> current, juce::Range<int> wanted, juce::Rectangle<int> covered) const;
     void buildMarkerLayer (MarkerLayer&, juce::Rectangle<int> area, float scale, int first, int end);
