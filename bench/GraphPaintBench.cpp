@@ -94,6 +94,7 @@ void paintGraphFrame (benchmark::State& state)
     paintOnce (graphArea);
 
     int step = 0;
+    const int markerBuildsBefore = e.graphView->painter->markerLayerBuilds;
     for (auto _ : state)
     {
         auto area = graphArea;
@@ -121,6 +122,9 @@ void paintGraphFrame (benchmark::State& state)
         paintOnce (area);
         benchmark::DoNotOptimize (image.getPixelAt (600, 300));
     }
+    // Marker layers rebuilt per frame: a steady drag should rebuild next to none.
+    state.counters["markerLayers"] = benchmark::Counter ((double) (e.graphView->painter->markerLayerBuilds - markerBuildsBefore),
+                                                         benchmark::Counter::kAvgIterations);
     e.graphView->dragBand = e.graphView->pressedBand = -1;
 }
 }

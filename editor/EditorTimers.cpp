@@ -271,10 +271,25 @@ void VelaEditor::paceGraphRepaint (bool spectrumMoved, double nowMs)
     }
 }
 
+// The tick rides on the display frames: a timer of its own would wake the
+// program 30 more times a second on top of the display's own timer. It is due
+// 28 ms after the last one, so frames at 60 or 100 Hz run it about 30 times a
+// second, and so does the watchdog's pump when no vertical blanks come.
+void VelaEditor::runTickWithDisplayFrame (double nowMs)
+{
+    constexpr double kTickDueMs = 28.0;
+    stopTimer();
+    if (nowMs - lastTickTime < kTickDueMs && nowMs >= lastTickTime)
+        return;
+    lastTickTime = nowMs;
+    timerCallback();
+}
+
 void VelaEditor::driveDisplayFrame()
 {
     ++displayFrames;
     configureVsyncOnce();
+    runTickWithDisplayFrame (juce::Time::getMillisecondCounterHiRes());
 
     // A spectrum at rest (no input, or silence that has faded out) leaves the
     // frame with nothing to draw.

@@ -92,6 +92,7 @@ public:
     const MirroredValues& mirroredValues();
     void mirrorParametersIntoDisplayEngine();
     void driveDisplayFrame();
+    void runTickWithDisplayFrame (double nowMs);
     bool pullAnalyser();
     void animateBandHighlight (double nowMs);
     void paceGraphRepaint (bool spectrumMoved, double nowMs);
@@ -163,6 +164,7 @@ public:
     int vblankCount = 0;
     int attachGeneration = 0;
     int timerTicks = 0;
+    double lastTickTime = 0.0; // when a display frame last ran the editor's tick
     double displayEngineRate = 0.0;
     bool backgroundsStale = true;
     int displayFrames = 0; // display frames run since construction

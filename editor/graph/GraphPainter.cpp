@@ -14,6 +14,11 @@
 namespace
 {
 constexpr std::size_t kFewestCachedFills = 8;
+// Bands kept live on either side of the markers a drag moves, so that a drag
+// reaching a little further does not rebuild the marker layers at once.
+constexpr int kLiveMarkerMargin = 6;
+constexpr int kFramesBeforeShrinking = 30;
+constexpr int kFewestLayeredGlows = 8;
 constexpr double kLog20 = 1.3010299956639813;
 constexpr double kLogSpan = 3.0413926851582254;
 constexpr int kMaxGlowSprites = 48;
@@ -21,6 +26,8 @@ constexpr float kGlowRadius = 7.0f; // the selected marker's, the largest drawn
 // How far from a point on the curve its drawing reaches sideways: half a glow
 // sprite and a stroke's width.
 constexpr float kCurveReach = 46.0f;
+// How far a marker's drawing reaches sideways: half its glow sprite.
+constexpr float kMarkerReach = 41.0f;
 constexpr double kFlashMs = 200.0;
 const juce::Colour kLabelColour (0xFFAEB2BD);
 
@@ -174,6 +181,8 @@ void GraphPainter::markStale() noexcept
     curveLayerValid = false;
     fillsBelow.key = {};
     fillsAbove.key = {};
+    markersBelow.key = {};
+    markersAbove.key = {};
     overlayValid = false;
 }
 
@@ -183,6 +192,8 @@ void GraphPainter::release()
     curveLayerImage = {};
     fillsBelow = {};
     fillsAbove = {};
+    markersBelow = {};
+    markersAbove = {};
     overlayImage = {};
     glowSprites.clear();
     markStale();
@@ -265,10 +276,17 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
     const bool valueDrag = view.dragBand >= 0 || view.isBandViewDragging();
     paintSpectrum (g);
     updateCurve (valueDrag);
-    updateMarkers();
+    updateMarkers (valueDrag);
 
     if (! valueDrag)
-        shownTotalDb.clear(); // what a drag knew of the screen is stale once it ends
+    {
+        // What a drag knew of the screen and of its moving markers is stale once it ends.
+        shownTotalDb.clear();
+        liveMarkers = {};
+        lastMarkers.clear();
+        oversizedFrames = 0;
+        askedDragArea.reset();
+    }
 
     if (paintSettledOverlay (g, area, scale))
         return;
@@ -277,7 +295,10 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
     paintAudition (g, auditionSpan());
     paintMoveFlash (g);
     paintDbScale (g);
-    paintMarkers (g, scale);
+    if (valueDrag && layeredDragMarkers && worthLayering())
+        paintMarkersOverLayers (g, area, scale);
+    else
+        paintMarkers (g, scale);
     paintReadout (g);
     paintEdgeFades (g);
 }
@@ -307,6 +328,7 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
         shownBounds = gb;
         shownReadout = readoutSpan;
         shownBand = { band, gain };
+        askedDragArea = region;
         return region;
     }
 
@@ -325,7 +347,10 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
     if (shownBand != std::make_pair (band, gain))
         include (view.freqToX (VelaEngine::getBandTable()[(size_t) band].frequency));
     if (moved.isEmpty())
+    {
+        askedDragArea = juce::Rectangle<int>();
         return {};
+    }
 
     const auto span = moved.expanded (kCurveReach).getUnionWith (shownReadout).getUnionWith (readoutSpan);
     const auto area = juce::Rectangle<float> (span.getStart(), (float) region.getY(), span.getLength(), (float) region.getHeight())
@@ -341,6 +366,7 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
     }
     shownReadout = readoutSpan;
     shownBand = { band, gain };
+    askedDragArea = area;
     return area;
 }
 
@@ -669,13 +695,25 @@ void GraphPainter::paintCurveLayer (juce::Graphics& g, juce::Rectangle<int> area
     drawLayer (g, curveLayerImage, area.getPosition().toFloat(), scale);
 }
 
-juce::Path GraphPainter::summedCurve (std::vector<juce::Point<float>>& points) const
+juce::Path GraphPainter::summedCurve (std::vector<juce::Point<float>>& points, juce::Range<float> columns) const
 {
     const auto gb = view.graphBounds;
-    points.resize (view.curveY.size());
-    for (size_t c = 0; c < points.size(); ++c)
-        points[c] = { juce::jmin (gb.getRight(), view.curveFirstX + view.curveStep * (float) c), view.curveY[c] };
+    points.clear();
+    for (size_t c = 0; c < view.curveY.size(); ++c)
+    {
+        const float x = juce::jmin (gb.getRight(), view.curveFirstX + view.curveStep * (float) c);
+        if (columns.contains (x))
+            points.push_back ({ x, view.curveY[c] });
+    }
     return pathThrough (points);
+}
+
+// The columns a paint can change, widened past the clip by more than a
+// stroke's width: a curve cut to them ends, caps and all, outside the clip,
+// so inside it the picture is the one the whole curve gives.
+juce::Range<float> GraphPainter::columnsToDraw (juce::Graphics& g)
+{
+    return g.getClipBounds().toFloat().getHorizontalRange().expanded (12.0f);
 }
 
 void GraphPainter::paintSummedFill (juce::Graphics& g, const juce::Path& curve, const std::vector<juce::Point<float>>& points) const
@@ -705,7 +743,7 @@ std::vector<int> GraphPainter::bandFillOrder() const
     return order;
 }
 
-juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band) const
+juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band, juce::Range<float> columns) const
 {
     const auto& cache = view.responseCache;
     const auto gb = view.graphBounds;
@@ -718,6 +756,8 @@ juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band) con
     bandPoints.reserve ((size_t) (gb.getWidth() / 3.0f) + 2);
     for (float x = 0.0f; x <= gb.getWidth(); x += 3.0f)
     {
+        if (! columns.contains (gb.getX() + x))
+            continue;
         const int p = juce::jlimit (0, cache.numPoints - 1, juce::roundToInt (x / cache.pointStep));
         bandPoints.push_back ({ gb.getX() + x, juce::jlimit (top, gb.getBottom(), view.gainToY (db[(size_t) p])) });
     }
@@ -725,6 +765,8 @@ juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band) con
     const auto colour = accent.brighter (0.35f * h);
     g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.14f + 0.26f * h), 0.0f, top,
                                              colour.withAlpha (0.02f + 0.04f * h), 0.0f, zeroY, false));
+    if (bandPoints.size() < 2)
+        return {};
     const auto path = closedTo (pathThrough (bandPoints), bandPoints.front().x, bandPoints.back().x, zeroY);
     g.fillPath (path);
     return { path.getBounds().getY(), path.getBounds().getBottom() };
@@ -772,7 +814,8 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
                                                const std::vector<int>& below, int liveBand, const std::vector<int>& above)
 {
     std::vector<juce::Point<float>> points;
-    const auto curve = summedCurve (points);
+    const auto columns = columnsToDraw (g);
+    const auto curve = summedCurve (points, columns);
     if (points.size() < 2)
         return;
     // A whole-layer blit costs about as much as a handful of fills.
@@ -781,7 +824,7 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
         if (bands.size() < kFewestCachedFills)
         {
             for (int band : bands)
-                paintBandFill (g, band);
+                paintBandFill (g, band, columns);
             return;
         }
         const auto& image = fillLayer (layer, area, scale, bands);
@@ -791,7 +834,7 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
 
     paintSummedFill (g, curve, points);
     drawFills (fillsBelow, below);
-    paintBandFill (g, liveBand);
+    paintBandFill (g, liveBand, columns);
     drawFills (fillsAbove, above);
     paintCurveStrokes (g, curve, valueDrag);
     paintSideCurve (g);
@@ -1082,7 +1125,10 @@ const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float scale)
 }
 
 // Eases every marker's radius one step and fixes what this frame draws of it.
-void GraphPainter::updateMarkers()
+// During a drag a marker stays at the height it was drawn at until it has
+// moved by more than a tenth of a pixel, as the drag's repaint areas let the
+// curve do: what the screen shows of it outside them stays right.
+void GraphPainter::updateMarkers (bool valueDrag)
 {
     const auto& table = VelaEngine::getBandTable();
     const auto& engine = view.eqProcessor.getDisplayDesigner();
@@ -1097,6 +1143,7 @@ void GraphPainter::updateMarkers()
     {
         const auto i = (size_t) b;
         auto& m = markers[i];
+        const auto drawn = m;
         m.type = engine.getBandType (i);
         m.shaped = (m.type == Bell || m.type == LowShelf || m.type == HighShelf) ? std::abs (engine.getBandGain (i)) > 0.05f
                  : m.type == Notch ? engine.isBellDesigned (i)
@@ -1129,63 +1176,209 @@ void GraphPainter::updateMarkers()
             m.visibility *= m.bypassed ? VelaLookAndFeel::bypassedBandAlpha : VelaLookAndFeel::unavailableBandAlpha;
             m.glowVisibility = 0.0f;
         }
+        if (valueDrag && m.looksLike (drawn))
+            m = drawn;
     }
 }
 
 void GraphPainter::paintMarkers (juce::Graphics& g, float scale)
 {
-    const auto accent = view.lookAndFeel.accentColour;
-    const float zeroY = view.gainToY (0.0f);
+    paintMarkerRange (g, scale, 0, (int) markers.size());
+}
 
-    for (const auto& m : markers)
+// A drag moves the markers on the part of the curve the dragged band bends;
+// the rest stay where they are and come from the two layers, which are
+// rebuilt only when one of their markers no longer looks as drawn.
+void GraphPainter::paintMarkersOverLayers (juce::Graphics& g, juce::Rectangle<int> area, float scale)
+{
+    const int count = (int) markers.size();
+    const int band = readoutBand();
+    const auto key = std::make_tuple (view.lookAndFeel.accentColour.getARGB(), area, juce::roundToInt (scale * 100.0f));
+    const auto whole = juce::Range<int> (0, count);
+
+    // Live: the markers that moved since the last frame and the dragged
+    // band's, with room to spare.
+    auto needed = juce::Range<int>::withStartAndLength (band, 1);
+    for (int i = 0; i < count && (int) lastMarkers.size() == count; ++i)
+        if (! markers[(size_t) i].looksLike (lastMarkers[(size_t) i]))
+            needed = needed.getUnionWith (i);
+    needed = needed.expanded (kLiveMarkerMargin).getIntersectionWith (whole);
+    lastMarkers = markers;
+
+    // The span grows to take in what moved, also a marker that crept away
+    // from where its layer shows it; it shrinks only once it has been more
+    // than twice what is needed for half a second, so a drag that pauses now
+    // and then does not rebuild the layers at every pause.
+    const auto current = liveMarkers.getIntersectionWith (whole);
+    const bool fresh = markersBelow.key != key || markersAbove.key != key || current.isEmpty();
+    oversizedFrames = needed.getLength() * 2 < current.getLength() ? oversizedFrames + 1 : 0;
+    const bool shrinking = ! fresh && oversizedFrames > kFramesBeforeShrinking;
+    auto wanted = fresh || shrinking ? needed : current;
+    for (int i = 0; i < count && ! fresh; ++i)
     {
-        const juce::Colour colour (m.colour);
-        const float x = m.x, y = m.y, radius = m.radius, visibility = m.visibility;
+        if (current.contains (i))
+            continue;
+        const auto& layer = i < current.getStart() ? markersBelow : markersAbove;
+        const int k = i - layer.first;
+        if (k < 0 || k >= (int) layer.markers.size() || ! markers[(size_t) i].looksLike (layer.markers[(size_t) k]))
+            wanted = wanted.getUnionWith (juce::Range<int> (i - kLiveMarkerMargin, i + kLiveMarkerMargin + 1)).getIntersectionWith (whole);
+    }
 
-        if (m.selected || m.hovered)
-        {
-            g.setColour (colour.withAlpha (0.14f * visibility));
-            g.drawLine (x, zeroY, x, y, 1.0f);
-            g.setColour (colour.brighter (0.3f).withAlpha (0.42f * visibility));
-            g.drawLine (x, juce::jmin (zeroY, y), x, juce::jmax (zeroY, y), 0.5f);
-        }
+    // A marker drawn live and the same marker blended into a layer first
+    // differ by rounding, where many glows overlap by several levels. So a
+    // marker changes sides only where this paint redraws all of it: outside,
+    // the screen keeps what an earlier paint drew.
+    const auto live = fresh ? wanted : reachableSpan (current, wanted, coveredByPaint (g, area));
+    if (shrinking && live == wanted)
+        oversizedFrames = 0;
+    liveMarkers = live;
 
-        if (m.shaped || m.selected || m.hovered)
-        {
-            // Sprites land on whole physical pixels: no resampling of the glow.
-            const auto& sprite = glowSprite (colour, scale);
-            const float half = (float) sprite.getWidth() * 0.5f;
-            drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale,
-                       m.glowVisibility * juce::jmin (1.0f, radius / kGlowRadius));
-        }
+    const std::pair<MarkerLayer*, juce::Range<int>> layers[] = { { &markersBelow, { 0, live.getStart() } },
+                                                                  { &markersAbove, { live.getEnd(), count } } };
+    for (const auto& [layer, span] : layers)
+        if (layer->key != key || ! layerShows (*layer, span.getStart(), span.getEnd()))
+            buildMarkerLayer (*layer, area, scale, span.getStart(), span.getEnd());
 
-        if (radius > 2.5f && ! m.bypassed)
-        {
-            g.setColour (juce::Colours::black.withAlpha (0.2f * visibility));
-            g.fillEllipse (x - radius, y - radius + 1.0f, 2.0f * radius, 2.0f * radius);
-        }
+    const auto origin = area.getPosition().toFloat();
+    drawLayerRuns (g, markersBelow.image, markersBelow.runs, origin, scale);
+    paintMarkerRange (g, scale, live.getStart(), live.getEnd());
+    drawLayerRuns (g, markersAbove.image, markersAbove.runs, origin, scale);
+}
 
-        if (m.bypassed)
-        {
-            // Hollow: the band keeps its settings but is not heard.
-            g.setColour (colour.withAlpha (0.9f * visibility));
-            g.drawEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius, 1.2f);
-        }
-        else
-        {
-            paintMarkerDisc (g, colour, x, y, radius, visibility);
-        }
+// Layers pay where glows overlap: a few dots without glow draw faster than
+// a layer blits. The dragged band does not count, so the answer stays the
+// same for the whole drag and no marker changes sides on its account.
+bool GraphPainter::worthLayering() const
+{
+    const int band = readoutBand();
+    int glowing = 0;
+    for (int i = 0; i < (int) markers.size(); ++i)
+        if (i != band && markers[(size_t) i].shaped)
+            ++glowing;
+    return glowing >= kFewestLayeredGlows;
+}
 
-        paintRoutingLetter (g, m);
-        if (m.selected)
-        {
-            g.setColour (juce::Colours::white);
-            g.fillEllipse (x - 1.2f, y - 1.2f, 2.4f, 2.4f);
-            const float iconY = y - radius - 9.0f;
-            paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
-            paintFilterIcon (g, x, iconY, m.type, 6.0f, accent.withAlpha (0.6f), 1.8f);
-            paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::white, 1.0f);
-        }
+// What of the graph this paint redraws for sure: the clip, and in a drag
+// frame no more than the area the drag asked to have redrawn (a clip that
+// joins several areas has bounds that take in parts it does not redraw).
+juce::Rectangle<int> GraphPainter::coveredByPaint (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    auto covered = g.getClipBounds().getIntersection (area);
+    if (askedDragArea.has_value())
+        covered = covered.getIntersection (*askedDragArea);
+    return covered;
+}
+
+// The live span moved toward the wanted one as far as the covered area lets
+// each of its ends go, one marker at a time: a marker changes sides only when
+// all of its drawing lies inside the area.
+juce::Range<int> GraphPainter::reachableSpan (juce::Range<int> current, juce::Range<int> wanted, juce::Rectangle<int> covered) const
+{
+    const auto fullHeight = covered.getY() <= (int) std::floor (view.graphBounds.getY() - 9.0f)
+                         && covered.getBottom() >= (int) std::ceil (view.graphBounds.getBottom() + 9.0f);
+    const auto redrawn = [&] (int i)
+    {
+        const float x = markers[(size_t) i].x;
+        return fullHeight && x - kMarkerReach >= (float) covered.getX() && x + kMarkerReach <= (float) covered.getRight();
+    };
+    int start = current.getStart(), end = current.getEnd();
+    while (start > wanted.getStart() && redrawn (start - 1))
+        --start;
+    while (start < wanted.getStart() && start < end && redrawn (start))
+        ++start;
+    while (end < wanted.getEnd() && redrawn (end))
+        ++end;
+    while (end > wanted.getEnd() && end > start && redrawn (end - 1))
+        --end;
+    return { start, end };
+}
+
+bool GraphPainter::layerShows (const MarkerLayer& layer, int first, int end) const
+{
+    if (layer.first != first || (int) layer.markers.size() != end - first)
+        return false;
+    for (int i = first; i < end; ++i)
+        if (! markers[(size_t) i].looksLike (layer.markers[(size_t) (i - first)]))
+            return false;
+    return true;
+}
+
+void GraphPainter::buildMarkerLayer (MarkerLayer& layer, juce::Rectangle<int> area, float scale, int first, int end)
+{
+    layer.key = std::make_tuple (view.lookAndFeel.accentColour.getARGB(), area, juce::roundToInt (scale * 100.0f));
+    layer.first = first;
+    layer.markers.assign (markers.begin() + first, markers.begin() + end);
+    layer.runs.clear();
+    ++markerLayerBuilds;
+    if (first >= end || ! clearLayerImage (layer.image, area, scale))
+        return;
+
+    juce::Graphics ig (layer.image);
+    ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+    paintMarkerRange (ig, scale, first, end);
+    layer.runs = occupiedRuns (layer.image, { 0, layer.image.getHeight() });
+}
+
+void GraphPainter::paintMarkerRange (juce::Graphics& g, float scale, int first, int end)
+{
+    // A frame that redraws a few columns skips the markers whose glow cannot
+    // reach them, before building any of their paths.
+    const auto clip = g.getClipBounds().toFloat().getHorizontalRange().expanded (kMarkerReach);
+    const float zeroY = view.gainToY (0.0f);
+    for (int i = first; i < end; ++i)
+        if (clip.contains (markers[(size_t) i].x))
+            paintMarker (g, markers[(size_t) i], scale, zeroY);
+}
+
+void GraphPainter::paintMarker (juce::Graphics& g, const Marker& m, float scale, float zeroY)
+{
+    const auto accent = view.lookAndFeel.accentColour;
+    const juce::Colour colour (m.colour);
+    const float x = m.x, y = m.y, radius = m.radius, visibility = m.visibility;
+
+    if (m.selected || m.hovered)
+    {
+        g.setColour (colour.withAlpha (0.14f * visibility));
+        g.drawLine (x, zeroY, x, y, 1.0f);
+        g.setColour (colour.brighter (0.3f).withAlpha (0.42f * visibility));
+        g.drawLine (x, juce::jmin (zeroY, y), x, juce::jmax (zeroY, y), 0.5f);
+    }
+
+    if (m.shaped || m.selected || m.hovered)
+    {
+        // Sprites land on whole physical pixels: no resampling of the glow.
+        const auto& sprite = glowSprite (colour, scale);
+        const float half = (float) sprite.getWidth() * 0.5f;
+        drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale,
+                   m.glowVisibility * juce::jmin (1.0f, radius / kGlowRadius));
+    }
+
+    if (radius > 2.5f && ! m.bypassed)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.2f * visibility));
+        g.fillEllipse (x - radius, y - radius + 1.0f, 2.0f * radius, 2.0f * radius);
+    }
+
+    if (m.bypassed)
+    {
+        // Hollow: the band keeps its settings but is not heard.
+        g.setColour (colour.withAlpha (0.9f * visibility));
+        g.drawEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius, 1.2f);
+    }
+    else
+    {
+        paintMarkerDisc (g, colour, x, y, radius, visibility);
+    }
+
+    paintRoutingLetter (g, m);
+    if (m.selected)
+    {
+        g.setColour (juce::Colours::white);
+        g.fillEllipse (x - 1.2f, y - 1.2f, 2.4f, 2.4f);
+        const float iconY = y - radius - 9.0f;
+        paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::black.withAlpha (0.5f), 2.6f);
+        paintFilterIcon (g, x, iconY, m.type, 6.0f, accent.withAlpha (0.6f), 1.8f);
+        paintFilterIcon (g, x, iconY, m.type, 6.0f, juce::Colours::white, 1.0f);
     }
 }
 

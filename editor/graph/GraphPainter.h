@@ -5,7 +5,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -55,6 +57,9 @@ public:
     // A drag step takes the fills of the bands that stay put from cached
     // layers; off, it draws every fill itself (the picture is the same).
     bool layeredDragFills = true;
+    // Likewise for the markers of the bands the drag leaves where they were.
+    bool layeredDragMarkers = true;
+    int markerLayerBuilds = 0;
 
     static constexpr float kUnshapedRadius = 2.0f;
 
@@ -102,6 +107,15 @@ private:
             return std::tie (x, y, radius, visibility, glowVisibility, colour, type, channel, selected, hovered, shaped, bypassed);
         }
         bool operator== (const Marker& o) const { return tied() == o.tied(); }
+        // Drawn as o was, it still shows this marker: all alike but a height
+        // off by at most a tenth of a pixel, which a drag's repaint also lets
+        // stand on the screen.
+        bool looksLike (const Marker& o) const
+        {
+            const auto look = [] (const Marker& m)
+            { return std::tie (m.x, m.radius, m.visibility, m.glowVisibility, m.colour, m.type, m.channel, m.selected, m.hovered, m.shaped, m.bypassed); };
+            return look (*this) == look (o) && std::abs (y - o.y) <= 0.1f;
+        }
     };
 
     // The audition region as drawn: nothing when neither lit nor previewed.
@@ -141,10 +155,13 @@ private:
                                     const std::vector<int>& below, int liveBand, const std::vector<int>& above);
     struct FillLayer;
     const juce::Image& fillLayer (FillLayer&, juce::Rectangle<int> area, float scale, const std::vector<int>& bands);
-    juce::Path summedCurve (std::vector<juce::Point<float>>& points) const;
+    static constexpr juce::Range<float> kAllColumns { -1.0e9f, 1.0e9f };
+    juce::Path summedCurve (std::vector<juce::Point<float>>& points, juce::Range<float> columns = kAllColumns) const;
+    static juce::Range<float> columnsToDraw (juce::Graphics&);
     void paintSummedFill (juce::Graphics&, const juce::Path& curve, const std::vector<juce::Point<float>>& points) const;
     std::vector<int> bandFillOrder() const;
-    juce::Range<float> paintBandFill (juce::Graphics&, int band) const; // the rows it reaches
+    // Draws the band's fill over the given columns; returns the rows it reaches.
+    juce::Range<float> paintBandFill (juce::Graphics&, int band, juce::Range<float> columns = kAllColumns) const;
     void paintCurveStrokes (juce::Graphics&, const juce::Path& curve, bool valueDrag) const;
     bool paintSettledOverlay (juce::Graphics&, juce::Rectangle<int> area, float scale);
     void renderOverlay (juce::Graphics&, float scale);
@@ -153,8 +170,17 @@ private:
     bool moveFlashActive() const;
     void paintMoveFlash (juce::Graphics&);
     void paintDbScale (juce::Graphics&) const;
-    void updateMarkers();
+    void updateMarkers (bool valueDrag);
     void paintMarkers (juce::Graphics&, float scale);
+    void paintMarkerRange (juce::Graphics&, float scale, int first, int end);
+    void paintMarker (juce::Graphics&, const Marker&, float scale, float zeroY);
+    void paintMarkersOverLayers (juce::Graphics&, juce::Rectangle<int> area, float scale);
+    struct MarkerLayer;
+    bool layerShows (const MarkerLayer&, int first, int end) const;
+    bool worthLayering() const;
+    juce::Rectangle<int> coveredByPaint (juce::Graphics&, juce::Rectangle<int> area) const;
+    juce::Range<int> reachableSpan (juce::Range<int> current, juce::Range<int> wanted, juce::Rectangle<int> covered) const;
+    void buildMarkerLayer (MarkerLayer&, juce::Rectangle<int> area, float scale, int first, int end);
     void paintRoutingLetter (juce::Graphics&, const Marker&) const;
     static void paintMarkerDisc (juce::Graphics&, juce::Colour, float x, float y, float radius, float visibility);
     void paintSideCurve (juce::Graphics&) const;
@@ -202,6 +228,25 @@ private:
 
     std::vector<Marker> markers;
     bool markersSettled = false;
+
+    // During a drag the markers of the bands before and after those that move
+    // wait in two cached layers; the ones in between (the live span) are drawn
+    // each frame. The span widens when a marker outside it moves.
+    struct MarkerLayer
+    {
+        juce::Image image;
+        int first = 0;               // the band of markers.front()
+        std::vector<Marker> markers; // as drawn into the image
+        std::tuple<juce::uint32, juce::Rectangle<int>, int> key {};
+        std::vector<juce::Rectangle<int>> runs; // the parts of the image that hold anything
+    };
+    MarkerLayer markersBelow, markersAbove;
+    juce::Range<int> liveMarkers;
+    std::vector<Marker> lastMarkers; // as the last drag frame drew them
+    int oversizedFrames = 0;         // drag frames in a row the live span was far wider than needed
+    // The area the last drag step asked to have redrawn (none outside a drag
+    // or before its first step).
+    std::optional<juce::Rectangle<int>> askedDragArea;
 
     int curveTargetVersion = -1;
     juce::Rectangle<float> curveTargetBounds;

@@ -225,3 +225,25 @@ TEST_F (DisplayFrameRepaints, ADragStepRedrawsOnlyTheColumnsItChangesAndTheScree
         paintEditor (scale);
     }
 }
+
+// The editor's tick rides on the display frames: once they come, the editor
+// runs no timer of its own, and the tick still runs about 30 times a second
+// whether frames come at 100 or 60 Hz or from the watchdog's 30 Hz pump.
+TEST_F (DisplayFrameRepaints, TheTickRidesOnTheDisplayFramesAtAboutThirtyHertz)
+{
+    auto& e = openSettled();
+    EXPECT_FALSE (e.isTimerRunning());
+
+    struct Rate { double hz; int ticks; };
+    const Rate rates[] = { { 100.0, 34 }, { 60.0, 30 }, { 1000.0 / VelaEditor::RepaintWatchdog::kPumpMs, 30 } };
+    for (const auto& rate : rates)
+    {
+        SCOPED_TRACE (testing::Message() << rate.hz << " Hz");
+        const int before = e.timerTicks;
+        const double start = e.lastTickTime + 1000.0;
+        for (int frame = 0; frame < (int) rate.hz; ++frame)
+            e.runTickWithDisplayFrame (start + 1000.0 * frame / rate.hz);
+        EXPECT_EQ (e.timerTicks - before, rate.ticks);
+        EXPECT_FALSE (e.isTimerRunning());
+    }
+}

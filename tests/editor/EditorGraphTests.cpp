@@ -261,6 +261,75 @@ TEST_F (EditorGraph, ADragStepRedrawsOnlyTheDraggedBandsFill)
     e.graphView->dragBand = e.graphView->pressedBand = -1;
 }
 
+// A drag takes the markers the curve's moving part leaves alone from layers:
+// a pointer going back and forth over the same stretch rebuilds none once the
+// first pass has found which markers move, and the picture is the one
+// drawing every marker directly gives.
+TEST_F (EditorGraph, ADragStepTakesTheMarkersThatStayPutFromLayers)
+{
+    auto& e = openPrepared();
+    for (int band = 10; band < 110; band += 4)
+        shapeBand (band, band % 8 == 2 ? 5.0f : -4.0f);
+    const int dragged = 58;
+    e.graphView->dragBand = e.graphView->pressedBand = dragged;
+    e.graphView->bandHighlight[(size_t) dragged] = 1.0f;
+
+    const auto sweep = [&] (float scale)
+    {
+        for (float gain : { 7.0f, 7.25f, 7.5f, 7.75f, 7.5f, 7.25f })
+        {
+            shapeBand (dragged, gain);
+            e.graphView->lastCurveTime -= 16.0; // a display frame apart
+            paintEditor (scale);
+        }
+    };
+    const auto settle = [&] (float scale)
+    {
+        for (int i = 0; i < 30; ++i)
+        {
+            e.graphView->lastCurveTime -= 300.0;
+            paintEditor (scale);
+        }
+    };
+
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (testing::Message() << "scale " << scale);
+        auto& painter = *e.graphView->painter;
+        painter.layeredDragMarkers = true;
+        settle (scale);
+        sweep (scale);
+        const int builds = painter.markerLayerBuilds;
+        ASSERT_GT (builds, 0);
+        sweep (scale);
+        sweep (scale);
+        EXPECT_EQ (painter.markerLayerBuilds, builds);
+
+        settle (scale);
+        const auto layered = paintEditor (scale);
+        painter.layeredDragMarkers = false;
+        const auto direct = paintEditor (scale);
+        painter.layeredDragMarkers = true;
+
+        // Within the rounding of blending into a layer first: a few levels,
+        // up to a dozen at the odd pixel where many faint glows overlap.
+        const auto area = (e.graphView->graphBounds * scale).getSmallestIntegerContainer();
+        int worst = 0, beyondFew = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto a = layered.getPixelAt (x, y), b = direct.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()) });
+                worst = std::max (worst, d);
+                beyondFew += d > 4 ? 1 : 0;
+            }
+        EXPECT_LE (worst, 16);
+        EXPECT_LE (beyondFew, area.getWidth() * area.getHeight() / 10000);
+    }
+    e.graphView->dragBand = e.graphView->pressedBand = -1;
+}
+
 TEST_F (EditorGraph, IdlePaintsRebuildNeitherBackgroundNorCurveLayer)
 {
     auto& e = openPrepared();
