@@ -93,7 +93,7 @@ double applyModeQ (double q, float gainDb, int mode, int voice) noexcept
 
 double VelaEngine::applyModeQ (double q, float gainDb) const
 {
-    return ::applyModeQ (q, gainDb, eqMode, consoleVoice);
+    return ::applyModeQ (q, gainDb, globals.eqMode, globals.consoleVoice);
 }
 
 int shelfStagesForSlope (float slope) noexcept
@@ -245,7 +245,7 @@ VelaEngine::StageDesign designAllPassStage (double frequency, double q, double s
 //==============================================================================
 VelaEngine::DesignContext VelaEngine::designContext() const noexcept
 {
-    return { sampleRate, eqMode == Modern, shelfDip };
+    return { sampleRate, globals.eqMode == Modern, globals.shelfDip };
 }
 
 void VelaEngine::installStages (int band, const StageDesign& design) noexcept

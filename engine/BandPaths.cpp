@@ -12,7 +12,7 @@
 float VelaEngine::effectiveGain (int band) const noexcept
 {
     const float stored = bandGainDb[(size_t) band];
-    return eqMode == Punchy && stored > 0.01f ? punchyGain[(size_t) band] : stored;
+    return globals.eqMode == Punchy && stored > 0.01f ? punchyGain[(size_t) band] : stored;
 }
 
 // A positive gain follows the band's transient envelope between the sustain
@@ -22,7 +22,7 @@ float VelaEngine::updatePunchyEnvelope (int band, float peak) noexcept
     auto& env = punchy[(size_t) band];
     const float coef = peak > env.envelope ? env.attackCoef : env.releaseCoef;
     env.envelope = (1.0f - coef) * peak + coef * env.envelope;
-    const float sustain = punchySustain + (1.0f - punchySustain) * juce::jlimit (0.0f, 1.0f, env.envelope);
+    const float sustain = globals.punchySustain + (1.0f - globals.punchySustain) * juce::jlimit (0.0f, 1.0f, env.envelope);
     return punchyGain[(size_t) band] = bandGainDb[(size_t) band] * sustain;
 }
 
@@ -36,7 +36,7 @@ void VelaEngine::updatePunchyEnvelopes (float peak) noexcept
 float VelaEngine::punchyBlend (int band, float gain) const noexcept
 {
     const float storedGain = bandGainDb[(size_t) band];
-    if (eqMode != Punchy || gain <= 0.01f || std::abs (gain - storedGain) <= 0.01f)
+    if (globals.eqMode != Punchy || gain <= 0.01f || std::abs (gain - storedGain) <= 0.01f)
         return 1.0f;
     const float differenceDb = gain - storedGain;
     return differenceDb <= -100.0f ? 0.0f : std::pow (10.0f, differenceDb / 20.0f);
@@ -50,7 +50,7 @@ bool VelaEngine::keepsOneChannel (int band, bool midSide, int numSamples) const 
 
 void VelaEngine::addDrive (float& driveSum, float gain) const noexcept
 {
-    const bool colourMode = eqMode == Console || eqMode == MasterClean || eqMode == MasterTube;
+    const bool colourMode = globals.eqMode == Console || globals.eqMode == MasterClean || globals.eqMode == MasterTube;
     if (colourMode && gain > 0.0f)
         driveSum += gain / 12.0f;
 }
@@ -78,7 +78,7 @@ void VelaEngine::processBandsPerSample (juce::dsp::AudioBlock<float>& block, boo
     for (int band = 0; band < kNumBands; ++band)
     {
         const float storedGain = bandGainDb[(size_t) band];
-        const float gain = eqMode == Punchy && storedGain > 0.01f ? updatePunchyEnvelope (band, peak) : storedGain;
+        const float gain = globals.eqMode == Punchy && storedGain > 0.01f ? updatePunchyEnvelope (band, peak) : storedGain;
         const bool fading = isFading (band);
         if (! isInSignalPath (band) || (! fading && ! isBandShaping (band, gain)))
             continue;

@@ -97,7 +97,7 @@ void VelaEngine::designBell (int band, double frequency, float gainDb)
     auto& slot = matchedSlots[(size_t) band];
     // Only a bell ever installs a matched result, and only a band below Nyquist
     // runs; anything else would keep the worker busy for nothing.
-    slot.requested = bandType[(size_t) band] == Bell && eqMode != Modern && frequency >= 0.07 * sampleRate
+    slot.requested = bandType[(size_t) band] == Bell && globals.eqMode != Modern && frequency >= 0.07 * sampleRate
                      && isBandAvailable (band);
     if (slot.requested)
     {

@@ -47,7 +47,7 @@ bool DisplayDesigner::isBandAvailable (int band) const noexcept
 
 double DisplayDesigner::modeQ (double q, float gainDb) const noexcept
 {
-    return applyModeQ (q, gainDb, eqMode, consoleVoice);
+    return applyModeQ (q, gainDb, globals.eqMode, globals.consoleVoice);
 }
 
 //==============================================================================
@@ -119,26 +119,7 @@ void DisplayDesigner::setBandChannel (int band, int channel)
 
 void DisplayDesigner::applyGlobalSettings (int mode, int voice, float sustain, float dip)
 {
-    bool changed = false;
-    if (mode != eqMode || voice != consoleVoice)
-    {
-        eqMode = mode;
-        consoleVoice = voice;
-        changed = true;
-    }
-
-    // A non-finite value keeps the last valid one, like the band setters.
-    if (std::isfinite (sustain))
-        punchySustain = juce::jlimit (0.4f, 0.9f, sustain);
-
-    const float clampedDip = juce::jlimit (0.0f, 1.0f, dip);
-    if (std::isfinite (dip) && std::abs (clampedDip - shelfDip) >= 1.0e-6f)
-    {
-        shelfDip = clampedDip;
-        changed = true;
-    }
-
-    if (changed)
+    if (globals.apply (mode, voice, sustain, dip))
         for (int band = 0; band < kNumBands; ++band)
             redesignBand (band);
 }
@@ -186,7 +167,7 @@ void DisplayDesigner::designBell (int band, double frequency, float gainDb)
     bell.active = std::abs (gainDb) > 0.1f;
     if (bell.active)
         bell.design = designBellSections (frequency, modeQ (bandQ[b], gainDb), gainDb, bellOrderForSlope (bandSlope[b]),
-                                          { sampleRate, eqMode == Modern, shelfDip });
+                                          { sampleRate, globals.eqMode == Modern, globals.shelfDip });
 }
 
 void DisplayDesigner::designStages (int band, double frequency, double q, float gainDb)
@@ -195,7 +176,7 @@ void DisplayDesigner::designStages (int band, double frequency, double q, float 
     const auto design = bandType[b] == AllPass
                             ? designAllPassStage (frequency, q, sampleRate)
                             : designShelfStages (bandType[b], frequency, modeQ (q, gainDb), gainDb,
-                                                 shelfStagesForSlope (bandSlope[b]), { sampleRate, eqMode == Modern, shelfDip });
+                                                 shelfStagesForSlope (bandSlope[b]), { sampleRate, globals.eqMode == Modern, globals.shelfDip });
     for (int k = 0; k < design.count; ++k)
         stageCoefficients[b][(size_t) k] = design.stages[(size_t) k];
     stageCoefficientCount[b] = design.count;

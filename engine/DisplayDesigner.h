@@ -3,6 +3,7 @@
 #include "engine/BellFilter.h"
 #include "engine/CutBank.h"
 #include "engine/EngineTypes.h"
+#include "engine/GlobalSettings.h"
 #include "engine/StageFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -62,10 +63,10 @@ public:
     float getBandSlope (int band) const noexcept { return bandSlope[(size_t) band]; }
     int getBandChannel (int band) const noexcept { return bandChannel[(size_t) band].load (std::memory_order_relaxed); }
     bool isBandBypassed (int band) const noexcept { return bandBypass[(size_t) band].load (std::memory_order_relaxed); }
-    int getEqMode() const noexcept { return eqMode; }
-    int getConsoleVoice() const noexcept { return consoleVoice; }
-    float getPunchySustain() const noexcept { return punchySustain; }
-    float getShelfDip() const noexcept { return shelfDip; }
+    int getEqMode() const noexcept { return globals.eqMode; }
+    int getConsoleVoice() const noexcept { return globals.consoleVoice; }
+    float getPunchySustain() const noexcept { return globals.punchySustain; }
+    float getShelfDip() const noexcept { return globals.shelfDip; }
     double getSampleRate() const noexcept { return sampleRate; }
     bool isPrepared() const noexcept { return prepared; }
     // Bumped at the end of every prepare: a reader that sees a new value finds
@@ -90,10 +91,7 @@ private:
 
     double sampleRate = 44100.0;
     bool prepared = false;
-    int eqMode = Normal;
-    int consoleVoice = British;
-    float punchySustain = 0.5f;
-    float shelfDip = 0.5f;
+    GlobalSettings globals;
 
     // Each band's newest design of the structure its type uses; the other
     // structures keep what an earlier type left, as the audio engine's do.

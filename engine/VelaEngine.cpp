@@ -156,7 +156,7 @@ void VelaEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     if (kernelOutput.getNumSamples() != (int) newSpec.maximumBlockSize)
         kernelOutput.setSize (BandKernel::kMaxChannels, (int) newSpec.maximumBlockSize);
 
-    colourStage.prepare (spec, eqMode, consoleVoice, isolateEnabled);
+    colourStage.prepare (spec, globals.eqMode, globals.consoleVoice, isolateEnabled);
     prepared = true;
     for (int band = 0; band < kNumBands; ++band)
         updateFilterCoefficients (band);
@@ -260,27 +260,9 @@ void VelaEngine::setBandSlope (int band, float slope)
 
 void VelaEngine::applyGlobalSettings (int mode, int voice, float sustain, float dip)
 {
-    bool changed = false;
-    if (mode != eqMode || voice != consoleVoice)
-    {
-        eqMode = mode;
-        consoleVoice = voice;
-        colourStage.setMode (mode, voice);
-        changed = true;
-    }
-
-    // A non-finite value keeps the last valid one, like the band setters.
-    if (std::isfinite (sustain))
-        punchySustain = juce::jlimit (0.4f, 0.9f, sustain);
-
-    const float clampedDip = juce::jlimit (0.0f, 1.0f, dip);
-    if (std::isfinite (dip) && std::abs (clampedDip - shelfDip) >= 1.0e-6f)
-    {
-        shelfDip = clampedDip;
-        changed = true;
-    }
-
-    if (changed && prepared)
+    const bool redesign = globals.apply (mode, voice, sustain, dip);
+    colourStage.setMode (globals.eqMode, globals.consoleVoice);
+    if (redesign && prepared)
         for (int band = 0; band < kNumBands; ++band)
             updateFilterCoefficients (band);
 }
@@ -369,7 +351,7 @@ void VelaEngine::process (juce::dsp::AudioBlock<float>& block)
 
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
-    const int mode = eqMode;
+    const int mode = globals.eqMode;
 
     installMatchedDesigns();
     takeRoutingRequests();

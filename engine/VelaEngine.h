@@ -7,6 +7,7 @@
 #include "engine/CutBank.h"
 #include "engine/DelayLine.h"
 #include "engine/EngineTypes.h"
+#include "engine/GlobalSettings.h"
 #include "engine/PathCrossfade.h"
 #include "engine/StageFilter.h"
 #include "engine/matched/MatchedBellDesigner.h"
@@ -183,8 +184,8 @@ public:
     bool isBandBypassed (int band) const noexcept { return bandBypass[(size_t) band].load (std::memory_order_relaxed); }
     int getNumRoutedBands() const noexcept { return numRoutedBands.load(); }
     double getSampleRate() const noexcept { return sampleRate; }
-    int getEqMode() const noexcept { return eqMode; }
-    int getConsoleVoice() const noexcept { return consoleVoice; }
+    int getEqMode() const noexcept { return globals.eqMode; }
+    int getConsoleVoice() const noexcept { return globals.consoleVoice; }
     bool isIsolating() const noexcept { return isolateEnabled; }
     int getIsolatedBand() const noexcept { return isolatedBand; }
 
@@ -229,10 +230,7 @@ private:
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     bool prepared = false;
 
-    int eqMode = Normal;
-    int consoleVoice = British;
-    float punchySustain = 0.5f;
-    float shelfDip = 0.5f;
+    GlobalSettings globals;
 
     bool isolateEnabled = false;
     int isolatedBand = -1;
