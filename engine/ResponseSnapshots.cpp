@@ -26,20 +26,28 @@ Complex svfSection (double g, double k, bool highPass, Complex zInv) noexcept
     return numerator / (1.0 + a1 * zInv + a2 * zInv2);
 }
 
-double hpeqMagnitude (const HpeqInstance& hpeq, double omega) noexcept
+// A band's response at one point, as the product of its sections' values,
+// each found by `measure`: std::abs gives the magnitude; std::norm its square,
+// which needs no square root, so the grid takes one logarithm per point. The
+// magnitude keeps the wider range: a square leaves the doubles sooner.
+template <typename Measure>
+double sectionMeasure (double b0, double b1, double b2, double a1, double a2, Complex zInv, Complex zInv2, Measure measure) noexcept
 {
-    const Complex zInv = std::polar (1.0, -omega);
-    double magnitude = 1.0;
+    return measure (b0 + b1 * zInv + b2 * zInv2) / measure (1.0 + a1 * zInv + a2 * zInv2);
+}
 
+template <typename Measure>
+double hpeqProduct (const HpeqInstance& hpeq, Complex zInv, Complex zInv2, Measure measure) noexcept
+{
+    double product = 1.0;
     if (hpeq.matched)
     {
-        const Complex zInv2 = zInv * zInv;
         for (int i = 0; i < juce::jlimit (0, HpeqInstance::kMaxMatchedBiquads, hpeq.numBiquads); ++i)
         {
             const auto& bq = hpeq.biquads[i];
-            magnitude *= std::abs ((bq.b0 + bq.b1 * zInv + bq.b2 * zInv2) / (1.0 + bq.a1 * zInv + bq.a2 * zInv2));
+            product *= sectionMeasure (bq.b0, bq.b1, bq.b2, bq.a1, bq.a2, zInv, zInv2, measure);
         }
-        return magnitude;
+        return product;
     }
 
     // Every delay of an instance shares the centre the design set, so the first
@@ -49,19 +57,19 @@ double hpeqMagnitude (const HpeqInstance& hpeq, double omega) noexcept
     const Complex W2 = W * W;
 
     if (hpeq.odd)
-        magnitude *= std::abs ((hpeq.first.b0 + hpeq.first.b1 * W) / (1.0 + hpeq.first.a1 * W));
+        product *= measure (hpeq.first.b0 + hpeq.first.b1 * W) / measure (1.0 + hpeq.first.a1 * W);
 
     for (int i = 0; i < juce::jlimit (0, HpeqInstance::kMaxHpeqSections, hpeq.numSections); ++i)
     {
         const auto& s = hpeq.sections[i];
-        magnitude *= std::abs ((s.b0 + s.b1 * W + s.b2 * W2) / (1.0 + s.a1 * W + s.a2 * W2));
+        product *= sectionMeasure (s.b0, s.b1, s.b2, s.a1, s.a2, W, W2, measure);
     }
-    return magnitude;
+    return product;
 }
 
-double cutMagnitude (const CutBank& cut, int type, double omega) noexcept
+template <typename Measure>
+double cutProduct (const CutBank& cut, int type, Complex zInv, Measure measure) noexcept
 {
-    const Complex zInv = std::polar (1.0, -omega);
     const int count = juce::jlimit (0, CutBank::kMaxCutSections, cut.numCutSections);
     const bool blended = cut.blendAmount > 0.001 && cut.blendIndex < count;
     const int plain = count - (blended ? 1 : 0);
@@ -73,75 +81,40 @@ double cutMagnitude (const CutBank& cut, int type, double omega) noexcept
         return svfSection (c.g, c.k, highPass, zInv);
     };
 
-    double magnitude = 1.0;
+    double product = 1.0;
     for (int i = 0; i < plain; ++i)
-        magnitude *= std::abs (sectionAt (i));
+        product *= measure (sectionAt (i));
 
     // The blended section mixes its output with its input sample by sample, so
     // the two add as complex responses: a sum of magnitudes would overstate the
     // level near the cutoff, where the section's phase turns by 90 degrees.
     if (blended)
-        magnitude *= std::abs ((1.0 - cut.blendAmount) + cut.blendAmount * sectionAt (cut.blendIndex));
+        product *= measure ((1.0 - cut.blendAmount) + cut.blendAmount * sectionAt (cut.blendIndex));
 
-    return magnitude * cut.cutOutputGain;
+    return product * measure (Complex (cut.cutOutputGain));
 }
 
-//==============================================================================
-// The same responses squared, with the unit delays given: a squared magnitude
-// needs no square root, and the product of a band's sections one logarithm.
-double sectionSquared (double b0, double b1, double b2, double a1, double a2, Complex zInv, Complex zInv2) noexcept
+// A snapshot's band: its bell sections, its cut bank or its stages.
+template <typename Measure>
+double bandProduct (const DisplayDesigner::BandResponseSnapshot& band, Complex zInv, Complex zInv2, Measure measure) noexcept
 {
-    return std::norm (b0 + b1 * zInv + b2 * zInv2) / std::norm (1.0 + a1 * zInv + a2 * zInv2);
-}
+    if ((band.type == Bell || band.type == Notch) && band.hpeqActive)
+        return hpeqProduct (band.hpeq, zInv, zInv2, measure);
 
-double hpeqSquaredMagnitude (const HpeqInstance& hpeq, Complex zInv, Complex zInv2) noexcept
-{
-    double squared = 1.0;
-    if (hpeq.matched)
+    if ((band.type == HighCut || band.type == LowCut || band.type == BandPass) && band.cut.numCutSections > 0)
+        return cutProduct (band.cut, band.type, zInv, measure);
+
+    double product = 1.0;
+    for (int k = 0; k < juce::jlimit (0, (int) band.stageCoefficients.size(), band.stageCoefficientCount); ++k)
     {
-        for (int i = 0; i < juce::jlimit (0, HpeqInstance::kMaxMatchedBiquads, hpeq.numBiquads); ++i)
-        {
-            const auto& bq = hpeq.biquads[i];
-            squared *= sectionSquared (bq.b0, bq.b1, bq.b2, bq.a1, bq.a2, zInv, zInv2);
-        }
-        return squared;
+        const auto& c = band.stageCoefficients[(size_t) k];
+        product *= sectionMeasure (c.b0, c.b1, c.b2, c.a1, c.a2, zInv, zInv2, measure);
     }
-
-    const double c0 = hpeq.first.delay[0].c0;
-    const Complex W = zInv * (c0 - zInv) / (1.0 - c0 * zInv);
-    const Complex W2 = W * W;
-
-    if (hpeq.odd)
-        squared *= std::norm (hpeq.first.b0 + hpeq.first.b1 * W) / std::norm (1.0 + hpeq.first.a1 * W);
-
-    for (int i = 0; i < juce::jlimit (0, HpeqInstance::kMaxHpeqSections, hpeq.numSections); ++i)
-    {
-        const auto& s = hpeq.sections[i];
-        squared *= sectionSquared (s.b0, s.b1, s.b2, s.a1, s.a2, W, W2);
-    }
-    return squared;
+    return product;
 }
 
-double cutSquaredMagnitude (const CutBank& cut, int type, Complex zInv) noexcept
-{
-    const int count = juce::jlimit (0, CutBank::kMaxCutSections, cut.numCutSections);
-    const bool blended = cut.blendAmount > 0.001 && cut.blendIndex < count;
-    const int plain = count - (blended ? 1 : 0);
-
-    const auto sectionAt = [&] (int i)
-    {
-        const bool highPass = type == BandPass ? i < count / 2 : cut.isHighPass;
-        const auto& c = cut.sections[i].channel[0];
-        return svfSection (c.g, c.k, highPass, zInv);
-    };
-
-    double squared = 1.0;
-    for (int i = 0; i < plain; ++i)
-        squared *= std::norm (sectionAt (i));
-    if (blended)
-        squared *= std::norm ((1.0 - cut.blendAmount) + cut.blendAmount * sectionAt (cut.blendIndex));
-    return squared * cut.cutOutputGain * cut.cutOutputGain;
-}
+const auto magnitudeOf = [] (Complex c) { return std::abs (c); };
+const auto squareOf = [] (Complex c) { return std::norm (c); };
 } // namespace
 
 //==============================================================================
@@ -170,25 +143,14 @@ double DisplayDesigner::BandResponseSnapshot::getMagnitudeAtFrequency (double hz
     if (flat)
         return 1.0;
 
-    const double omega = juce::MathConstants<double>::twoPi * hz / sampleRate;
+    // High bells are drawn as their analogue target, which the matched design
+    // on the audio side converges to; the high-order bell they run until then
+    // would draw the cramping the matched design removes.
+    if (drawsAnalogBell())
+        return analogTarget().magnitude (hz);
 
-    if ((type == Bell || type == Notch) && hpeqActive)
-    {
-        // High bells are drawn as their analogue target, which the matched
-        // design on the audio side converges to; the high-order bell they run
-        // until then would draw the cramping the matched design removes.
-        if (drawsAnalogBell())
-            return analogTarget().magnitude (hz);
-        return hpeqMagnitude (hpeq, omega);
-    }
-
-    if ((type == HighCut || type == LowCut || type == BandPass) && cut.numCutSections > 0)
-        return cutMagnitude (cut, type, omega);
-
-    double magnitude = 1.0;
-    for (int k = 0; k < juce::jlimit (0, kMaxStages, stageCoefficientCount); ++k)
-        magnitude *= stageCoefficients[(size_t) k].getMagnitudeForFrequency (hz, sampleRate);
-    return magnitude;
+    const Complex zInv = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / sampleRate);
+    return bandProduct (*this, zInv, zInv * zInv, magnitudeOf);
 }
 
 bool DisplayDesigner::BandResponseSnapshot::drawsAnalogBell() const noexcept
@@ -204,22 +166,7 @@ MatchedBellDesigner::AnalogTarget DisplayDesigner::BandResponseSnapshot::analogT
 
 double DisplayDesigner::BandResponseSnapshot::squaredMagnitudeAt (const ResponseGrid& grid, int point) const noexcept
 {
-    const auto zInv = grid.zInv[(size_t) point];
-    const auto zInv2 = grid.zInv2[(size_t) point];
-
-    if ((type == Bell || type == Notch) && hpeqActive)
-        return hpeqSquaredMagnitude (hpeq, zInv, zInv2);
-
-    if ((type == HighCut || type == LowCut || type == BandPass) && cut.numCutSections > 0)
-        return cutSquaredMagnitude (cut, type, zInv);
-
-    double squared = 1.0;
-    for (int k = 0; k < juce::jlimit (0, kMaxStages, stageCoefficientCount); ++k)
-    {
-        const auto& c = stageCoefficients[(size_t) k];
-        squared *= sectionSquared (c.b0, c.b1, c.b2, c.a1, c.a2, zInv, zInv2);
-    }
-    return squared;
+    return bandProduct (*this, grid.zInv[(size_t) point], grid.zInv2[(size_t) point], squareOf);
 }
 
 double DisplayDesigner::BandResponseSnapshot::getMagnitudeDbAt (const ResponseGrid& grid, int point) const noexcept
@@ -277,7 +224,7 @@ void DisplayDesigner::publish (int band)
     s.gainDb = gain;
     s.slope = bandSlope[b];
     s.type = type;
-    s.eqMode = eqMode;
+    s.eqMode = globals.eqMode;
     s.hpeqActive = bell.active;
     s.hpeq = bell.design;
     s.cut = cutBanks[b];
