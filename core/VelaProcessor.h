@@ -61,6 +61,7 @@ public:
     VelaEngine& getAudioEngine() noexcept { return audioEngine; }
     DisplayDesigner& getDisplayDesigner() noexcept { return displayDesigner; }
     const VelaEngine& getAudioEngine() const noexcept { return audioEngine; }
+    const DisplayDesigner& getDisplayDesigner() const noexcept { return displayDesigner; }
 
     // Offline rendering: applies the global settings as the next block would,
     // then waits up to timeoutMs until the matched-bell worker has designed every

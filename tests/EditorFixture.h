@@ -96,6 +96,21 @@ protected:
 
 using Rect = juce::Rectangle<int>;
 
+// A band's side-only routing and bypass carried from `from` to `to`: the audio
+// engine and the display designer both follow the move.
+inline void expectSideBypassCarried (const VelaProcessor& processor, int from, int to)
+{
+    const auto expectCarried = [from, to] (const auto& engine)
+    {
+        EXPECT_EQ (engine.getBandChannel (to), 2);
+        EXPECT_TRUE (engine.isBandBypassed (to));
+        EXPECT_EQ (engine.getBandChannel (from), 0);
+        EXPECT_FALSE (engine.isBandBypassed (from));
+    };
+    expectCarried (processor.getAudioEngine());
+    expectCarried (processor.getDisplayDesigner());
+}
+
 inline double bandFrequency (int band)
 {
     return VelaEngine::getBandTable()[(size_t) band].frequency;

@@ -109,15 +109,7 @@ TEST_F (BandMove, RoutingAndBypassTravelWithTheBand)
     const auto& state = processor.parameters.state;
     EXPECT_EQ (state["bandChannel"].toString().substring (40, 48), "00000002");
     EXPECT_EQ (state["bandBypass"].toString().substring (40, 48), "00000001");
-    const auto expectMoved = [] (const auto& engine)
-    {
-        EXPECT_EQ (engine.getBandChannel (47), 2);
-        EXPECT_TRUE (engine.isBandBypassed (47));
-        EXPECT_EQ (engine.getBandChannel (40), 0);
-        EXPECT_FALSE (engine.isBandBypassed (40));
-    };
-    expectMoved (processor.getAudioEngine());
-    expectMoved (processor.getDisplayDesigner());
+    expectSideBypassCarried (processor, 40, 47);
     EXPECT_EQ (processor.getAudioEngine().getNumRoutedBands(), 1);
 }
 

@@ -284,15 +284,7 @@ TEST_F (GraphGestures, AMovedBandKeepsItsRoutingAndBypass)
     EXPECT_TRUE (processor.isBandBypassed (43));
     EXPECT_EQ (processor.getBandChannel (40), 0);
     EXPECT_FALSE (processor.isBandBypassed (40));
-    const auto expectMoved = [] (const auto& engine)
-    {
-        EXPECT_EQ (engine.getBandChannel (43), 2);
-        EXPECT_TRUE (engine.isBandBypassed (43));
-        EXPECT_EQ (engine.getBandChannel (40), 0);
-        EXPECT_FALSE (engine.isBandBypassed (40));
-    };
-    expectMoved (processor.getDisplayDesigner());
-    expectMoved (processor.getAudioEngine());
+    expectSideBypassCarried (processor, 40, 43);
     release ({ bandX (43), e.graphView->gainToY (5.0f) });
 }
 
