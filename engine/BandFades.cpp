@@ -9,7 +9,6 @@
 
 namespace
 {
-bool isValidBand (int band) noexcept { return band >= 0 && band < kNumBands; }
 
 float fadeShape (float position) noexcept
 {
@@ -164,13 +163,8 @@ void VelaEngine::applyRouting (int band) noexcept
 void VelaEngine::changeFilterType (int band, int type)
 {
     const auto b = (size_t) band;
-    const int previous = bandType[b];
-    bandType[b] = type;
+    const int previous = storeType (band, type);
     fades[b].heldForSwitch = false;
-
-    const auto isCut = [] (int t) { return t == HighCut || t == LowCut; };
-    if (isCut (type) && ! isCut (previous))
-        bandQ[b] = (double) 0.7071f;
 
     cutBanks[b].clearState();
     if (! prepared || type == previous)

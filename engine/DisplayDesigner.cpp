@@ -8,21 +8,7 @@
 
 #include <cmath>
 
-namespace
-{
-bool isValidBand (int band) noexcept { return band >= 0 && band < kNumBands; }
-bool isCut (int type) noexcept { return type == HighCut || type == LowCut; }
-} // namespace
-
-DisplayDesigner::DisplayDesigner() : snapshotStore (std::make_unique<SnapshotStore>())
-{
-    bandQ.fill (4.318);
-    bandType.fill (Bell);
-    for (auto& bypassed : bandBypass)
-        bypassed.store (false);
-    for (auto& channel : bandChannel)
-        channel.store (0);
-}
+DisplayDesigner::DisplayDesigner() : snapshotStore (std::make_unique<SnapshotStore>()) {}
 
 DisplayDesigner::~DisplayDesigner() = default;
 
@@ -53,31 +39,20 @@ double DisplayDesigner::modeQ (double q, float gainDb) const noexcept
 //==============================================================================
 void DisplayDesigner::setBandGain (int band, float gainDb)
 {
-    if (! isValidBand (band) || ! std::isfinite (gainDb))
-        return;
-    bandGainDb[(size_t) band] = juce::jlimit (-12.0f, 12.0f, gainDb);
-    redesignBand (band);
+    if (storeGain (band, gainDb))
+        redesignBand (band);
 }
 
 void DisplayDesigner::setBandQ (int band, double q)
 {
-    if (! isValidBand (band) || ! std::isfinite (q))
-        return;
-    bandQ[(size_t) band] = juce::jlimit (0.1, 30.0, q);
-    redesignBand (band);
+    if (storeQ (band, q))
+        redesignBand (band);
 }
 
 void DisplayDesigner::setBandFilterType (int band, int type)
 {
-    if (! isValidBand (band) || type < 0 || type > AllPass)
-        return;
-    const auto b = (size_t) band;
-    const int previous = bandType[b];
-    bandType[b] = type;
-    // A cut starts from its plain Butterworth Q, as on the audio side.
-    if (isCut (type) && ! isCut (previous))
-        bandQ[b] = (double) 0.7071f;
-    if (type != previous)
+    const int previous = storeType (band, type);
+    if (previous >= 0 && type != previous)
         redesignBand (band);
 }
 
@@ -86,35 +61,27 @@ void DisplayDesigner::setBand (int band, int type, float gainDb, double q, float
     if (! isValidBand (band) || type < 0 || type > AllPass || ! std::isfinite (gainDb) || ! std::isfinite (q)
         || ! std::isfinite (slope))
         return;
-    const auto b = (size_t) band;
-    bandType[b] = type;
-    bandGainDb[b] = juce::jlimit (-12.0f, 12.0f, gainDb);
-    bandQ[b] = juce::jlimit (0.1, 30.0, q);
-    bandSlope[b] = juce::jlimit (0.0f, 1.0f, slope);
+    storeType (band, type);
+    storeGain (band, gainDb);
+    storeQ (band, q);
+    storeSlope (band, slope);
     redesignBand (band);
 }
 
 void DisplayDesigner::setBandSlope (int band, float slope)
 {
-    if (! isValidBand (band) || ! std::isfinite (slope))
-        return;
-    const float clamped = juce::jlimit (0.0f, 1.0f, slope);
-    if (clamped == bandSlope[(size_t) band])
-        return;
-    bandSlope[(size_t) band] = clamped;
-    redesignBand (band);
+    if (storeSlope (band, slope))
+        redesignBand (band);
 }
 
 void DisplayDesigner::setBandBypass (int band, bool bypassed)
 {
-    if (isValidBand (band))
-        bandBypass[(size_t) band].store (bypassed, std::memory_order_relaxed);
+    storeBypass (band, bypassed);
 }
 
 void DisplayDesigner::setBandChannel (int band, int channel)
 {
-    if (isValidBand (band))
-        bandChannel[(size_t) band].store (channel);
+    exchangeChannel (band, channel);
 }
 
 void DisplayDesigner::applyGlobalSettings (int mode, int voice, float sustain, float dip)

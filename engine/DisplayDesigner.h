@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BandSettingsStore.h"
 #include "engine/BellFilter.h"
 #include "engine/CutBank.h"
 #include "engine/EngineTypes.h"
@@ -19,7 +20,7 @@
 // is drawn as the analogue target the matched design converges to.
 // Message thread only, except routing and bypass, which may be set from any
 // thread, and the snapshots, which any thread may read.
-class DisplayDesigner
+class DisplayDesigner : public BandSettingsStore
 {
 public:
     // The band response records (engine/ResponseSnapshots.h); prefer
@@ -57,12 +58,6 @@ public:
     bool isBandAvailable (int band) const noexcept;
 
     // The settings shown, read the way the audio engine's are.
-    float getBandGain (int band) const noexcept { return bandGainDb[(size_t) band]; }
-    double getBandQ (int band) const noexcept { return bandQ[(size_t) band]; }
-    int getBandType (int band) const noexcept { return bandType[(size_t) band]; }
-    float getBandSlope (int band) const noexcept { return bandSlope[(size_t) band]; }
-    int getBandChannel (int band) const noexcept { return bandChannel[(size_t) band].load (std::memory_order_relaxed); }
-    bool isBandBypassed (int band) const noexcept { return bandBypass[(size_t) band].load (std::memory_order_relaxed); }
     int getEqMode() const noexcept { return globals.eqMode; }
     int getConsoleVoice() const noexcept { return globals.consoleVoice; }
     float getPunchySustain() const noexcept { return globals.punchySustain; }
@@ -81,14 +76,6 @@ public:
     static void releaseBandResponseSnapshot (const BandResponseSnapshot* snapshot) noexcept;
 
 private:
-    // The band settings as the editor shows them.
-    std::array<float, kNumBands> bandGainDb {};
-    std::array<double, kNumBands> bandQ {};
-    std::array<int, kNumBands> bandType {};
-    std::array<float, kNumBands> bandSlope {};
-    std::array<std::atomic<bool>, kNumBands> bandBypass {};
-    std::array<std::atomic<int>, kNumBands> bandChannel {};
-
     double sampleRate = 44100.0;
     bool prepared = false;
     GlobalSettings globals;

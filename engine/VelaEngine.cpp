@@ -12,7 +12,6 @@ constexpr std::array<const char*, 8> kFilterTypeNames { "Bell",     "Low Shelf",
 
 constexpr std::array<int, 10> kShelfStagesForSlope { 1, 1, 2, 2, 3, 4, 5, 6, 7, 8 };
 
-bool isValidBand (int band) noexcept { return band >= 0 && band < kNumBands; }
 
 // A block holding a non-finite sample reads as silent, so the envelope it feeds
 // cannot turn non-finite and stop following the signal.
@@ -68,14 +67,6 @@ int VelaEngine::getShelfStagesForSlope (int index)
 VelaEngine::VelaEngine (bool runMatched)
     : runMatchedDesign (runMatched)
 {
-    bandGainDb.fill (0.0f);
-    bandQ.fill (4.318);
-    bandType.fill (Bell);
-    bandSlope.fill (0.0f);
-    for (auto& bypassed : bandBypass)
-        bypassed.store (false);
-    for (auto& channel : bandChannel)
-        channel.store (0);
     stageCount.fill (0);
     stageCoefficientCount.fill (0);
 
@@ -201,19 +192,13 @@ void VelaEngine::skipCrossfades() noexcept
 //==============================================================================
 void VelaEngine::setBandGain (int band, float gainDb)
 {
-    if (! isValidBand (band) || ! std::isfinite (gainDb))
-        return;
-    bandGainDb[(size_t) band] = juce::jlimit (-12.0f, 12.0f, gainDb);
-    if (prepared)
+    if (storeGain (band, gainDb) && prepared)
         updateFilterCoefficients (band);
 }
 
 void VelaEngine::setBandQ (int band, double q)
 {
-    if (! isValidBand (band) || ! std::isfinite (q))
-        return;
-    bandQ[(size_t) band] = juce::jlimit (0.1, 30.0, q);
-    if (prepared)
+    if (storeQ (band, q) && prepared)
         updateFilterCoefficients (band);
 }
 
@@ -235,22 +220,15 @@ void VelaEngine::growStageCount (int band, int needed)
 
 void VelaEngine::setBandFilterType (int band, int type)
 {
-    if (! isValidBand (band) || type > AllPass || type < 0)
-        return;
-    changeFilterType (band, type);
+    if (isValidBand (band) && type >= 0 && type <= AllPass)
+        changeFilterType (band, type);
 }
 
 void VelaEngine::setBandSlope (int band, float slope)
 {
-    if (! isValidBand (band) || ! std::isfinite (slope))
-        return;
-    const float clamped = juce::jlimit (0.0f, 1.0f, slope);
-    const float previous = bandSlope[(size_t) band];
-    bandSlope[(size_t) band] = clamped;
-
     // Any change is designed: a slow automation ramp moves the slope by less
     // than any threshold per block, and must still arrive.
-    if (! prepared || clamped == previous)
+    if (! storeSlope (band, slope) || ! prepared)
         return;
 
     if (bandType[(size_t) band] != Bell)
@@ -269,17 +247,16 @@ void VelaEngine::applyGlobalSettings (int mode, int voice, float sustain, float 
 
 void VelaEngine::setBandBypass (int band, bool bypassed)
 {
-    if (! isValidBand (band))
+    if (! storeBypass (band, bypassed))
         return;
-    bandBypass[(size_t) band].store (bypassed, std::memory_order_relaxed);
     routingRequests.fetch_add (1, std::memory_order_release);
 }
 
 void VelaEngine::setBandChannel (int band, int channel)
 {
-    if (! isValidBand (band))
+    const int previous = exchangeChannel (band, channel);
+    if (previous < 0)
         return;
-    const int previous = bandChannel[(size_t) band].exchange (channel);
     if (previous == 0 && channel != 0)
         numRoutedBands.fetch_add (1);
     else if (previous != 0 && channel == 0)

@@ -2,6 +2,7 @@
 
 #include "engine/FrequencyTable.h"
 #include "engine/BandKernel.h"
+#include "engine/BandSettingsStore.h"
 #include "engine/BellFilter.h"
 #include "engine/ColourStage.h"
 #include "engine/CutBank.h"
@@ -24,7 +25,7 @@
 // The 121-band filter engine that filters the audio. Per-band data lives in
 // fixed arrays inside the object, so nothing in process() allocates. What the
 // editor draws is designed apart from it, by the DisplayDesigner.
-class VelaEngine
+class VelaEngine : public BandSettingsStore
 {
 public:
     // The filter structures the bands run, each a type of its own.
@@ -175,13 +176,7 @@ public:
     class MatchedDesignThread;
 
     //==============================================================================
-    // The settings the engine runs, as its setters left them.
-    float getBandGain (int band) const noexcept { return bandGainDb[(size_t) band]; }
-    double getBandQ (int band) const noexcept { return bandQ[(size_t) band]; }
-    int getBandType (int band) const noexcept { return bandType[(size_t) band]; }
-    float getBandSlope (int band) const noexcept { return bandSlope[(size_t) band]; }
-    int getBandChannel (int band) const noexcept { return bandChannel[(size_t) band].load (std::memory_order_relaxed); }
-    bool isBandBypassed (int band) const noexcept { return bandBypass[(size_t) band].load (std::memory_order_relaxed); }
+    // The band settings are read through BandSettingsStore's getters.
     int getNumRoutedBands() const noexcept { return numRoutedBands.load(); }
     double getSampleRate() const noexcept { return sampleRate; }
     int getEqMode() const noexcept { return globals.eqMode; }
@@ -212,14 +207,7 @@ private:
     friend struct VelaEngineTestAccess;
 
     //==============================================================================
-    // Band parameters.
-    std::array<float, kNumBands> bandGainDb {};
-    std::array<double, kNumBands> bandQ {};
-    std::array<int, kNumBands> bandType {};
-    std::array<float, kNumBands> bandSlope {};
-    // Written on the message thread (state restore, A/B, band moves), read by the audio thread.
-    std::array<std::atomic<bool>, kNumBands> bandBypass {};
-    std::array<std::atomic<int>, kNumBands> bandChannel {};
+    // Routing as the audio thread follows it.
     std::atomic<int> numRoutedBands { 0 };
     std::atomic<int> routingRequests { 0 }; // bumped by every bypass or routing change
 
