@@ -34,7 +34,7 @@ struct GraphBench
             const float gain = (i % 2 == 0 ? 1.0f : -1.0f) * (2.0f + (float) (i % 5));
             p->setValueNotifyingHost (p->convertTo0to1 (gain));
         }
-        editor->mirrorParametersIntoDisplayEngine();
+        editor->mirrorParametersIntoDisplayDesigner();
         dragBand = shapedBands > 0 ? (shapedBands >= kNumBands ? 60 : 8 + 14 * 3) : 60;
     }
 

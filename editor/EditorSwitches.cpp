@@ -75,7 +75,7 @@ void VelaEditor::showChangedState()
     abSwitch->setActiveSlot (eqProcessor.currentAbSlot);
 
     // The graph shows the new settings at once rather than at the next tick.
-    mirrorParametersIntoDisplayEngine();
+    mirrorParametersIntoDisplayDesigner();
 
     // The preset bar compares against the preset of the settings now live.
     presetManager->restoreSnapshotFromState();

@@ -74,7 +74,7 @@ void VelaEditor::timerCallback()
     keepKeyboardFocus();
 
     if (! tutorialControl.demoActive)
-        mirrorParametersIntoDisplayEngine();
+        mirrorParametersIntoDisplayDesigner();
 
     ++timerTicks;
 }
@@ -101,18 +101,18 @@ const VelaEditor::MirroredValues& VelaEditor::mirroredValues()
     return mirrored;
 }
 
-void VelaEditor::mirrorParametersIntoDisplayEngine()
+void VelaEditor::mirrorParametersIntoDisplayDesigner()
 {
     auto& engine = eqProcessor.getDisplayDesigner();
     const auto& values = mirroredValues();
     auto raw = [] (const std::atomic<float>* v, float fallback) { return v != nullptr ? v->load() : fallback; };
 
     const double rate = eqProcessor.getSampleRate() > 0.0 ? eqProcessor.getSampleRate() : 44100.0;
-    if (std::abs (rate - displayEngineRate) > 0.5)
+    if (std::abs (rate - displayDesignerRate) > 0.5)
     {
         engine.prepare (rate);
         graphView->responseCache.invalidate();
-        displayEngineRate = rate;
+        displayDesignerRate = rate;
     }
 
     // A change from outside (host automation, a preset) must reach the graph

@@ -108,7 +108,7 @@ RadialFilterMenu* openRadialFilterMenu (juce::Component& parent,
                                         std::function<void (int)> onSelect);
 
 // The whole "open the filter-type menu for a band" step: reads the band's
-// type, centres the menu on (bandX, y of the display engine's gain for the
+// type, centres the menu on (bandX, y of the display designer's gain for the
 // band inside graphBounds), and on a choice writes type and Q through
 // applyFilterTypeChoice. title is the text shown in the middle (the editor
 // passes its rounded frequency followed by " Hz").

@@ -192,7 +192,7 @@ bool TutorialController::writeMarker()
 }
 
 //==============================================================================
-// The demonstration lives in the display engine only: the parameters, the
+// The demonstration lives in the display designer only: the parameters, the
 // host and the audio never see it, and the editor tick stops mirroring the
 // parameters while it is up.
 void TutorialController::demoBell()

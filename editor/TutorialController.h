@@ -6,7 +6,7 @@ class VelaEditor;
 
 // The guided tour of the plug-in window, shown in its TutorialOverlay: the
 // nine steps with their spotlight targets and actions, the demonstration
-// bands the tour shows in the display engine only (the parameters, the host
+// bands the tour shows in the display designer only (the parameters, the host
 // and the audio never see them), what the end of the tour restores, and the
 // first-run marker.
 class TutorialController
@@ -28,7 +28,7 @@ public:
     void demoCuts();
     void demoReset();
 
-    bool demoActive = false; // the display engine shows the tour's demonstration bands
+    bool demoActive = false; // the display designer shows the tour's demonstration bands
 
 private:
     void showDemoChange();

@@ -32,7 +32,7 @@ class OverlayLayer;
 // GraphView, the knobs a ControlPanel, the cards and the save overlay an
 // OverlayLayer; the tour and the interface scale have controllers of their
 // own. The window keeps what belongs to all of them: the editor tick that
-// mirrors the parameters into the display engine, the display frame and its
+// mirrors the parameters into the display designer, the display frame and its
 // repaint pacing, the window's keys and header menu, the A/B slots, undo and
 // redo, and the band views' wiring.
 class VelaEditor : public juce::AudioProcessorEditor,
@@ -83,14 +83,14 @@ public:
 
     //==============================================================================
     // Timers and display frame (EditorTimers.cpp).
-    // The parameter values the display engine mirrors, as the processor keeps them.
+    // The parameter values the display designer mirrors, as the processor keeps them.
     struct MirroredValues
     {
         std::atomic<float>* eqMode = nullptr, *vintageConsole = nullptr, *punchySustain = nullptr, *shelfDip = nullptr,
                           *selectedBand = nullptr;
     };
     const MirroredValues& mirroredValues();
-    void mirrorParametersIntoDisplayEngine();
+    void mirrorParametersIntoDisplayDesigner();
     void driveDisplayFrame();
     void runTickWithDisplayFrame (double nowMs);
     bool pullAnalyser();
@@ -165,7 +165,7 @@ public:
     int attachGeneration = 0;
     int timerTicks = 0;
     double lastTickTime = 0.0; // when a display frame last ran the editor's tick
-    double displayEngineRate = 0.0;
+    double displayDesignerRate = 0.0;
     bool backgroundsStale = true;
     int displayFrames = 0; // display frames run since construction
     MirroredValues mirrored;

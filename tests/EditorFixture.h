@@ -65,7 +65,7 @@ protected:
         setPlain (VelaProcessor::getBandParamID (band), gain);
         setPlain (VelaProcessor::getBandQParamID (band), q);
         setPlain (VelaProcessor::getBandSlopeParamID (band), slope);
-        editor->mirrorParametersIntoDisplayEngine();
+        editor->mirrorParametersIntoDisplayDesigner();
     }
 
     // One full paint of the editor into an image of its size times scale.
@@ -79,7 +79,7 @@ protected:
         return image;
     }
 
-    // An opened editor whose display engine has been prepared and mirrored.
+    // An opened editor whose display designer has been prepared and mirrored.
     VelaEditor& openPrepared()
     {
         auto& e = open();

@@ -32,7 +32,7 @@ public:
 
     // The graph's response curves on a fixed logarithmic grid of about two
     // points per pixel: one curve per band plus their sum. Filled by
-    // refreshResponseCache, invalidated whenever the display engine is
+    // refreshResponseCache, invalidated whenever the display designer is
     // re-prepared; drags read it to follow the drawn curve.
     struct BandResponseCache
     {

@@ -97,7 +97,7 @@ void BandListView::Row::mouseExit (const juce::MouseEvent&)
 
 void BandListView::Row::mouseDown (const juce::MouseEvent& e)
 {
-    const auto* engine = owner.displayEngine();
+    const auto* engine = owner.displayDesigner();
     if (engine == nullptr || bandIndex < 0)
         return;
 
@@ -246,7 +246,7 @@ void BandListView::Row::paintValue (juce::Graphics& g, Field field, juce::Rectan
 void BandListView::Row::paint (juce::Graphics& g)
 {
     const auto* laf = owner.lookAndFeel;
-    const auto* engine = owner.displayEngine();
+    const auto* engine = owner.displayDesigner();
     if (laf == nullptr || engine == nullptr || bandIndex < 0)
         return;
 

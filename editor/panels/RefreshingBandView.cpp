@@ -34,7 +34,7 @@ void RefreshingBandView::Item::setSlope (float slope)
 
 bool RefreshingBandView::Item::cacheValues()
 {
-    const auto* engine = owner.displayEngine();
+    const auto* engine = owner.displayDesigner();
     if (engine == nullptr || bandIndex < 0)
         return false;
 
@@ -106,7 +106,7 @@ bool RefreshingBandView::isShapedForViews (const DisplayDesigner& engine, int ba
     return engine.getBandType (i) >= HighCut || std::abs (engine.getBandGain (i)) > 0.05f;
 }
 
-DisplayDesigner* RefreshingBandView::displayEngine() const
+DisplayDesigner* RefreshingBandView::displayDesigner() const
 {
     return processor != nullptr ? &processor->getDisplayDesigner() : nullptr;
 }
@@ -134,7 +134,7 @@ void RefreshingBandView::timerCallback()
 void RefreshingBandView::refreshNow()
 {
     std::vector<int> bands;
-    if (const auto* engine = displayEngine())
+    if (const auto* engine = displayDesigner())
         for (int band = 0; band < kNumBands; ++band)
             if (isShapedForViews (*engine, band))
                 bands.push_back (band);
@@ -219,7 +219,7 @@ std::function<void (int)> RefreshingBandView::typeMenuResultHandler (int band)
 
 void RefreshingBandView::showTypeMenu (int band, juce::Rectangle<int> targetScreenArea)
 {
-    const auto* engine = displayEngine();
+    const auto* engine = displayDesigner();
     if (engine == nullptr || band < 0 || band >= kNumBands)
         return;
 

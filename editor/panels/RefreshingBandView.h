@@ -43,7 +43,7 @@ public:
         int bandIndex = -1;
 
     protected:
-        // Reads the display engine's values into the cache; true when any of
+        // Reads the display designer's values into the cache; true when any of
         // them, the band or its selected state changed.
         bool cacheValues();
         // The band's routing letter in a small box, when it is routed.
@@ -90,7 +90,7 @@ public:
     void showBandMenu (int band, juce::Rectangle<int> targetScreenArea);
 
     int selectedBand() const { return getSelectedBand ? getSelectedBand() : -1; }
-    DisplayDesigner* displayEngine() const;
+    DisplayDesigner* displayDesigner() const;
 
     VelaProcessor* processor = nullptr;
     VelaLookAndFeel* lookAndFeel = nullptr;

@@ -20,7 +20,7 @@ protected:
         setPlain (VelaProcessor::getBandQParamID (band), s.q);
         setPlain (VelaProcessor::getBandTypeParamID (band), (float) s.type);
         setPlain (VelaProcessor::getBandSlopeParamID (band), s.slope);
-        editor->mirrorParametersIntoDisplayEngine();
+        editor->mirrorParametersIntoDisplayDesigner();
     }
 
     void expectBand (int band, Settings s)

@@ -10,7 +10,7 @@ namespace
 using Rect = juce::Rectangle<int>;
 
 // A view on a bare processor, laid out at the editor's list area size, with
-// the display engine as the views read it.
+// the display designer as the views read it.
 class BandViews : public ::testing::Test
 {
 protected:
@@ -181,7 +181,7 @@ TEST_F (Strip, ColumnLayoutAtTheEditorsListSize)
     EXPECT_EQ (c.valueAreas[2], Rect (4, 155, 54, 11));
 }
 
-TEST_F (Strip, KnobsShowTheModelAndWriteBothParameterAndDisplayEngine)
+TEST_F (Strip, KnobsShowTheModelAndWriteBothParameterAndDisplayDesigner)
 {
     shape (40, -4.0f, LowShelf, 1.5, 0.5f);
     view.refreshNow();
@@ -472,7 +472,7 @@ TEST_F (EditorBandViews, StripFreqKnobCarriesTheBandAndSelectsIt)
     auto& e = open();
     setPlain (VelaProcessor::getBandParamID (40), 6.0f);
     setPlain (VelaProcessor::getBandParamID (30), 2.0f);
-    e.mirrorParametersIntoDisplayEngine();
+    e.mirrorParametersIntoDisplayDesigner();
     e.setBandListVisible (true);
     ASSERT_TRUE (e.bandStrip->isVisible());
     ASSERT_EQ (e.bandStrip->numColumns(), 2u);
@@ -497,7 +497,7 @@ TEST_F (EditorBandViews, ListFreqDragMovesThreeBandsUpAndTheRowFollows)
     auto& e = open();
     e.bandViewStyle = false;
     setPlain (VelaProcessor::getBandParamID (40), -5.0f);
-    e.mirrorParametersIntoDisplayEngine();
+    e.mirrorParametersIntoDisplayDesigner();
     e.setBandListVisible (true);
     ASSERT_TRUE (e.bandList->isVisible());
 

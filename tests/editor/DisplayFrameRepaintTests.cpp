@@ -160,7 +160,7 @@ TEST_F (DisplayFrameRepaints, ADragStepRedrawsOnlyTheColumnsItChangesAndTheScree
     auto& e = openSettled();
     for (int band = 0; band < kNumBands; ++band)
         setPlain (VelaProcessor::getBandParamID (band), 3.0f);
-    e.mirrorParametersIntoDisplayEngine();
+    e.mirrorParametersIntoDisplayDesigner();
     auto& engine = processor.getDisplayDesigner();
     const int dragged = 67;
 

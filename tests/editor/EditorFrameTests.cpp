@@ -345,7 +345,7 @@ TEST_F (EditorFrame, PersistedInterfaceStateIsReadAtConstruction)
     EXPECT_FALSE ((bool) root.getProperty ("helpMode"));
 }
 
-TEST_F (EditorFrame, ResetReturnsEveryBandAndTheDisplayEngineToDefaults)
+TEST_F (EditorFrame, ResetReturnsEveryBandAndTheDisplayDesignerToDefaults)
 {
     auto& e = open();
     const int bands[] = { 0, 19, 60, 120 };
@@ -356,7 +356,7 @@ TEST_F (EditorFrame, ResetReturnsEveryBandAndTheDisplayEngineToDefaults)
         setPlain (VelaProcessor::getBandTypeParamID (b), (float) LowCut);
         setPlain (VelaProcessor::getBandSlopeParamID (b), 0.8f);
     }
-    e.mirrorParametersIntoDisplayEngine();
+    e.mirrorParametersIntoDisplayDesigner();
     auto& engine = processor.getDisplayDesigner();
     ASSERT_EQ (engine.getBandType (60), (int) LowCut);
     ASSERT_FLOAT_EQ (engine.getBandGain (60), 6.5f);
@@ -387,7 +387,7 @@ TEST_F (EditorFrame, TickMirrorsParametersButNeverTheDraggedBand)
     auto& e = open();
     auto& engine = processor.getDisplayDesigner();
     e.timerCallback();
-    EXPECT_DOUBLE_EQ (e.displayEngineRate, 44100.0);
+    EXPECT_DOUBLE_EQ (e.displayDesignerRate, 44100.0);
     EXPECT_TRUE (engine.isPrepared());
     EXPECT_EQ (engine.getEqMode(), (int) MasterTube);
 

@@ -335,7 +335,7 @@ TEST_F (GraphGestures, SelectCarriesAShapedBandOnlyWhileTheUserTurnsIt)
 TEST_F (GraphGestures, MouseUpSnapsResidualGainsOnly)
 {
     // Gains the 0.1 dB parameter step cannot hold, as a drag leaves them in
-    // the display engine.
+    // the display designer.
     auto& e = openPainted();
     auto& engine = processor.getDisplayDesigner();
     for (int b : { 30, 31, 32 })

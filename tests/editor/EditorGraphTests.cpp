@@ -13,12 +13,12 @@ namespace
 class EditorGraph : public EditorFixture
 {
 protected:
-    // Boosts a band in the display engine the way the tick mirrors it.
+    // Boosts a band in the display designer the way the tick mirrors it.
     void shapeBand (int band, float gainDb, int type = Bell)
     {
         setPlain (VelaProcessor::getBandTypeParamID (band), (float) type);
         setPlain (VelaProcessor::getBandParamID (band), gainDb);
-        editor->mirrorParametersIntoDisplayEngine();
+        editor->mirrorParametersIntoDisplayDesigner();
     }
 
     int pointNearest (double hz) const { return ::pointNearest (editor->graphView->responseCache.frequencies, hz); }
@@ -70,7 +70,7 @@ TEST_F (EditorGraph, FrequencyGridFollowsTheGraphWidth)
         EXPECT_EQ (cache.cacheWidth != before, s.rebuilt) << s.width;
     }
 
-    // A sample-rate change re-prepares the display engine: new layout.
+    // A sample-rate change re-prepares the display designer: new layout.
     processor.setRateAndBufferSizeDetails (96000.0, 256);
     e.timerCallback();
     EXPECT_FALSE (cache.valid);
@@ -612,7 +612,7 @@ TEST_F (ControlPanel, KnobsFollowTheParametersOnlyPastTheirThresholds)
     e.graphView->dragBand = -1;
 }
 
-TEST_F (ControlPanel, TurningAKnobWritesThePlainValueToParameterAndDisplayEngine)
+TEST_F (ControlPanel, TurningAKnobWritesThePlainValueToParameterAndDisplayDesigner)
 {
     auto& e = openPrepared();
     setPlain ("selectedBand", 33.0f);

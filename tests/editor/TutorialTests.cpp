@@ -1,5 +1,5 @@
 // The guided tour: card placement and wrapping, the spotlight targets on the
-// real editor, the demonstration bands in the display engine, keys, clicks,
+// real editor, the demonstration bands in the display designer, keys, clicks,
 // the end of the tour and its marker file.
 #include "editor/VelaEditor.h"
 #include "editor/graph/GraphView.h"
@@ -97,7 +97,7 @@ protected:
     VelaEditor& open()
     {
         editor = std::make_unique<VelaEditor> (processor);
-        editor->timerCallback(); // prepares and mirrors the display engine
+        editor->timerCallback(); // prepares and mirrors the display designer
         return *editor;
     }
 
@@ -147,7 +147,7 @@ protected:
         return shaped;
     }
 
-    void expectDisplayEngineEqualsParameters()
+    void expectDisplayDesignerEqualsParameters()
     {
         const auto& engine = processor.getDisplayDesigner();
         for (int i = 0; i < kNumBands; ++i)
@@ -327,7 +327,7 @@ TEST_F (Tutorial, QueuedClicksAfterTheTourEndedDoNothing)
         EXPECT_FALSE (e.tutorialControl.demoActive);
         EXPECT_EQ (finishes, 1);
         EXPECT_TRUE (shapedBands().empty());
-        expectDisplayEngineEqualsParameters();
+        expectDisplayDesignerEqualsParameters();
         editor.reset();
     }
 
@@ -342,7 +342,7 @@ TEST_F (Tutorial, QueuedClicksAfterTheTourEndedDoNothing)
     EXPECT_EQ (finishes, 1);
 }
 
-TEST_F (Tutorial, DemonstrationBandsLiveInTheDisplayEngineOnly)
+TEST_F (Tutorial, DemonstrationBandsLiveInTheDisplayDesignerOnly)
 {
     HostTraffic traffic;
     auto& e = startTour();
@@ -391,7 +391,7 @@ TEST_F (Tutorial, DemonstrationBandsLiveInTheDisplayEngineOnly)
     processor.removeListener (&traffic);
 }
 
-TEST_F (Tutorial, EndingRestoresTheDisplayEngineAndWritesTheMarker)
+TEST_F (Tutorial, EndingRestoresTheDisplayDesignerAndWritesTheMarker)
 {
     // Settings of its own on the very bands the demonstration borrows.
     testing_helpers::setBand (processor, 43, -3.0f, 2.0f, LowShelf, 0.5f);
@@ -410,7 +410,7 @@ TEST_F (Tutorial, EndingRestoresTheDisplayEngineAndWritesTheMarker)
         SCOPED_TRACE (ending.name);
         ASSERT_TRUE (marker.deleteFile());
         open();
-        expectDisplayEngineEqualsParameters();
+        expectDisplayDesignerEqualsParameters();
         auto& t = *startTour().tutorial;
         advanceTo (2);
         EXPECT_FALSE (marker.exists());
@@ -419,7 +419,7 @@ TEST_F (Tutorial, EndingRestoresTheDisplayEngineAndWritesTheMarker)
         EXPECT_FALSE (t.isVisible());
         EXPECT_EQ (finishes, 1);
         EXPECT_FALSE (editor->tutorialControl.demoActive);
-        expectDisplayEngineEqualsParameters();
+        expectDisplayDesignerEqualsParameters();
 
         juce::MemoryBlock bytes;
         ASSERT_TRUE (marker.loadFileAsData (bytes));
@@ -439,7 +439,7 @@ TEST_F (Tutorial, ClosingTheEditorDuringTheTourWritesNoMarker)
 
     // The next editor mirrors the parameters over the leftover demonstration.
     open();
-    expectDisplayEngineEqualsParameters();
+    expectDisplayDesignerEqualsParameters();
 }
 
 TEST_F (Tutorial, BandViewStepsInListStripAndOverlayModes)

@@ -21,7 +21,7 @@ protected:
     void setRate (double rate)
     {
         processor.setRateAndBufferSizeDetails (rate, 512);
-        editor->timerCallback(); // re-prepares the display engine and mirrors the parameters
+        editor->timerCallback(); // re-prepares the display designer and mirrors the parameters
     }
 };
 } // namespace
