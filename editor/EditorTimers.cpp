@@ -36,7 +36,7 @@ unsigned long glXGetCurrentDrawable();
 void VelaEditor::keepKeyboardFocus()
 {
     auto* peer = getPeer();
-    if (peer == nullptr || ! peer->isFocused() || ! isShowing() || hasKeyboardFocus (false))
+    if (peer == nullptr || hasKeyboardFocus (false))
         return;
 
     // A child with the focus sees the keys first and passes on what it does
@@ -44,6 +44,13 @@ void VelaEditor::keepKeyboardFocus()
     // arrows), so it keeps the focus; a button would take Return for a click.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != nullptr && isParentOf (focused) && dynamic_cast<juce::Button*> (focused) == nullptr)
+        return;
+
+    // Whether the window is active and shown is two round trips to the display
+    // server: asked a few times a second, not on every tick, so a window left
+    // in the background costs next to nothing.
+    constexpr int kTicksPerWindowCheck = 8;
+    if (timerTicks % kTicksPerWindowCheck != 0 || ! peer->isFocused() || ! isShowing())
         return;
     grabKeyboardFocus();
 }
@@ -202,7 +209,7 @@ void VelaEditor::animateBandHighlight (double nowMs)
     int sel = graphView->dragBand;
     if (sel < 0)
     {
-        auto* v = eqProcessor.parameters.getRawParameterValue ("selectedBand");
+        auto* v = mirroredValues().selectedBand;
         sel = juce::jlimit (0, kNumBands - 1, v != nullptr ? (int) v->load() : 0);
     }
 

@@ -8,16 +8,6 @@
 
 #include <cmath>
 
-namespace
-{
-std::optional<double> plainValue (const juce::RangedAudioParameter* p)
-{
-    if (p == nullptr)
-        return std::nullopt;
-    return (double) p->convertFrom0to1 (p->getValue());
-}
-}
-
 //==============================================================================
 ControlPanel::ControlPanel (VelaProcessor& p, VelaLookAndFeel& laf, GraphView& g)
     : processor (p), lookAndFeel (laf), graph (g)
@@ -36,8 +26,9 @@ ControlPanel::ControlPanel (VelaProcessor& p, VelaLookAndFeel& laf, GraphView& g
     mixKnob.slider.setDoubleClickReturnValue (true, 1.0, juce::ModifierKeys::altModifier);
 
     auto& history = processor.getEditHistory();
-    if (auto* sel = processor.parameters.getParameter ("selectedBand"))
-        selectLink = std::make_unique<SliderEditLink> (*sel, selectKnob().slider, history);
+    selectedBandParameter = processor.parameters.getParameter ("selectedBand");
+    if (selectedBandParameter != nullptr)
+        selectLink = std::make_unique<SliderEditLink> (*selectedBandParameter, selectKnob().slider, history);
     if (auto* mix = processor.parameters.getParameter ("mix"))
         mixLink = std::make_unique<SliderEditLink> (*mix, mixKnob.slider, history);
     currentBand = (int) selectKnob().slider.getValue();
@@ -107,7 +98,8 @@ void ControlPanel::styleKnobs()
 // mirror is updated, and the knob must not be set back to the old band.
 int ControlPanel::selectedBandValue() const
 {
-    return juce::jlimit (0, kNumBands - 1, (int) readPlainValue (processor.parameters, "selectedBand", 0.0f));
+    const auto* p = selectedBandParameter;
+    return juce::jlimit (0, kNumBands - 1, p != nullptr ? (int) p->convertFrom0to1 (p->getValue()) : 0);
 }
 
 int ControlPanel::knobBand() const
@@ -133,14 +125,15 @@ void ControlPanel::syncKnobsToSelectedBand()
     const int band = knobBand();
 
     // Thresholds keep the timer from fighting a knob the user is turning.
-    auto follow = [] (juce::Slider& knob, std::optional<double> value, double threshold)
+    auto follow = [] (juce::Slider& knob, double value, double threshold)
     {
-        if (value && std::abs (knob.getValue() - *value) > threshold)
-            knob.setValue (*value, juce::dontSendNotification);
+        if (std::abs (knob.getValue() - value) > threshold)
+            knob.setValue (value, juce::dontSendNotification);
     };
-    follow (gainKnob().slider, plainValue (processor.parameters.getParameter (VelaProcessor::getBandParamID (band))), 0.05);
-    follow (slopeKnob().slider, plainValue (processor.parameters.getParameter (VelaProcessor::getBandSlopeParamID (band))), 0.02);
-    follow (qKnob().slider, plainValue (processor.parameters.getParameter (VelaProcessor::getBandQParamID (band))), 0.0005);
+    const auto shown = processor.getBandModel().get (band);
+    follow (gainKnob().slider, shown.gainDb, 0.05);
+    follow (slopeKnob().slider, shown.slope, 0.02);
+    follow (qKnob().slider, shown.q, 0.0005);
 }
 
 juce::String ControlPanel::gainValueText (double gainDb)
@@ -167,20 +160,17 @@ juce::String ControlPanel::mixValueText (double mix)
 void ControlPanel::updateKnobValueLabels()
 {
     const int band = knobBand();
-    auto* slopeRaw = processor.parameters.getRawParameterValue (VelaProcessor::getBandSlopeParamID (band));
-    auto* qRaw = processor.parameters.getRawParameterValue (VelaProcessor::getBandQParamID (band));
-    const LabelCache now { band, gainKnob().slider.getValue(), mixKnob.slider.getValue(),
-                           slopeRaw != nullptr ? slopeRaw->load() : -1.0f, qRaw != nullptr ? qRaw->load() : -1.0f, true };
+    const auto shown = processor.getBandModel().get (band);
+    const LabelCache now { band, gainKnob().slider.getValue(), mixKnob.slider.getValue(), shown.slope, (float) shown.q, true };
 
     if (labelCache.valid && now.band == labelCache.band && now.gain == labelCache.gain && now.mix == labelCache.mix
         && now.slope == labelCache.slope && now.q == labelCache.q)
         return;
     labelCache = now;
 
-    auto optional = [] (std::atomic<float>* raw) { return raw != nullptr ? std::optional<double> (raw->load()) : std::nullopt; };
     gainKnob().value.setText (gainValueText (now.gain), juce::dontSendNotification);
-    slopeKnob().value.setText (slopeValueText (optional (slopeRaw)), juce::dontSendNotification);
-    qKnob().value.setText (qValueText (optional (qRaw)), juce::dontSendNotification);
+    slopeKnob().value.setText (slopeValueText (shown.slope), juce::dontSendNotification);
+    qKnob().value.setText (qValueText (shown.q), juce::dontSendNotification);
     mixKnob.value.setText (mixValueText (now.mix), juce::dontSendNotification);
 }
 

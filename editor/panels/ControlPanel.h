@@ -64,6 +64,8 @@ private:
     VelaProcessor& processor;
     VelaLookAndFeel& lookAndFeel;
     GraphView& graph;
+    // Looked up by name once: the tick reads it several times each time.
+    juce::RangedAudioParameter* selectedBandParameter = nullptr;
 
     struct LabelCache { int band = -1; double gain = 0.0, mix = 0.0; float slope = 0.0f, q = 0.0f; bool valid = false; } labelCache;
     std::unique_ptr<SliderEditLink> selectLink, mixLink;
