@@ -61,10 +61,20 @@ void VelaLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<flo
     const int W = juce::jmax (1, juce::roundToInt (area.getWidth() * scale));
     const int H = juce::jmax (1, juce::roundToInt (area.getHeight() * scale));
 
-    const auto resampled = areaDownsample (plateMap, W, H);
+    const auto& resampled = resampledPlateMap (plateMap, W, H);
     juce::Image plate (juce::Image::ARGB, W, H, false);
 
+    // The colour the red channel alone gives, for each of its levels: the
+    // same for every texel with that red, so worked out once, not per pixel.
     const juce::Colour steel (0xFF121316);
+    std::array<juce::Colour, 256> glow;
+    for (int red = 0; red < 256; ++red)
+    {
+        const float u = 1.2f * ((float) red / 255.0f);
+        glow[(size_t) red] = u <= 1.0f ? steel.interpolatedWith (accentColour, u)
+                                       : accentColour.interpolatedWith (accentLightColour, juce::jmin (u - 1.0f, 1.0f));
+    }
+
     const juce::Image::BitmapData src (resampled, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst (plate, juce::Image::BitmapData::writeOnly);
 
@@ -73,11 +83,8 @@ void VelaLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<flo
         for (int x = 0; x < W; ++x)
         {
             const auto texel = src.getPixelColour (side == 1 ? W - 1 - x : x, y);
-            const float u = 1.2f * texel.getFloatRed();
-            auto c = u <= 1.0f ? steel.interpolatedWith (accentColour, u)
-                               : accentColour.interpolatedWith (accentLightColour, juce::jmin (u - 1.0f, 1.0f));
-            c = c.interpolatedWith (juce::Colours::white, texel.getFloatGreen())
-                 .interpolatedWith (juce::Colours::black, texel.getFloatBlue());
+            const auto c = glow[texel.getRed()].interpolatedWith (juce::Colours::white, texel.getFloatGreen())
+                               .interpolatedWith (juce::Colours::black, texel.getFloatBlue());
             dst.setPixelColour (x, y, c.withAlpha ((juce::uint8) 255));
         }
     }
@@ -117,6 +124,19 @@ void readUnpremultipliedRow (const juce::Image::BitmapData& data, int y, std::ve
         }
     }
 }
+}
+
+const juce::Image& VelaLookAndFeel::resampledPlateMap (const juce::Image& plateMap, int width, int height) const
+{
+    // Holding the source keeps its pixels alive, so the same pixel data is
+    // the same map.
+    if (plateMap.getPixelData() != resampledPlateSource.getPixelData() || resampledPlate.getWidth() != width
+        || resampledPlate.getHeight() != height)
+    {
+        resampledPlateSource = plateMap;
+        resampledPlate = areaDownsample (plateMap, width, height);
+    }
+    return resampledPlate;
 }
 
 juce::Image VelaLookAndFeel::areaDownsample (const juce::Image& source, int width, int height)
