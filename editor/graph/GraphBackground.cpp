@@ -6,7 +6,33 @@
 #include "editor/graph/GraphView.h"
 #include "style/VelaLookAndFeel.h"
 
+#include <cmath>
+
 using namespace GraphLayers;
+
+namespace
+{
+// The graph's panel: a rounded box inset from the graph's area.
+juce::Rectangle<float> panelOutline (juce::Rectangle<int> area)
+{
+    const auto a = area.toFloat();
+    return { a.getX() + 12.0f, a.getY() + 6.0f, a.getWidth() - 24.0f, a.getHeight() - 12.0f };
+}
+
+// Leaves out of g's clip what the panel's opaque shade covers whole (its box
+// less the rounded corners, with a pixel to spare for antialiasing): what is
+// drawn there before the shade never shows.
+void excludePanelShade (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const auto shade = panelOutline (area).reduced (2.0f);
+    constexpr float corner = 6.0f;
+    for (const auto& band : { shade.reduced (corner, 0.0f), shade.reduced (0.0f, corner) })
+        if (! band.isEmpty())
+            g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (band.getX()), (int) std::ceil (band.getY()),
+                                                                        (int) std::floor (band.getRight()),
+                                                                        (int) std::floor (band.getBottom())));
+}
+}
 
 void GraphPainter::paintBackground (juce::Graphics& g, juce::Rectangle<int> area, float scale)
 {
@@ -23,7 +49,11 @@ void GraphPainter::paintBackground (juce::Graphics& g, juce::Rectangle<int> area
             juce::Graphics ig (backgroundImage);
             ig.addTransform (juce::AffineTransform::scale (scale).translated ((float) -juce::roundToInt ((float) area.getX() * scale),
                                                                               (float) -juce::roundToInt ((float) area.getY() * scale)));
-            view.paintBackdrop (ig);
+            {
+                juce::Graphics::ScopedSaveState save (ig);
+                excludePanelShade (ig, area);
+                view.paintBackdrop (ig);
+            }
             renderBackground (ig, area);
             ++backgroundBuilds;
         }
@@ -36,13 +66,16 @@ void GraphPainter::paintBackground (juce::Graphics& g, juce::Rectangle<int> area
 void GraphPainter::renderBackground (juce::Graphics& g, juce::Rectangle<int> area) const
 {
     const auto& laf = view.lookAndFeel;
-    const auto a = area.toFloat();
-    const juce::Rectangle<float> outer (a.getX() + 12.0f, a.getY() + 6.0f, a.getWidth() - 24.0f, a.getHeight() - 12.0f);
+    const auto outer = panelOutline (area);
     if (outer.isEmpty())
         return;
 
-    g.setColour (laf.graphColour);
-    g.fillRoundedRectangle (outer, 6.0f);
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        excludePanelShade (g, area);
+        g.setColour (laf.graphColour);
+        g.fillRoundedRectangle (outer, 6.0f);
+    }
     g.setColour (laf.graphShadeColour);
     g.fillRoundedRectangle (outer.reduced (1.0f), 5.0f);
     g.setColour (juce::Colours::white.withAlpha (0.09f));
