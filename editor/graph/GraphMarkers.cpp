@@ -45,7 +45,8 @@ juce::Image trimTransparentBorder (const juce::Image& image)
 
 // One sprite per colour and scale, made for the largest marker: a smaller
 // marker draws it fainter, its glow's strength growing with its radius. So a
-// marker easing from one size to another builds no sprite per step.
+// marker easing from one size to another draws no gradients per step, only a
+// faded copy per opacity level.
 const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float scale)
 {
     const auto key = std::make_tuple (colour.getARGB(), juce::roundToInt (scale * 100.0f));
@@ -71,6 +72,46 @@ const juce::Image& GraphPainter::glowSprite (juce::Colour colour, float scale)
         }
     }
     return glowSprites.emplace (key, trimTransparentBorder (sprite)).first->second;
+}
+
+// The glow sprite with its pixels multiplied by the opacity it is drawn at,
+// by the same arithmetic the renderer's blend at that opacity applies:
+// blended whole, it gives the same pixels without the multiply per pixel, and
+// the rim that the opacity fades to nothing is trimmed off. Null when nothing
+// would show.
+const juce::Image* GraphPainter::fadedGlowSprite (juce::Colour colour, float scale, float opacity)
+{
+    // The opacity as the renderer rounds it for a drawing.
+    const auto alpha = juce::Colours::black.withAlpha (opacity).getAlpha();
+    if (alpha == 0)
+        return nullptr;
+    const auto& sprite = glowSprite (colour, scale);
+    if (alpha == 255)
+        return &sprite;
+
+    const auto key = std::make_tuple (colour.getARGB(), juce::roundToInt (scale * 100.0f), alpha);
+    if (auto it = fadedGlowSprites.find (key); it != fadedGlowSprites.end())
+        return &it->second;
+
+    if ((int) fadedGlowSprites.size() >= kMaxGlowSprites)
+        fadedGlowSprites.clear();
+
+    // A blend at opacity a scales the first pixel of each row by a + 1 and
+    // the run after it by (255 * (a + 1)) >> 8, or not at all from 254 on.
+    const int first = alpha + 1;
+    const int rest = (255 * first) >> 8;
+    auto faded = sprite.createCopy();
+    {
+        const juce::Image::BitmapData data (faded, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < data.height; ++y)
+            for (int x = 0; x < data.width; ++x)
+            {
+                const int scaleBy = x == 0 ? first : rest;
+                if (scaleBy < 0xfe)
+                    reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->multiplyAlpha (scaleBy - 1);
+            }
+    }
+    return &fadedGlowSprites.emplace (key, trimTransparentBorder (faded)).first->second;
 }
 
 // Eases every marker's radius one step and fixes what this frame draws of it.
@@ -296,10 +337,11 @@ void GraphPainter::paintMarker (juce::Graphics& g, const Marker& m, float scale,
     if (m.shaped || m.selected || m.hovered)
     {
         // Sprites land on whole physical pixels: no resampling of the glow.
-        const auto& sprite = glowSprite (colour, scale);
-        const float half = (float) sprite.getWidth() * 0.5f;
-        drawLayer (g, sprite, { x - half / scale, y - half / scale }, scale,
-                   m.glowVisibility * juce::jmin (1.0f, radius / kGlowRadius));
+        if (const auto* sprite = fadedGlowSprite (colour, scale, m.glowVisibility * juce::jmin (1.0f, radius / kGlowRadius)))
+        {
+            const float half = (float) sprite->getWidth() * 0.5f;
+            drawLayer (g, *sprite, { x - half / scale, y - half / scale }, scale);
+        }
     }
 
     if (radius > 2.5f && ! m.bypassed)

@@ -52,6 +52,7 @@ void GraphPainter::release()
     markersAbove = {};
     overlayImage = {};
     glowSprites.clear();
+    fadedGlowSprites.clear();
     markStale();
 }
 

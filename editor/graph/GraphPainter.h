@@ -195,6 +195,7 @@ private:
     void paintReadout (juce::Graphics&) const;
     void paintEdgeFades (juce::Graphics&) const;
     const juce::Image& glowSprite (juce::Colour, float scale);
+    const juce::Image* fadedGlowSprite (juce::Colour, float scale, float opacity);
     float curveYAt (float x) const;
     bool auditionOn() const;
     int readoutBand() const;
@@ -264,5 +265,6 @@ private:
     bool spectrumVisible = false;
 
     std::map<std::tuple<juce::uint32, int>, juce::Image> glowSprites;
+    std::map<std::tuple<juce::uint32, int, juce::uint8>, juce::Image> fadedGlowSprites;
     float flashPhase = 0.0f;
 };
