@@ -145,7 +145,7 @@ juce::Range<float> GraphPainter::columnsToDraw (juce::Graphics& g)
     return g.getClipBounds().toFloat().getHorizontalRange().expanded (12.0f);
 }
 
-void GraphPainter::paintSummedFill (juce::Graphics& g, const juce::Path& curve, const std::vector<juce::Point<float>>& points) const
+void GraphPainter::paintSummedFill (juce::Graphics& g, const std::vector<juce::Point<float>>& points) const
 {
     const auto accent = view.lookAndFeel.accentColour;
     const float zeroY = view.gainToY (0.0f);
@@ -153,7 +153,7 @@ void GraphPainter::paintSummedFill (juce::Graphics& g, const juce::Path& curve, 
                                   zeroY, false);
     sumFill.addColour (0.5, accent.withAlpha (0.18f));
     g.setGradientFill (sumFill);
-    g.fillPath (closedTo (curve, points.front().x, points.back().x, zeroY));
+    g.fillPath (areaDownTo (points, zeroY));
 }
 
 // The bands whose fills are drawn, the most highlighted last so the selected
@@ -196,7 +196,7 @@ juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band, juc
                                              colour.withAlpha (0.02f + 0.04f * h), 0.0f, zeroY, false));
     if (bandPoints.size() < 2)
         return {};
-    const auto path = closedTo (pathThrough (bandPoints), bandPoints.front().x, bandPoints.back().x, zeroY);
+    const auto path = areaDownTo (bandPoints, zeroY);
     g.fillPath (path);
     return { path.getBounds().getY(), path.getBounds().getBottom() };
 }
@@ -229,7 +229,7 @@ void GraphPainter::renderCurveLayer (juce::Graphics& g, bool valueDrag) const
     if (points.size() < 2)
         return;
 
-    paintSummedFill (g, curve, points);
+    paintSummedFill (g, points);
     for (int band : bandFillOrder())
         paintBandFill (g, band);
     paintCurveStrokes (g, curve, valueDrag);
@@ -261,7 +261,7 @@ void GraphPainter::renderCurveLayerOverFills (juce::Graphics& g, juce::Rectangle
             drawLayerRuns (g, image, layer.runs, area.getPosition().toFloat(), scale);
     };
 
-    paintSummedFill (g, curve, points);
+    paintSummedFill (g, points);
     drawFills (fillsBelow, below);
     paintBandFill (g, liveBand, columns);
     drawFills (fillsAbove, above);

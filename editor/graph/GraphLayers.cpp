@@ -93,12 +93,18 @@ juce::Path pathThrough (const std::vector<juce::Point<float>>& points)
     return p;
 }
 
-juce::Path closedTo (juce::Path open, float firstX, float lastX, float baseY)
+juce::Path areaDownTo (const std::vector<juce::Point<float>>& points, float baseY)
 {
-    open.lineTo (lastX, baseY);
-    open.lineTo (firstX, baseY);
-    open.closeSubPath();
-    return open;
+    juce::Path p;
+    if (points.empty())
+        return p;
+    p.preallocateSpace ((int) points.size() * 3 + 12);
+    p.startNewSubPath (points.front().x, baseY);
+    for (const auto& point : points)
+        p.lineTo (point);
+    p.lineTo (points.back().x, baseY);
+    p.closeSubPath();
+    return p;
 }
 
 juce::PathStrokeType roundStroke (float width)

@@ -38,8 +38,11 @@ juce::Image makeLayerImage (juce::Rectangle<int> area, float s, juce::Image::Pix
 bool clearLayerImage (juce::Image&, juce::Rectangle<int> area, float s);
 
 juce::Path pathThrough (const std::vector<juce::Point<float>>& points);
-// The open path closed down to baseY below its two ends.
-juce::Path closedTo (juce::Path open, float firstX, float lastX, float baseY);
+// The area between the points (in order of x) and baseY. The outline starts
+// on baseY under the first point, so that every row of the renderer's edge
+// table receives its edges in order of x: it sorts them, and sorted input is
+// its fast case. The area, and so every pixel, is the same from any start.
+juce::Path areaDownTo (const std::vector<juce::Point<float>>& points, float baseY);
 
 juce::PathStrokeType roundStroke (float width);
 }

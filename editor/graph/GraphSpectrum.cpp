@@ -102,7 +102,7 @@ void GraphPainter::paintSpectrum (juce::Graphics& g)
     const float bottom = gb.getBottom();
     const auto open = pathThrough (points);
     g.setColour (juce::Colour (0x0DCCCCCC));
-    g.fillPath (closedTo (open, points.front().x, points.back().x, bottom));
+    g.fillPath (areaDownTo (points, bottom));
     g.setColour (juce::Colour (0x40BBBBBB));
     g.strokePath (open, roundStroke (1.5f));
 }
