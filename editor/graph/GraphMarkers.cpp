@@ -34,9 +34,12 @@ juce::Image trimTransparentBorder (const juce::Image& image)
     const int side = image.getWidth();
     int margin = side / 2;
     for (int y = 0; y < image.getHeight(); ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
         for (int x = 0; x < side; ++x)
-            if (data.getPixelColour (x, y).getAlpha() != 0)
+            if (row[x].getAlpha() != 0)
                 margin = std::min ({ margin, x, y, side - 1 - x, image.getHeight() - 1 - y });
+    }
     if (margin <= 0 || 2 * margin >= side)
         return image;
     return image.getClippedImage ({ margin, margin, side - 2 * margin, image.getHeight() - 2 * margin });
@@ -104,12 +107,15 @@ const juce::Image* GraphPainter::fadedGlowSprite (juce::Colour colour, float sca
     {
         const juce::Image::BitmapData data (faded, juce::Image::BitmapData::readWrite);
         for (int y = 0; y < data.height; ++y)
+        {
+            auto* row = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
             for (int x = 0; x < data.width; ++x)
             {
                 const int scaleBy = x == 0 ? first : rest;
                 if (scaleBy < 0xfe)
-                    reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->multiplyAlpha (scaleBy - 1);
+                    row[x].multiplyAlpha (scaleBy - 1);
             }
+        }
     }
     return &fadedGlowSprites.emplace (key, trimTransparentBorder (faded)).first->second;
 }
