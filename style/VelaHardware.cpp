@@ -5,6 +5,7 @@
 
 #include "VelaData.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -60,10 +61,20 @@ void VelaLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<flo
     const int W = juce::jmax (1, juce::roundToInt (area.getWidth() * scale));
     const int H = juce::jmax (1, juce::roundToInt (area.getHeight() * scale));
 
-    const auto resampled = areaDownsample (plateMap, W, H);
+    const auto& resampled = resampledPlateMap (plateMap, W, H);
     juce::Image plate (juce::Image::ARGB, W, H, false);
 
+    // The colour the red channel alone gives, for each of its levels: the
+    // same for every texel with that red, so worked out once, not per pixel.
     const juce::Colour steel (0xFF121316);
+    std::array<juce::Colour, 256> glow;
+    for (int red = 0; red < 256; ++red)
+    {
+        const float u = 1.2f * ((float) red / 255.0f);
+        glow[(size_t) red] = u <= 1.0f ? steel.interpolatedWith (accentColour, u)
+                                       : accentColour.interpolatedWith (accentLightColour, juce::jmin (u - 1.0f, 1.0f));
+    }
+
     const juce::Image::BitmapData src (resampled, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst (plate, juce::Image::BitmapData::writeOnly);
 
@@ -72,16 +83,60 @@ void VelaLookAndFeel::paintVelaRackPlate (juce::Graphics& g, juce::Rectangle<flo
         for (int x = 0; x < W; ++x)
         {
             const auto texel = src.getPixelColour (side == 1 ? W - 1 - x : x, y);
-            const float u = 1.2f * texel.getFloatRed();
-            auto c = u <= 1.0f ? steel.interpolatedWith (accentColour, u)
-                               : accentColour.interpolatedWith (accentLightColour, juce::jmin (u - 1.0f, 1.0f));
-            c = c.interpolatedWith (juce::Colours::white, texel.getFloatGreen())
-                 .interpolatedWith (juce::Colours::black, texel.getFloatBlue());
+            const auto c = glow[texel.getRed()].interpolatedWith (juce::Colours::white, texel.getFloatGreen())
+                               .interpolatedWith (juce::Colours::black, texel.getFloatBlue());
             dst.setPixelColour (x, y, c.withAlpha ((juce::uint8) 255));
         }
     }
 
     g.drawImage (plate, area, juce::RectanglePlacement::stretchToFit);
+}
+
+namespace
+{
+// The unpremultiplied channels of one source row, read straight from its
+// pixels: the resampler reads every source pixel once, so a per-pixel call
+// through the image's format would cost more than the averaging itself.
+void readUnpremultipliedRow (const juce::Image::BitmapData& data, int y, std::vector<juce::PixelARGB>& row)
+{
+    const auto* line = data.getLinePointer (y);
+    for (int x = 0; x < data.width; ++x)
+    {
+        const auto* pixel = line + x * data.pixelStride;
+        switch (data.pixelFormat)
+        {
+            case juce::Image::ARGB:
+                row[(size_t) x] = reinterpret_cast<const juce::PixelARGB*> (pixel)->getUnpremultiplied();
+                break;
+            case juce::Image::RGB:
+            {
+                const auto& rgb = *reinterpret_cast<const juce::PixelRGB*> (pixel);
+                row[(size_t) x] = juce::PixelARGB (255, rgb.getRed(), rgb.getGreen(), rgb.getBlue());
+                break;
+            }
+            case juce::Image::SingleChannel:
+                row[(size_t) x] = juce::PixelARGB (*pixel, *pixel, *pixel, *pixel); // as the image reads it
+                break;
+            case juce::Image::UnknownFormat:
+            default:
+                row[(size_t) x] = juce::PixelARGB();
+                break;
+        }
+    }
+}
+}
+
+const juce::Image& VelaLookAndFeel::resampledPlateMap (const juce::Image& plateMap, int width, int height) const
+{
+    // Holding the source keeps its pixels alive, so the same pixel data is
+    // the same map.
+    if (plateMap.getPixelData() != resampledPlateSource.getPixelData() || resampledPlate.getWidth() != width
+        || resampledPlate.getHeight() != height)
+    {
+        resampledPlateSource = plateMap;
+        resampledPlate = areaDownsample (plateMap, width, height);
+    }
+    return resampledPlate;
 }
 
 juce::Image VelaLookAndFeel::areaDownsample (const juce::Image& source, int width, int height)
@@ -110,26 +165,36 @@ juce::Image VelaLookAndFeel::areaDownsample (const juce::Image& source, int widt
     for (int i = 0; i < width; ++i)
         columns[(size_t) i] = span (i, sw, width);
 
+    // Whole channel sums per target column, rounded to the nearest level at
+    // the end.
+    std::vector<juce::PixelARGB> row ((size_t) sw);
+    std::vector<std::array<juce::uint64, 4>> sums ((size_t) width);
+    const auto mean = [] (juce::uint64 sum, juce::uint64 n) { return (juce::uint8) ((2 * sum + n) / (2 * n)); };
     for (int j = 0; j < height; ++j)
     {
         const auto [y0, y1] = span (j, sh, height);
+        std::fill (sums.begin(), sums.end(), std::array<juce::uint64, 4> {});
+        for (int y = y0; y < y1; ++y)
+        {
+            readUnpremultipliedRow (src, y, row);
+            for (int i = 0; i < width; ++i)
+            {
+                auto& sum = sums[(size_t) i];
+                for (int x = columns[(size_t) i].first; x < columns[(size_t) i].second; ++x)
+                {
+                    const auto& c = row[(size_t) x];
+                    sum[0] += c.getAlpha();
+                    sum[1] += c.getRed();
+                    sum[2] += c.getGreen();
+                    sum[3] += c.getBlue();
+                }
+            }
+        }
         for (int i = 0; i < width; ++i)
         {
-            const auto [x0, x1] = columns[(size_t) i];
-            double r = 0, gr = 0, b = 0, a = 0;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                {
-                    const auto c = src.getPixelColour (x, y);
-                    r += c.getFloatRed();
-                    gr += c.getFloatGreen();
-                    b += c.getFloatBlue();
-                    a += c.getFloatAlpha();
-                }
-
-            const double n = (double) ((x1 - x0) * (y1 - y0));
-            dst.setPixelColour (i, j, juce::Colour::fromFloatRGBA ((float) (r / n), (float) (gr / n),
-                                                                   (float) (b / n), (float) (a / n)));
+            const auto& sum = sums[(size_t) i];
+            const auto n = (juce::uint64) ((columns[(size_t) i].second - columns[(size_t) i].first) * (y1 - y0));
+            dst.setPixelColour (i, j, juce::Colour (mean (sum[1], n), mean (sum[2], n), mean (sum[3], n), mean (sum[0], n)));
         }
     }
 

@@ -132,6 +132,11 @@ public:
     static juce::Font fontFor (const juce::Typeface::Ptr& face, float height);
 
 private:
+    // The plate map resampled to a rack ear's size: both ears of a window
+    // share one size, so the second is painted from the first one's work.
+    const juce::Image& resampledPlateMap (const juce::Image& plateMap, int width, int height) const;
+    mutable juce::Image resampledPlateSource, resampledPlate;
+
     // Seeds the text editors' noise so that an editor's specks stay put
     // between repaints.
     static int noiseSeedFor (const juce::Component&);

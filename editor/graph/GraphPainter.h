@@ -158,7 +158,7 @@ private:
     static constexpr juce::Range<float> kAllColumns { -1.0e9f, 1.0e9f };
     juce::Path summedCurve (std::vector<juce::Point<float>>& points, juce::Range<float> columns = kAllColumns) const;
     static juce::Range<float> columnsToDraw (juce::Graphics&);
-    void paintSummedFill (juce::Graphics&, const juce::Path& curve, const std::vector<juce::Point<float>>& points) const;
+    void paintSummedFill (juce::Graphics&, const std::vector<juce::Point<float>>& points) const;
     std::vector<int> bandFillOrder() const;
     // Draws the band's fill over the given columns; returns the rows it reaches.
     juce::Range<float> paintBandFill (juce::Graphics&, int band, juce::Range<float> columns = kAllColumns) const;
@@ -195,6 +195,7 @@ private:
     void paintReadout (juce::Graphics&) const;
     void paintEdgeFades (juce::Graphics&) const;
     const juce::Image& glowSprite (juce::Colour, float scale);
+    const juce::Image* fadedGlowSprite (juce::Colour, float scale, float opacity);
     float curveYAt (float x) const;
     bool auditionOn() const;
     int readoutBand() const;
@@ -264,5 +265,6 @@ private:
     bool spectrumVisible = false;
 
     std::map<std::tuple<juce::uint32, int>, juce::Image> glowSprites;
+    std::map<std::tuple<juce::uint32, int, juce::uint8>, juce::Image> fadedGlowSprites;
     float flashPhase = 0.0f;
 };
