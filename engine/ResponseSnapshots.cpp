@@ -13,17 +13,30 @@ namespace
 {
 using Complex = std::complex<double>;
 
+// A section's response kept as numerator over denominator: measuring each and
+// dividing the measures needs no complex division, the costliest step of a
+// point (the library's checks for infinities run on every one).
+struct Fraction
+{
+    Complex numerator, denominator;
+};
+
+// a / b for a b well away from zero, without the library's scaling.
+Complex quotient (Complex a, Complex b) noexcept
+{
+    return a * std::conj (b) / std::norm (b);
+}
+
 // Bilinear equivalent of one state-variable section with prewarped cutoff g and
 // damping k, at z^-1 = zInv.
-Complex svfSection (double g, double k, bool highPass, Complex zInv) noexcept
+Fraction svfSection (double g, double k, bool highPass, Complex zInv, Complex zInv2) noexcept
 {
     const double D = 1.0 + g * (g + k);
     const double a1 = 2.0 * (g * g - 1.0) / D;
     const double a2 = (1.0 - g * k + g * g) / D;
-    const Complex zInv2 = zInv * zInv;
     const Complex numerator = highPass ? (1.0 - 2.0 * zInv + zInv2) / D
                                        : (g * g / D) * (1.0 + 2.0 * zInv + zInv2);
-    return numerator / (1.0 + a1 * zInv + a2 * zInv2);
+    return { numerator, 1.0 + a1 * zInv + a2 * zInv2 };
 }
 
 // A band's response at one point, as the product of its sections' values,
@@ -53,7 +66,7 @@ double hpeqProduct (const HpeqInstance& hpeq, Complex zInv, Complex zInv2, Measu
     // Every delay of an instance shares the centre the design set, so the first
     // one speaks for all.
     const double c0 = hpeq.first.delay[0].c0;
-    const Complex W = zInv * (c0 - zInv) / (1.0 - c0 * zInv);
+    const Complex W = quotient (zInv * (c0 - zInv), 1.0 - c0 * zInv);
     const Complex W2 = W * W;
 
     if (hpeq.odd)
@@ -68,7 +81,7 @@ double hpeqProduct (const HpeqInstance& hpeq, Complex zInv, Complex zInv2, Measu
 }
 
 template <typename Measure>
-double cutProduct (const CutBank& cut, int type, Complex zInv, Measure measure) noexcept
+double cutProduct (const CutBank& cut, int type, Complex zInv, Complex zInv2, Measure measure) noexcept
 {
     const int count = juce::jlimit (0, CutBank::kMaxCutSections, cut.numCutSections);
     const bool blended = cut.blendAmount > 0.001 && cut.blendIndex < count;
@@ -78,18 +91,25 @@ double cutProduct (const CutBank& cut, int type, Complex zInv, Measure measure) 
     {
         const bool highPass = type == BandPass ? i < count / 2 : cut.isHighPass;
         const auto& c = cut.sections[i].channel[0];
-        return svfSection (c.g, c.k, highPass, zInv);
+        return svfSection (c.g, c.k, highPass, zInv, zInv2);
     };
 
     double product = 1.0;
     for (int i = 0; i < plain; ++i)
-        product *= measure (sectionAt (i));
+    {
+        const auto section = sectionAt (i);
+        product *= measure (section.numerator) / measure (section.denominator);
+    }
 
     // The blended section mixes its output with its input sample by sample, so
     // the two add as complex responses: a sum of magnitudes would overstate the
     // level near the cutoff, where the section's phase turns by 90 degrees.
     if (blended)
-        product *= measure ((1.0 - cut.blendAmount) + cut.blendAmount * sectionAt (cut.blendIndex));
+    {
+        const auto section = sectionAt (cut.blendIndex);
+        const Complex mixed = (1.0 - cut.blendAmount) * section.denominator + cut.blendAmount * section.numerator;
+        product *= measure (mixed) / measure (section.denominator);
+    }
 
     return product * measure (Complex (cut.cutOutputGain));
 }
@@ -102,7 +122,7 @@ double bandProduct (const DisplayDesigner::BandResponseSnapshot& band, Complex z
         return hpeqProduct (band.hpeq, zInv, zInv2, measure);
 
     if ((band.type == HighCut || band.type == LowCut || band.type == BandPass) && band.cut.numCutSections > 0)
-        return cutProduct (band.cut, band.type, zInv, measure);
+        return cutProduct (band.cut, band.type, zInv, zInv2, measure);
 
     double product = 1.0;
     for (int k = 0; k < juce::jlimit (0, (int) band.stageCoefficients.size(), band.stageCoefficientCount); ++k)
@@ -111,6 +131,17 @@ double bandProduct (const DisplayDesigner::BandResponseSnapshot& band, Complex z
         product *= sectionMeasure (c.b0, c.b1, c.b2, c.a1, c.a2, zInv, zInv2, measure);
     }
     return product;
+}
+
+// The decibels of a squared magnitude for a curve kept in float, so taken in
+// float too: a base-2 logarithm, within float rounding of the double one and
+// several times cheaper, which a first paint of 121 bands on a grid of
+// thousands of points feels. Squares outside the float range go the double way.
+template <typename DoubleWay>
+float floatDecibels (double squared, DoubleWay doubleWay) noexcept
+{
+    constexpr float kDbPerOctaveOfPower = 3.0102999566398120f; // 10 log10 (2)
+    return squared >= FLT_MIN && squared <= FLT_MAX ? kDbPerOctaveOfPower * std::log2 ((float) squared) : (float) doubleWay();
 }
 
 const auto magnitudeOf = [] (Complex c) { return std::abs (c); };
@@ -188,11 +219,22 @@ void DisplayDesigner::BandResponseSnapshot::getMagnitudesDb (const ResponseGrid&
     {
         const auto target = analogTarget();
         for (int p = 0; p < grid.size(); ++p)
-            out[p] = (float) (20.0 * std::log10 (std::max (target.magnitude (grid.frequencies[(size_t) p]), DBL_MIN)));
+        {
+            const double magnitude = target.magnitude (grid.frequencies[(size_t) p]);
+            out[p] = floatDecibels (magnitude * magnitude, [magnitude] { return 20.0 * std::log10 (std::max (magnitude, DBL_MIN)); });
+        }
         return;
     }
+
+    if (flat || grid.sampleRate != sampleRate)
+    {
+        for (int p = 0; p < grid.size(); ++p)
+            out[p] = (float) getMagnitudeDbAt (grid, p);
+        return;
+    }
+
     for (int p = 0; p < grid.size(); ++p)
-        out[p] = (float) getMagnitudeDbAt (grid, p);
+        out[p] = floatDecibels (squaredMagnitudeAt (grid, p), [this, &grid, p] { return getMagnitudeDbAt (grid, p); });
 }
 
 //==============================================================================
