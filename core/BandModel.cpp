@@ -73,10 +73,10 @@ BandSettings BandModel::readParameters (int band) const
     const auto& display = processor.getDisplayDesigner();
     const auto i = (size_t) band;
     BandSettings shown;
-    shown.gainDb = display.getBandGain (i);
-    shown.q = display.getBandQ (i);
-    shown.type = display.getBandType (i);
-    shown.slope = display.getBandSlope (i);
+    shown.gainDb = display.getBandGain (band);
+    shown.q = display.getBandQ (band);
+    shown.type = display.getBandType (band);
+    shown.slope = display.getBandSlope (band);
     return raw[i].read (shown);
 }
 
@@ -148,25 +148,24 @@ bool BandModel::mirrorIntoDisplay (int band)
         return false;
     const auto s = readParameters (band);
     auto& display = processor.getDisplayDesigner();
-    const auto i = (size_t) band;
     bool changed = false;
 
-    if (s.type != display.getBandType (i))
+    if (s.type != display.getBandType (band))
     {
         display.setBandFilterType (band, s.type);
         changed = true;
     }
-    if (std::abs (s.gainDb - display.getBandGain (i)) > kDisplayThreshold)
+    if (std::abs (s.gainDb - display.getBandGain (band)) > kDisplayThreshold)
     {
         display.setBandGain (band, s.gainDb);
         changed = true;
     }
-    if (std::abs (s.q - display.getBandQ (i)) > kDisplayThreshold)
+    if (std::abs (s.q - display.getBandQ (band)) > kDisplayThreshold)
     {
         display.setBandQ (band, s.q);
         changed = true;
     }
-    if (std::abs (s.slope - display.getBandSlope (i)) > kDisplayThreshold)
+    if (std::abs (s.slope - display.getBandSlope (band)) > kDisplayThreshold)
     {
         display.setBandSlope (band, s.slope);
         changed = true;

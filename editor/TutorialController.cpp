@@ -226,12 +226,11 @@ void TutorialController::demoReset()
     // ranges), so every band ends exactly on its parameters.
     for (int band = 0; band < kNumBands; ++band)
     {
-        const auto i = (size_t) band;
         shapeDisplayBand (engine, band,
-                          (int) raw (VelaProcessor::getBandTypeParamID (band), (float) engine.getBandType (i)),
-                          raw (VelaProcessor::getBandParamID (band), engine.getBandGain (i)),
-                          raw (VelaProcessor::getBandQParamID (band), (float) engine.getBandQ (i)),
-                          raw (VelaProcessor::getBandSlopeParamID (band), engine.getBandSlope (i)));
+                          (int) raw (VelaProcessor::getBandTypeParamID (band), (float) engine.getBandType (band)),
+                          raw (VelaProcessor::getBandParamID (band), engine.getBandGain (band)),
+                          raw (VelaProcessor::getBandQParamID (band), (float) engine.getBandQ (band)),
+                          raw (VelaProcessor::getBandSlopeParamID (band), engine.getBandSlope (band)));
     }
     showDemoChange();
 }

@@ -72,7 +72,6 @@ void GraphView::carryDragVisuals (int from, int to)
 void GraphView::startGraphDrag (int band, float py)
 {
     auto& engine = eqProcessor.getDisplayDesigner();
-    const auto i = (size_t) band;
 
     dragBand = band;
     vacated.fill (false);
@@ -82,17 +81,17 @@ void GraphView::startGraphDrag (int band, float py)
     endOpenEdit();
     pressedBand = band;
     hoveredBand = -1;
-    qDragMode = isQDragType (engine.getBandType (i));
+    qDragMode = isQDragType (engine.getBandType (band));
     editHistory().beginEdit (describeBandEdit (qDragMode ? "Q" : "gain", band));
     dragEditOpen = true;
     if (qDragMode)
     {
         dragStartGain = dragGain = 0.0f;
-        dragStartQ = (float) engine.getBandQ (i);
+        dragStartQ = (float) engine.getBandQ (band);
     }
     else
     {
-        dragStartGain = dragGain = engine.getBandGain (i);
+        dragStartGain = dragGain = engine.getBandGain (band);
         dragStartQ = 0.0f;
         gainRatio = 1.0f;
         generationAtStep = 0;

@@ -140,10 +140,10 @@ void GraphPainter::updateMarkers (bool valueDrag)
         const auto i = (size_t) b;
         auto& m = markers[i];
         const auto drawn = m;
-        m.type = engine.getBandType (i);
-        m.shaped = (m.type == Bell || m.type == LowShelf || m.type == HighShelf) ? std::abs (engine.getBandGain (i)) > 0.05f
-                 : m.type == Notch ? engine.isBellDesigned (i)
-                                   : engine.getNumCutSections (i) > 0;
+        m.type = engine.getBandType (b);
+        m.shaped = (m.type == Bell || m.type == LowShelf || m.type == HighShelf) ? std::abs (engine.getBandGain (b)) > 0.05f
+                 : m.type == Notch ? engine.isBellDesigned (b)
+                                   : engine.getNumCutSections (b) > 0;
 
         m.selected = b == selected;
         m.hovered = b == view.hoveredBand;
@@ -158,10 +158,10 @@ void GraphPainter::updateMarkers (bool valueDrag)
         markersSettled = markersSettled && radius == target;
         m.radius = radius;
 
-        m.bypassed = engine.isBandBypassed (i);
-        m.channel = engine.getBandChannel (i);
+        m.bypassed = engine.isBandBypassed (b);
+        m.channel = engine.getBandChannel (b);
         m.x = view.freqToX (table[i].frequency);
-        m.y = view.curveY.empty() ? view.gainToY (engine.getBandGain (i))
+        m.y = view.curveY.empty() ? view.gainToY (engine.getBandGain (b))
             : m.channel == 2 && view.responseCache.routed ? sideCurveYAt (m.x)
                                                              : curveYAt (m.x);
         m.visibility = (m.selected || ! audition) ? 1.0f : 0.2f;

@@ -81,7 +81,7 @@ int GraphView::refreshResponseCache (float width)
         const int seq = snapshot ? snapshot->seq : 0;
 
         const bool hiddenByDrag = dragBand >= 0 && dragBand != b && vacated[i];
-        if (hiddenByDrag || engine.isBandBypassed (i))
+        if (hiddenByDrag || engine.isBandBypassed (b))
         {
             if (cache.hasCurve[i])
                 changed = true;
@@ -92,7 +92,7 @@ int GraphView::refreshResponseCache (float width)
             continue;
         }
 
-        const int channel = engine.getBandChannel (i);
+        const int channel = engine.getBandChannel (b);
         if (channel != cache.bandChannel[i])
         {
             cache.bandChannel[i] = channel;

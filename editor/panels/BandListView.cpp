@@ -113,13 +113,12 @@ void BandListView::Row::mouseDown (const juce::MouseEvent& e)
 
     const auto field = fieldAt (e.getPosition());
     dragField = Field::none;
-    const auto band = (size_t) bandIndex;
 
     switch (field)
     {
-        case Field::gain: dragStartValue = engine->getBandGain (band); break;
-        case Field::q: dragStartValue = (float) engine->getBandQ (band); break;
-        case Field::slope: dragStartValue = engine->getBandSlope (band); break;
+        case Field::gain: dragStartValue = engine->getBandGain (bandIndex); break;
+        case Field::q: dragStartValue = (float) engine->getBandQ (bandIndex); break;
+        case Field::slope: dragStartValue = engine->getBandSlope (bandIndex); break;
         case Field::freq: dragStartValue = (float) bandIndex; break;
         case Field::type:
         case Field::none:
@@ -295,7 +294,7 @@ void BandListView::Row::paint (juce::Graphics& g)
                 BandValueText::withNote (bandIndex, BandValueText::frequency (VelaEngine::getBandTable()[band].frequency)),
                 selected ? 1.0f : 0.92f, true);
 
-    const int type = engine->getBandType (band);
+    const int type = engine->getBandType (bandIndex);
     const auto typeText = VelaEngine::getFilterTypeName (type);
     const auto typeFont = regularFont (11.5f);
     const bool typeHovered = hoverField == Field::type;
@@ -307,12 +306,12 @@ void BandListView::Row::paint (juce::Graphics& g)
                   r.getCentreY(), 3.0f, 3.0f, 1.2f);
 
     if (gainApplies (type))
-        paintValue (g, Field::gain, columns[gainColumn], BandValueText::gain (engine->getBandGain (band)), 0.92f, true);
+        paintValue (g, Field::gain, columns[gainColumn], BandValueText::gain (engine->getBandGain (bandIndex)), 0.92f, true);
     else
         paintValue (g, Field::gain, columns[gainColumn], juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x94")), 0.28f, false);
 
-    paintValue (g, Field::q, columns[qColumn], BandValueText::q (engine->getBandQ (band)), 0.92f, true);
-    paintValue (g, Field::slope, columns[slopeColumn], BandValueText::slope (engine->getBandSlope (band)), 0.92f, true);
+    paintValue (g, Field::q, columns[qColumn], BandValueText::q (engine->getBandQ (bandIndex)), 0.92f, true);
+    paintValue (g, Field::slope, columns[slopeColumn], BandValueText::slope (engine->getBandSlope (bandIndex)), 0.92f, true);
 }
 
 //==============================================================================

@@ -205,7 +205,7 @@ void BandStripView::Column::paint (juce::Graphics& g)
 
     const auto& engine = owner.processor->getDisplayDesigner();
     const auto band = (size_t) bandIndex;
-    const auto typeText = VelaEngine::getFilterTypeName (engine.getBandType (band));
+    const auto typeText = VelaEngine::getFilterTypeName (engine.getBandType (bandIndex));
     const auto typeFont = regularFont (10.5f);
     g.setFont (typeFont);
     g.setColour (juce::Colours::white.withAlpha (typeHovered ? 0.95f : 0.72f));
@@ -236,10 +236,10 @@ void BandStripView::Column::paint (juce::Graphics& g)
     g.fillEllipse (juce::Rectangle<float> (3.2f, 3.2f).withCentre (dot));
     paintRoutingBadge (g, { r.getRight() - 10.0f, dot.y });
 
-    const juce::String values[] = { BandValueText::gain (engine.getBandGain (band)) + " dB",
+    const juce::String values[] = { BandValueText::gain (engine.getBandGain (bandIndex)) + " dB",
                                     BandValueText::withNote (bandIndex, BandValueText::frequency (VelaEngine::getBandTable()[band].frequency)),
-                                    BandValueText::q (engine.getBandQ (band)),
-                                    BandValueText::slope (engine.getBandSlope (band)) };
+                                    BandValueText::q (engine.getBandQ (bandIndex)),
+                                    BandValueText::slope (engine.getBandSlope (bandIndex)) };
     const float heights[] = { 9.5f, 9.5f, 9.0f, 9.0f };
     for (size_t i = 0; i < valueAreas.size(); ++i)
     {

@@ -38,13 +38,12 @@ bool RefreshingBandView::Item::cacheValues()
     if (engine == nullptr || bandIndex < 0)
         return false;
 
-    const auto i = (size_t) bandIndex;
     const bool selected = owner.selectedBand() == bandIndex;
     const bool available = engine->isBandAvailable (bandIndex);
-    const bool bypassed = engine->isBandBypassed (i);
-    const int channel = engine->getBandChannel (i);
-    if (engine->getBandGain (i) == cachedGain && engine->getBandQ (i) == cachedQ && engine->getBandType (i) == cachedType
-        && engine->getBandSlope (i) == cachedSlope && bandIndex == cachedBand && selected == cachedSelected
+    const bool bypassed = engine->isBandBypassed (bandIndex);
+    const int channel = engine->getBandChannel (bandIndex);
+    if (engine->getBandGain (bandIndex) == cachedGain && engine->getBandQ (bandIndex) == cachedQ && engine->getBandType (bandIndex) == cachedType
+        && engine->getBandSlope (bandIndex) == cachedSlope && bandIndex == cachedBand && selected == cachedSelected
         && available == cachedAvailable && bypassed == cachedBypassed && channel == cachedChannel)
         return false;
 
@@ -56,10 +55,10 @@ bool RefreshingBandView::Item::cacheValues()
     cachedBypassed = bypassed;
     cachedChannel = channel;
 
-    cachedGain = engine->getBandGain (i);
-    cachedQ = engine->getBandQ (i);
-    cachedType = engine->getBandType (i);
-    cachedSlope = engine->getBandSlope (i);
+    cachedGain = engine->getBandGain (bandIndex);
+    cachedQ = engine->getBandQ (bandIndex);
+    cachedType = engine->getBandType (bandIndex);
+    cachedSlope = engine->getBandSlope (bandIndex);
     cachedBand = bandIndex;
     cachedSelected = selected;
     return true;
@@ -102,8 +101,7 @@ RefreshingBandView::~RefreshingBandView()
 
 bool RefreshingBandView::isShapedForViews (const DisplayDesigner& engine, int band)
 {
-    const auto i = (size_t) band;
-    return engine.getBandType (i) >= HighCut || std::abs (engine.getBandGain (i)) > 0.05f;
+    return engine.getBandType (band) >= HighCut || std::abs (engine.getBandGain (band)) > 0.05f;
 }
 
 DisplayDesigner* RefreshingBandView::displayDesigner() const
