@@ -64,14 +64,20 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-// Sized deallocation is only called, and only declared by <new>, where the
-// compiler has it on (gcc by default, clang from version 16).
-#if defined(__cpp_sized_deallocation)
+// The sized forms too: code built with sized deallocation (the test library)
+// calls them whatever this file's compiler does, and must reach the same free.
+// A compiler without sized deallocation (clang before 16) does not declare
+// them, so they are declared here.
+#if ! defined(__cpp_sized_deallocation)
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept;
+#endif
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-#endif
 
 TEST (AudioThreadAllocations, CounterSeesAnAllocation)
 {
