@@ -12,17 +12,6 @@ BandParameterValues BandParameterValues::find (juce::AudioProcessorValueTreeStat
              parameters.getRawParameterValue (VelaProcessor::getBandSlopeParamID (band)) };
 }
 
-namespace
-{
-float finiteOr (const std::atomic<float>* value, float lastValid) noexcept
-{
-    if (value == nullptr)
-        return lastValid;
-    const float v = value->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : lastValid;
-}
-} // namespace
-
 BandSettings BandParameterValues::read (const BandSettings& lastValid) const noexcept
 {
     auto s = lastValid;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 class VelaProcessor;
 
@@ -28,6 +29,17 @@ struct BandSettings
     }
     bool operator!= (const BandSettings& o) const { return ! (*this == o); }
 };
+
+// A parameter's raw value, or lastValid when the parameter is missing or
+// holds NaN or an infinity (a host or a damaged session can hand it one).
+// Loads only, so the audio thread may call it.
+inline float finiteOr (const std::atomic<float>* value, float lastValid) noexcept
+{
+    if (value == nullptr)
+        return lastValid;
+    const float v = value->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : lastValid;
+}
 
 // The raw values of one band's gain, Q, type and slope parameters, looked up by
 // name once. Both the processor's per-block push into the audio engine and the

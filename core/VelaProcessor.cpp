@@ -25,15 +25,6 @@ std::array<juce::String, 4> bandParameterIDs (int band)
              VelaProcessor::getBandTypeParamID (band), VelaProcessor::getBandSlopeParamID (band) };
 }
 
-// A host or a damaged session can hand a parameter NaN or an infinity; such a
-// value is ignored and the last valid one (held by the engine or the smoother)
-// kept, as for any value the parameter could not take.
-float finiteOr (const std::atomic<float>* value, float lastValid) noexcept
-{
-    const float v = valueOf (value);
-    return std::isfinite (v) ? v : lastValid;
-}
-
 int truncated (const std::atomic<float>* value, int lastValid) noexcept
 {
     const float v = valueOf (value);
@@ -129,13 +120,14 @@ void VelaProcessor::pushParametersIntoEngine()
         // requested for the current values stay valid. Type first: switching to
         // a cut resets the band's Q, which the Q parameter then overrides (a Q
         // that is not finite leaves the reset one).
-        auto s = p.read (runningBand (band));
-        if (s.type != runningBand (band).type)
+        auto running = runningBand (band);
+        auto s = p.read (running);
+        if (s.type != running.type)
         {
             audioEngine.setBandFilterType (band, s.type);
-            s = p.read (runningBand (band));
+            running = runningBand (band);
+            s = p.read (running);
         }
-        const auto running = runningBand (band);
         if (s.gainDb != running.gainDb)
             audioEngine.setBandGain (band, s.gainDb);
         if (s.q != running.q)
