@@ -60,6 +60,7 @@ void SpectrumAnalyzer::clearReaderSide() noexcept
     fftData.fill (0.0f);
     levelsDb.fill (kFloorDb);
     velocity.fill (0.0f);
+    levelsRest = true;
 }
 
 void SpectrumAnalyzer::reset (double newSampleRate)
@@ -150,6 +151,7 @@ bool SpectrumAnalyzer::analyseHop() noexcept
     std::fill (fftData.begin() + kFftSize, fftData.end(), 0.0f);
     fft.performFrequencyOnlyForwardTransform (fftData.data());
     ++transformCount;
+    levelsRest = false;
 
     bool moved = false;
     for (int k = 0; k < kNumBins; ++k)
@@ -190,6 +192,8 @@ bool SpectrumAnalyzer::analyseHop() noexcept
 
 bool SpectrumAnalyzer::decay() noexcept
 {
+    if (levelsRest)
+        return false;
     bool any = false;
     for (int k = 0; k < kNumBins; ++k)
     {
@@ -206,5 +210,6 @@ bool SpectrumAnalyzer::decay() noexcept
             v = 0.0f;
         }
     }
+    levelsRest = ! any;
     return any;
 }

@@ -75,6 +75,9 @@ private:
     bool nobodyReads (int numSamples) noexcept;
     bool analyseHop() noexcept; // true when a displayed level moved
     bool decay() noexcept;
+    // Every level rests on the floor: frames without audio have nothing to
+    // move, and skip the bins until a transform or a reset.
+    bool levelsRest = true;
 
     std::atomic<int> resetCount { 0 };
     std::atomic<unsigned> displayFrames { 0 };

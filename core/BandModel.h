@@ -73,6 +73,10 @@ public:
 
     // The band as its parameters and state texts now stand.
     BandSettings get (int band) const;
+    // Gain, Q, type and slope only, without the state texts' routing, for
+    // readers that ask every tick. A value that is not finite reads as the
+    // display designer's.
+    BandSettings readParameters (int band) const;
 
     void setGain (int band, float gainDb);
     void setQ (int band, double q);
@@ -93,9 +97,6 @@ public:
     static constexpr double kDisplayThreshold = 0.0005;
 
 private:
-    // Gain, Q, type and slope only: the per-tick mirror needs no routing. A
-    // value that is not finite reads as the display designer's.
-    BandSettings readParameters (int band) const;
     static bool isValidBand (int band) noexcept { return band >= 0 && band < kNumBands; }
     juce::RangedAudioParameter* parameter (const juce::String& id) const;
     // Writes the parameter (snapped to its steps) through the history and

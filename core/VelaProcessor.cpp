@@ -90,6 +90,7 @@ void VelaProcessor::BandChangeFlags::parameterChanged (const juce::String& param
         return;
     changed[(size_t) band].store (true);
     any.store (true);
+    generation.fetch_add (1, std::memory_order_release);
 }
 
 bool VelaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -97,6 +97,9 @@ public:
     EditHistory& getEditHistory() noexcept { return editHistory; }
     // The editor's one way to change a band (see BandModel).
     BandModel& getBandModel() noexcept { return bandModel; }
+    // Counts changes of band parameters from any thread: a reader that saw the
+    // same count before has no band parameter to read again.
+    unsigned getBandParameterGeneration() const noexcept { return bandChanges.generation.load (std::memory_order_acquire); }
 
 private:
     void applyBandRouting (int band, int channel, bool bypassed);
@@ -164,6 +167,7 @@ private:
     {
         std::array<std::atomic<bool>, kNumBands> changed {};
         std::atomic<bool> any { false };
+        std::atomic<unsigned> generation { 0 };
         void parameterChanged (const juce::String& parameterID, float) override;
     };
     BandChangeFlags bandChanges;

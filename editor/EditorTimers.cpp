@@ -80,7 +80,11 @@ void VelaEditor::timerCallback()
     controls->updateKnobValueLabels();
     keepKeyboardFocus();
 
-    if (! tutorialControl.demoActive)
+    // The tour's demo draws bands of its own: once it ends, every band is
+    // read back from its parameters.
+    if (tutorialControl.demoActive)
+        mirroredBandGeneration.reset();
+    else
         mirrorParametersIntoDisplayDesigner();
 
     ++timerTicks;
@@ -132,19 +136,29 @@ void VelaEditor::mirrorParametersIntoDisplayDesigner()
 
     bool changed = globals() != globalsBefore;
 
-    const int sel = juce::jlimit (0, kNumBands - 1, (int) raw (values.selectedBand, 0.0f));
-    const int skip = graphView->dragBand >= 0 ? graphView->dragBand : sel;
+    // Band parameters are read only when one changed since the designer last
+    // followed them all, so a window at rest reads none. A drag holds its band
+    // back from them, so the count is taken only when none runs.
+    const auto generation = eqProcessor.getBandParameterGeneration();
+    const int held = graphView->dragBand;
+    if (held >= 0 || mirroredBandGeneration != generation)
+    {
+        if (held < 0)
+            mirroredBandGeneration = generation;
 
-    auto& bands = eqProcessor.getBandModel();
-    auto mirrorBand = [&bands, &changed] (int band) { changed = bands.mirrorIntoDisplay (band) || changed; };
+        auto& bands = eqProcessor.getBandModel();
+        auto mirrorBand = [&bands, &changed] (int band) { changed = bands.mirrorIntoDisplay (band) || changed; };
 
-    // The dragged band is driven by the gesture code, never from the
-    // parameters, so a late host echo cannot pull it back.
-    if (sel != graphView->dragBand)
-        mirrorBand (sel);
-    for (int band = 0; band < kNumBands; ++band)
-        if (band != skip && band != graphView->dragBand)
-            mirrorBand (band);
+        // The dragged band is driven by the gesture code, never from the
+        // parameters, so a late host echo cannot pull it back. The selected
+        // band goes first.
+        const int sel = juce::jlimit (0, kNumBands - 1, (int) raw (values.selectedBand, 0.0f));
+        if (sel != held)
+            mirrorBand (sel);
+        for (int band = 0; band < kNumBands; ++band)
+            if (band != sel && band != held)
+                mirrorBand (band);
+    }
 
     if (changed)
         graphView->graphRepaintRequested = true;
@@ -159,7 +173,9 @@ void VelaEditor::RepaintWatchdog::timerCallback()
     lastSeenVblankCount = editor.vblankCount;
     if (! blanksArrive && editor.isShowing())
         editor.driveDisplayFrame();
-    startTimer (blanksArrive ? kCheckMs : kPumpMs);
+    // Restarting a timer wakes JUCE's timer thread: only a change of pace does.
+    if (const int interval = blanksArrive ? kCheckMs : kPumpMs; getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void VelaEditor::configureVsyncOnce()
@@ -204,7 +220,6 @@ void VelaEditor::animateBandHighlight (double nowMs)
     double dt = lastHighlightTime > 0.0 ? nowMs - lastHighlightTime : 16.0;
     dt = juce::jlimit (1.0, 100.0, dt);
     lastHighlightTime = nowMs;
-    const auto a = (float) (1.0 - std::exp (-dt / 60.0));
 
     int sel = graphView->dragBand;
     if (sel < 0)
@@ -212,6 +227,14 @@ void VelaEditor::animateBandHighlight (double nowMs)
         auto* v = mirroredValues().selectedBand;
         sel = juce::jlimit (0, kNumBands - 1, v != nullptr ? (int) v->load() : 0);
     }
+
+    // Levels that reached the bands they light stay there until another band
+    // is hovered, selected or dragged.
+    const auto targets = std::make_tuple (graphView->hoveredBand, sel, graphView->dragBand);
+    if (! graphView->highlightAnimating && targets == highlightTargets)
+        return;
+    highlightTargets = targets;
+    const auto a = (float) (1.0 - std::exp (-dt / 60.0));
 
     graphView->highlightAnimating = false;
     for (int i = 0; i < kNumBands; ++i)

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 class PresetManager;
 class PresetBar;
@@ -46,7 +48,7 @@ public:
     class RepaintWatchdog : public juce::Timer
     {
     public:
-        static constexpr int kPumpMs = 33, kCheckMs = 250;
+        static constexpr int kPumpMs = 33, kCheckMs = 500;
         explicit RepaintWatchdog (VelaEditor& e) : editor (e) {}
         void timerCallback() override;
 
@@ -161,11 +163,13 @@ public:
     bool isolateKeyLatch = false;
     bool repaintDeferred = false;
     double lastGraphRepaintTime = 0.0, lastHighlightTime = 0.0;
+    std::tuple<int, int, int> highlightTargets { -2, -2, -2 }; // hovered, selected, dragged band the levels last moved toward
     int vblankCount = 0;
     int attachGeneration = 0;
     int timerTicks = 0;
     double lastTickTime = 0.0; // when a display frame last ran the editor's tick
     double displayDesignerRate = 0.0;
+    std::optional<unsigned> mirroredBandGeneration; // the band parameters' count the display designer last followed whole
     bool backgroundsStale = true;
     int displayFrames = 0; // display frames run since construction
     MirroredValues mirrored;

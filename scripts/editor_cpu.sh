@@ -11,7 +11,8 @@
 #         the bands sum far above the graph's top, so the dragged band, whose
 #         gain puts the summed curve under the pointer, stays at -12 dB; at
 #         +0.5 dB it follows the pointer.
-# Prints one line: "<mode> scale <s>: <percent> % of a core over <n> s".
+# Prints one line: "<mode> scale <s>: <percent> % of a core over <n> s (ticks:
+# <percent> %)", the run time first, the tick-sampled figure after it.
 # The machine's load average is printed too, as other work skews the figure.
 # EDITOR_CPU_SHOT=<file.png> keeps a screenshot taken as the drag ends.
 set -u
@@ -53,10 +54,18 @@ ey=$(( Y + HEIGHT - border - 720 * scale ))
 xdotool mousemove 0 0
 sleep 4
 
-# utime + stime: fields 14 and 15, counted after the command name in
-# parentheses, which holds spaces here.
+# Two readings of the program's CPU time, summed over its threads:
+# - run time: the scheduler's own count, in nanoseconds, of the time the
+#   threads were on a CPU (first field of /proc/PID/task/*/schedstat);
+# - ticks: utime + stime from /proc/PID/stat (fields 14 and 15, counted after
+#   the command name in parentheses, which holds spaces here). The kernel
+#   charges a whole tick to whatever runs when its tick fires, so a program
+#   that wakes briefly and often, as a window at rest does, reads high or low
+#   by chance; the run time is the figure to judge by.
+run_ns() { cat /proc/"$app_pid"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 cpu_ticks() { sed 's/.*) //' "/proc/$app_pid/stat" | awk '{ print $12 + $13 }'; }
 hz=$(getconf CLK_TCK)
+start_run=$(run_ns)
 start_ticks=$(cpu_ticks)
 start_ns=$(date +%s%N)
 
@@ -86,8 +95,9 @@ else
     xdotool mouseup 1
 fi
 
+end_run=$(run_ns)
 end_ticks=$(cpu_ticks)
 end_ns=$(date +%s%N)
-python3 -c "import sys; t0, t1, hz, ns = map(float, sys.argv[1:]); print('%s scale %s: %.1f %% of a core over %.1f s' % ('$mode' + (' at $gain dB' if '$mode' == 'drag' else ''), '$scale', 100.0 * (t1 - t0) / hz / (ns / 1e9), ns / 1e9))" \
-    "$start_ticks" "$end_ticks" "$hz" "$(( end_ns - start_ns ))"
+python3 -c "import sys; r0, r1, t0, t1, hz, ns = map(float, sys.argv[1:]); print('%s scale %s: %.2f %% of a core over %.1f s (ticks: %.1f %%)' % ('$mode' + (' at $gain dB' if '$mode' == 'drag' else ''), '$scale', 100.0 * (r1 - r0) / ns, ns / 1e9, 100.0 * (t1 - t0) / hz / (ns / 1e9)))" \
+    "$start_run" "$end_run" "$start_ticks" "$end_ticks" "$hz" "$(( end_ns - start_ns ))"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -84,7 +84,9 @@ protected:
     // The field reports Return and Escape through the message queue.
     void press (int keyCode)
     {
-        editor->overlays->presetNameEditor.keyPressed (juce::KeyPress (keyCode));
+        auto* field = editor->overlays->nameField();
+        ASSERT_NE (field, nullptr) << "the save overlay is not open";
+        field->keyPressed (juce::KeyPress (keyCode));
         pump();
     }
 

@@ -248,12 +248,22 @@ bool GraphPainter::paintSettledOverlay (juce::Graphics& g, juce::Rectangle<int> 
                      view.lookAndFeel.graphShadeColour.getARGB(),
                      bandReadoutText (band, engine.getBandType (band), engine.getBandGain (band)) };
 
-    if (! overlayValid || ! overlayImage.isValid() || ! (key == overlayKey))
+    // A picture asked for once (the first frame, a scale change, a one-off
+    // edit) is drawn straight into the frame: its layer pays off only when the
+    // same picture is asked for again, as the spectrum's frames do.
+    if (! (key == overlayKey))
+    {
+        overlayKey = std::move (key);
+        overlayValid = false;
+        renderOverlay (g, scale);
+        return true;
+    }
+
+    if (! overlayValid || ! overlayImage.isValid())
     {
         if (! clearLayerImage (overlayImage, area, scale))
             return false;
 
-        overlayKey = std::move (key);
         juce::Graphics ig (overlayImage);
         ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
         renderOverlay (ig, scale);

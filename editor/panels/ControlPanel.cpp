@@ -114,6 +114,11 @@ void ControlPanel::updateVisualBandReadout()
     const int band = knobBand();
     selectKnob().slider.setValue (band, juce::dontSendNotification);
     currentBand = band;
+    // The text is built only when the band changes: the tick asks for it
+    // about thirty times a second, and a window at rest must not allocate.
+    if (band == readoutBand)
+        return;
+    readoutBand = band;
     selectKnob().value.setText (BandValueText::withNote (band, GraphView::roundedFreqString (VelaEngine::getBandTable()[(size_t) band].frequency) + " Hz"),
                                 juce::dontSendNotification);
 }
@@ -130,7 +135,7 @@ void ControlPanel::syncKnobsToSelectedBand()
         if (std::abs (knob.getValue() - value) > threshold)
             knob.setValue (value, juce::dontSendNotification);
     };
-    const auto shown = processor.getBandModel().get (band);
+    const auto shown = processor.getBandModel().readParameters (band);
     follow (gainKnob().slider, shown.gainDb, 0.05);
     follow (slopeKnob().slider, shown.slope, 0.02);
     follow (qKnob().slider, shown.q, 0.0005);
@@ -160,7 +165,7 @@ juce::String ControlPanel::mixValueText (double mix)
 void ControlPanel::updateKnobValueLabels()
 {
     const int band = knobBand();
-    const auto shown = processor.getBandModel().get (band);
+    const auto shown = processor.getBandModel().readParameters (band);
     const LabelCache now { band, gainKnob().slider.getValue(), mixKnob.slider.getValue(), shown.slope, (float) shown.q, true };
 
     if (labelCache.valid && now.band == labelCache.band && now.gain == labelCache.gain && now.mix == labelCache.mix

@@ -55,6 +55,7 @@ public:
     int currentBand = 0;
 
 private:
+    int readoutBand = -1; // the band SELECT's readout text was built for
     void setUpKnob (Knob&, const juce::String& name);
     void setRanges();
     void styleKnobs();

@@ -29,25 +29,48 @@ OverlayLayer::OverlayLayer (PresetManager& presetManager, VelaLookAndFeel& laf, 
     setInterceptsMouseClicks (true, true);
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
-    styleSaveControls();
-    for (auto* c : std::initializer_list<juce::Component*> { &presetNameEditor, &saveButton, &cancelButton })
+    styleSaveButtons();
+    for (auto* c : std::initializer_list<juce::Component*> { &saveButton, &cancelButton })
         addChildComponent (*c);
 }
 
-void OverlayLayer::styleSaveControls()
+juce::TextEditor& OverlayLayer::openNameField()
+{
+    if (presetNameEditor != nullptr)
+        return *presetNameEditor;
+
+    presetNameEditor = std::make_unique<juce::TextEditor>();
+    auto& field = *presetNameEditor;
+    const auto accent = lookAndFeel.accentColour;
+    field.setFont (lookAndFeel.getCustomLabelFont (13.0f));
+    field.setJustification (juce::Justification::centredLeft);
+    field.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF0A0A0D));
+    field.setColour (juce::TextEditor::textColourId, juce::Colour (0xFFE0E0E0));
+    field.setColour (juce::TextEditor::outlineColourId, accent.withAlpha (0.35f));
+    field.setColour (juce::TextEditor::focusedOutlineColourId, accent.withAlpha (0.7f));
+    field.setColour (juce::CaretComponent::caretColourId, accent);
+    field.setTextToShowWhenEmpty ("Preset name", lookAndFeel.dimTextColour);
+    field.onReturnKey = [this] { dismissSavePresetOverlay (true); };
+    field.onEscapeKey = [this] { dismissSavePresetOverlay (false); };
+    addChildComponent (field);
+    return field;
+}
+
+// The field may be the one whose Return or Escape closed the overlay, so it
+// goes once that call has returned.
+void OverlayLayer::releaseClosedNameField()
+{
+    juce::Component::SafePointer<OverlayLayer> safe (this);
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe != nullptr && ! safe->saveOverlayVisible)
+            safe->presetNameEditor.reset();
+    });
+}
+
+void OverlayLayer::styleSaveButtons()
 {
     const auto accent = lookAndFeel.accentColour;
-    presetNameEditor.setFont (lookAndFeel.getCustomLabelFont (13.0f));
-    presetNameEditor.setJustification (juce::Justification::centredLeft);
-    presetNameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF0A0A0D));
-    presetNameEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xFFE0E0E0));
-    presetNameEditor.setColour (juce::TextEditor::outlineColourId, accent.withAlpha (0.35f));
-    presetNameEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent.withAlpha (0.7f));
-    presetNameEditor.setColour (juce::CaretComponent::caretColourId, accent);
-    presetNameEditor.setTextToShowWhenEmpty ("Preset name", lookAndFeel.dimTextColour);
-    presetNameEditor.onReturnKey = [this] { dismissSavePresetOverlay (true); };
-    presetNameEditor.onEscapeKey = [this] { dismissSavePresetOverlay (false); };
-
     auto styleButton = [] (juce::TextButton& button, juce::Colour textColour)
     {
         button.setColour (juce::TextButton::buttonColourId, kControlColour);
@@ -79,15 +102,16 @@ void OverlayLayer::showSavePresetDialog()
     saveOverlayBounds = { x0, y0, 340.0f, 142.0f };
 
     auto at = [] (float v) { return juce::roundToInt (v); };
-    presetNameEditor.setBounds (at (x0 + 18.0f), at (y0 + 48.0f), 304, 26);
+    auto& field = openNameField();
+    field.setBounds (at (x0 + 18.0f), at (y0 + 48.0f), 304, 26);
     saveButton.setBounds (at (x0 + 236.0f), at (y0 + 100.0f), 86, 24);
     cancelButton.setBounds (at (x0 + 140.0f), at (y0 + 100.0f), 86, 24);
-    presetNameEditor.setText (presets.currentName, false);
+    field.setText (presets.currentName, false);
     saveError.clear();
 
     saveOverlayVisible = true;
     update();
-    presetNameEditor.grabKeyboardFocus();
+    field.grabKeyboardFocus();
 }
 
 void OverlayLayer::dismissSavePresetOverlay (bool save)
@@ -97,16 +121,17 @@ void OverlayLayer::dismissSavePresetOverlay (bool save)
         // A blank name or a save the file system refused leaves the card open,
         // so the typed name is not lost and the user can change it; a refusal
         // also says why on the card.
-        const auto name = presetNameEditor.getText().trim();
+        auto& field = openNameField();
+        const auto name = field.getText().trim();
         if (name.isEmpty())
         {
-            presetNameEditor.grabKeyboardFocus();
+            field.grabKeyboardFocus();
             return;
         }
         if (const auto saved = presets.saveUserPreset (name); saved.failed())
         {
             saveError = "Could not save: " + saved.getErrorMessage();
-            presetNameEditor.grabKeyboardFocus();
+            field.grabKeyboardFocus();
             repaint (saveOverlayBounds.getSmallestIntegerContainer());
             return;
         }
@@ -117,6 +142,7 @@ void OverlayLayer::dismissSavePresetOverlay (bool save)
     saveOverlayVisible = false;
     saveError.clear();
     update();
+    releaseClosedNameField();
 }
 
 bool OverlayLayer::handleOverlayPress (juce::Point<float> windowPos)
@@ -155,8 +181,9 @@ void OverlayLayer::showQuickStartCard()
 // child; the save overlay's controls show with it.
 void OverlayLayer::update()
 {
-    for (auto* c : std::initializer_list<juce::Component*> { &presetNameEditor, &saveButton, &cancelButton })
-        c->setVisible (saveOverlayVisible);
+    for (auto* c : std::initializer_list<juce::Component*> { presetNameEditor.get(), &saveButton, &cancelButton })
+        if (c != nullptr)
+            c->setVisible (saveOverlayVisible);
 
     parentSizeChanged();
     setVisible (isShowingAnything());

@@ -41,11 +41,16 @@ public:
     juce::Rectangle<float> saveOverlayBounds;
     juce::String saveError; // why the last save from the open card failed, shown on it
     bool aboutVisible = false, quickStartVisible = false;
-    juce::TextEditor presetNameEditor;
+    // The name field exists only while the save overlay is open (and until
+    // the message loop comes round after it closed): a text editor keeps the
+    // desktop polling the pointer ten times a second for as long as it lives.
+    juce::TextEditor* nameField() const noexcept { return presetNameEditor.get(); }
     juce::TextButton saveButton { "SAVE" }, cancelButton { "CANCEL" };
 
 private:
-    void styleSaveControls();
+    void styleSaveButtons();
+    juce::TextEditor& openNameField();
+    void releaseClosedNameField();
     void update();
     void paintAboutCard (juce::Graphics&);
     void paintHelpOverlay (juce::Graphics&);
@@ -57,6 +62,7 @@ private:
     PresetManager& presets;
     VelaLookAndFeel& lookAndFeel;
     const juce::String productName;
+    std::unique_ptr<juce::TextEditor> presetNameEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OverlayLayer)
 };

@@ -123,7 +123,7 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
           [] (VelaEditor& e) { return e.overlays->aboutVisible; } },
         { "quick-start card", [] (VelaEditor& e) -> juce::Component& { e.overlays->showQuickStartCard(); return e; },
           [] (VelaEditor& e) { return e.overlays->quickStartVisible; } },
-        { "save overlay", [] (VelaEditor& e) -> juce::Component& { e.overlays->showSavePresetDialog(); return e.overlays->presetNameEditor; },
+        { "save overlay", [] (VelaEditor& e) -> juce::Component& { e.overlays->showSavePresetDialog(); return *e.overlays->nameField(); },
           [] (VelaEditor& e) { return e.overlays->saveOverlayVisible; } },
         { "tour", [] (VelaEditor& e) -> juce::Component& { e.tutorialControl.start(); return *e.tutorial; },
           [] (VelaEditor& e) { return e.tutorial->isVisible(); } },
@@ -143,7 +143,8 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
             e.setPlainNotifyingHost (VelaProcessor::getBandParamID (40), 5.0f);
         }
         auto& focused = c.show (e);
-        const auto typedName = e.overlays->presetNameEditor.getText();
+        const auto fieldText = [&e] { auto* field = e.overlays->nameField(); return field != nullptr ? field->getText() : juce::String(); };
+        const auto typedName = fieldText();
 
         type (focused, juce::KeyPress (juce::KeyPress::tabKey));
         type (focused, juce::KeyPress ('s', {}, 's'));
@@ -156,7 +157,7 @@ TEST_F (GraphGestures, KeysBehindACardTheSaveOverlayOrTheTourDoNothing)
         EXPECT_EQ (e.graphView->isolateActive, reached) << c.cover << ": S";
         EXPECT_EQ (gainOf (40), reached ? 0.0f : 5.0f) << c.cover << ": Ctrl+Z";
         EXPECT_EQ (c.shows (e), ! reached) << c.cover << ": still shown";
-        EXPECT_EQ (e.overlays->presetNameEditor.getText(), typedName) << c.cover;
+        EXPECT_EQ (fieldText(), typedName) << c.cover;
     }
 }
 

@@ -19,10 +19,11 @@ TEST_F (PresetEditor, SaveOverlayOpensCentredWithItsControlsInFrontOfTheShield)
 
     EXPECT_TRUE (e.overlays->saveOverlayVisible);
     EXPECT_EQ (e.overlays->saveOverlayBounds, juce::Rectangle<float> (470.0f, 720.0f * 0.38f - 71.0f, 340.0f, 142.0f));
-    EXPECT_EQ (e.overlays->presetNameEditor.getBounds(), juce::Rectangle<int> (488, 251, 304, 26));
+    ASSERT_NE (e.overlays->nameField(), nullptr);
+    EXPECT_EQ (e.overlays->nameField()->getBounds(), juce::Rectangle<int> (488, 251, 304, 26));
     EXPECT_EQ (e.overlays->saveButton.getBounds(), juce::Rectangle<int> (706, 303, 86, 24));
     EXPECT_EQ (e.overlays->cancelButton.getBounds(), juce::Rectangle<int> (610, 303, 86, 24));
-    EXPECT_EQ (e.overlays->presetNameEditor.getText(), "Init");
+    EXPECT_EQ (e.overlays->nameField()->getText(), "Init");
 
     // The layer covers the window in front of every other child, and the
     // overlay's own controls are in front of it.
@@ -30,7 +31,7 @@ TEST_F (PresetEditor, SaveOverlayOpensCentredWithItsControlsInFrontOfTheShield)
     EXPECT_EQ (e.overlays->getBounds(), e.getLocalBounds());
     EXPECT_EQ (e.getChildren().getLast(), e.overlays.get());
     e.setVisible (true); // hit-testing skips hidden components
-    for (auto* control : std::initializer_list<juce::Component*> { &e.overlays->presetNameEditor, &e.overlays->saveButton,
+    for (auto* control : std::initializer_list<juce::Component*> { e.overlays->nameField(), &e.overlays->saveButton,
                                                                    &e.overlays->cancelButton })
     {
         EXPECT_EQ (control->getParentComponent(), e.overlays.get());
@@ -47,9 +48,10 @@ TEST_F (PresetEditor, SaveOverlayDrawsItsFieldAboveTheVeil)
 
     e.overlays->showSavePresetDialog();
     const auto image = e.createComponentSnapshot (e.getLocalBounds());
-    const auto fieldAlone = e.overlays->presetNameEditor.createComponentSnapshot (e.overlays->presetNameEditor.getLocalBounds());
+    ASSERT_NE (e.overlays->nameField(), nullptr);
+    const auto fieldAlone = e.overlays->nameField()->createComponentSnapshot (e.overlays->nameField()->getLocalBounds());
 
-    const auto field = e.overlays->presetNameEditor.getBounds();
+    const auto field = e.overlays->nameField()->getBounds();
     for (const auto& local : { juce::Point<int> (field.getWidth() - 8, field.getHeight() / 2), juce::Point<int> (2, 2) })
     {
         const auto drawn = image.getPixelAt (field.getX() + local.x, field.getY() + local.y);
@@ -89,7 +91,7 @@ TEST_F (PresetEditor, SaveOverlayClosesAsEachWayOfLeavingIt)
         library().currentName = {};
 
         e.overlays->showSavePresetDialog();
-        e.overlays->presetNameEditor.setText (c.typed, false);
+        e.overlays->nameField()->setText (c.typed, false);
         switch (c.action)
         {
             case Action::returnKey: press (juce::KeyPress::returnKey); break;
@@ -101,7 +103,10 @@ TEST_F (PresetEditor, SaveOverlayClosesAsEachWayOfLeavingIt)
         }
 
         EXPECT_EQ (e.overlays->saveOverlayVisible, c.staysOpen) << context;
-        EXPECT_EQ (e.overlays->presetNameEditor.isVisible(), c.staysOpen) << context;
+        // A closed overlay leaves no text editor behind: one would keep the
+        // desktop polling the pointer while the window rests.
+        EXPECT_EQ (e.overlays->nameField() != nullptr, c.staysOpen) << context;
+        EXPECT_EQ (e.overlays->nameField() != nullptr && e.overlays->nameField()->isVisible(), c.staysOpen) << context;
         EXPECT_EQ (e.overlays->isVisible(), c.staysOpen) << context;
         EXPECT_EQ (userFolder().getChildFile ("My Preset.kitepreset").existsAsFile(), c.saves) << context;
         EXPECT_EQ (library().currentName, c.saves ? "My Preset" : "") << context;
@@ -135,7 +140,7 @@ TEST_F (PresetEditor, AFailedSaveKeepsTheOverlayOpenSaysWhyAndLeavesTheLibraryAs
             juce::Graphics g (image);
             e.overlays->paint (g);
         }
-        const auto field = e.overlays->presetNameEditor.getBounds();
+        const auto field = e.overlays->nameField()->getBounds();
         return image.getClippedImage ({ field.getX(), field.getBottom() + 1, field.getWidth(), e.overlays->saveButton.getY() - field.getBottom() - 2 })
             .createCopy();
     };
@@ -158,12 +163,13 @@ TEST_F (PresetEditor, AFailedSaveKeepsTheOverlayOpenSaysWhyAndLeavesTheLibraryAs
         }
 
         e.overlays->showSavePresetDialog();
-        e.overlays->presetNameEditor.setText (c.name, false);
+        e.overlays->nameField()->setText (c.name, false);
         const auto beforeSave = paintedMessageArea();
         press (juce::KeyPress::returnKey);
 
         EXPECT_TRUE (e.overlays->saveOverlayVisible) << c.what;
-        EXPECT_EQ (e.overlays->presetNameEditor.getText(), c.name) << c.what;
+        ASSERT_NE (e.overlays->nameField(), nullptr) << c.what;
+        EXPECT_EQ (e.overlays->nameField()->getText(), c.name) << c.what;
         EXPECT_TRUE (e.overlays->saveError.startsWith ("Could not save: ")) << c.what << ": " << e.overlays->saveError;
         EXPECT_TRUE (e.overlays->saveError.endsWith (c.reason)) << c.what << ": " << e.overlays->saveError;
         EXPECT_FALSE (sameImages (beforeSave, paintedMessageArea())) << c.what << ": the card shows the reason";
