@@ -114,26 +114,37 @@ void VelaEditor::paintHardware (juce::Graphics& g, juce::Rectangle<int> b, int L
     const juce::Rectangle<float> face ((float) (b.getX() + L), (float) b.getY(), (float) F, (float) H);
 
     const float s = physicalScale (g);
-    if (backgroundsStale || std::abs (s - hardwareScale) > 0.001f || ! leftEarImage.isValid())
+    if (backgroundsStale || std::abs (s - hardwareScale) > 0.001f)
     {
         hardwareScale = s;
-        leftEarImage = renderScaled (left.withZeroOrigin(), s, [&] (juce::Graphics& ig)
-                                     { lookAndFeel.paintVelaRackPlate (ig, left.withZeroOrigin(), 0); });
-        rightEarImage = renderScaled (right.withZeroOrigin(), s, [&] (juce::Graphics& ig)
-                                      { lookAndFeel.paintVelaRackPlate (ig, right.withZeroOrigin(), 1); });
-        faceplateImage = renderScaled (face.withZeroOrigin(), s, [&] (juce::Graphics& ig)
-                                       { lookAndFeel.paintFaceplate (ig, face.withZeroOrigin().toNearestInt()); });
-        ++hardwareRenders;
+        leftEarImage = rightEarImage = faceplateImage = {};
         backgroundsStale = false; // the graph's background draws this again within the same paint
     }
 
-    if (leftEarImage.isValid() && rightEarImage.isValid() && faceplateImage.isValid())
+    // Each image is rendered when a paint first shows part of it: a repaint
+    // of the graph alone after a scale change needs the faceplate only.
+    bool rendered = false, collapsed = false;
+    const auto renderShown = [&] (juce::Image& image, juce::Rectangle<float> area, const std::function<void (juce::Graphics&)>& draw)
+    {
+        if (image.isValid() || ! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+            return;
+        image = renderScaled (area.withZeroOrigin(), s, draw);
+        rendered = true;
+        collapsed = collapsed || ! image.isValid();
+    };
+    renderShown (leftEarImage, left, [&] (juce::Graphics& ig) { lookAndFeel.paintVelaRackPlate (ig, left.withZeroOrigin(), 0); });
+    renderShown (rightEarImage, right, [&] (juce::Graphics& ig) { lookAndFeel.paintVelaRackPlate (ig, right.withZeroOrigin(), 1); });
+    renderShown (faceplateImage, face, [&] (juce::Graphics& ig) { lookAndFeel.paintFaceplate (ig, face.withZeroOrigin().toNearestInt()); });
+    if (rendered)
+        ++hardwareRenders;
+
+    if (! collapsed)
     {
         juce::Graphics::ScopedSaveState save (g);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        drawSnapped (g, leftEarImage, left.getPosition(), s);
-        drawSnapped (g, rightEarImage, right.getPosition(), s);
-        drawSnapped (g, faceplateImage, face.getPosition(), s);
+        for (const auto& [image, area] : { std::pair (&leftEarImage, left), std::pair (&rightEarImage, right), std::pair (&faceplateImage, face) })
+            if (image->isValid())
+                drawSnapped (g, *image, area.getPosition(), s);
         return;
     }
 

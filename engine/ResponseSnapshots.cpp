@@ -220,8 +220,9 @@ void DisplayDesigner::BandResponseSnapshot::getMagnitudesDb (const ResponseGrid&
         const auto target = analogTarget();
         for (int p = 0; p < grid.size(); ++p)
         {
-            const double magnitude = target.magnitude (grid.frequencies[(size_t) p]);
-            out[p] = floatDecibels (magnitude * magnitude, [magnitude] { return 20.0 * std::log10 (std::max (magnitude, DBL_MIN)); });
+            const double hz = grid.frequencies[(size_t) p];
+            out[p] = floatDecibels (target.squaredMagnitude (hz),
+                                    [&target, hz] { return 20.0 * std::log10 (std::max (target.magnitude (hz), DBL_MIN)); });
         }
         return;
     }

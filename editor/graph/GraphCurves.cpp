@@ -16,6 +16,27 @@ using namespace GraphLayers;
 namespace
 {
 constexpr std::size_t kFewestCachedFills = 8;
+
+// Where a band's curve lies within a twentieth of a pixel of the zero line,
+// its fill is a sliver that shifts no pixel by a visible level (its coverage
+// times the fill's alpha there stays under one level in 255), yet the
+// renderer still walks an edge along every column of it. Those stretches at
+// either end are cut off, keeping the last flat point before the band rises
+// and the first after it falls, so the outline where it shows is unchanged.
+void trimFlatEnds (std::vector<juce::Point<float>>& points, float zeroY)
+{
+    constexpr float kFlatPx = 0.05f;
+    const auto raised = [zeroY] (juce::Point<float> p) { return std::abs (p.y - zeroY) >= kFlatPx; };
+    const auto first = std::find_if (points.begin(), points.end(), raised);
+    if (first == points.end())
+    {
+        points.clear();
+        return;
+    }
+    const auto pastLast = std::find_if (points.rbegin(), points.rend(), raised).base();
+    points.erase (pastLast == points.end() ? pastLast : pastLast + 1, points.end());
+    points.erase (points.begin(), first == points.begin() ? first : first - 1);
+}
 }
 
 void GraphPainter::updateCurve (bool valueDrag)
@@ -190,6 +211,7 @@ juce::Range<float> GraphPainter::paintBandFill (juce::Graphics& g, int band, juc
         const int p = juce::jlimit (0, cache.numPoints - 1, juce::roundToInt (x / cache.pointStep));
         bandPoints.push_back ({ gb.getX() + x, juce::jlimit (top, gb.getBottom(), view.gainToY (db[(size_t) p])) });
     }
+    trimFlatEnds (bandPoints, zeroY);
     const float h = view.bandHighlight[(size_t) band];
     const auto colour = accent.brighter (0.35f * h);
     g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.14f + 0.26f * h), 0.0f, top,

@@ -70,22 +70,36 @@ MatchedBellDesigner::AnalogTarget::AnalogTarget (double sampleRate, double f0, d
         e2 = G;
 }
 
-double MatchedBellDesigner::AnalogTarget::magnitude (double freqHz) const noexcept
+double MatchedBellDesigner::AnalogTarget::distance (double freqHz) const noexcept
 {
     const double omega = 2.0 * kPi * std::max (freqHz, 1.0);
+    const double x = std::abs ((omega * omega - omega0 * omega0) / ((omega0 / analogQ) * omega));
+    return std::isfinite (x) ? x : kFarAwayX;
+}
 
-    double x = std::abs ((omega * omega - omega0 * omega0) / ((omega0 / analogQ) * omega));
-    if (! std::isfinite (x))
-        x = kFarAwayX;
-
-    const double t = std::pow (x, 2.0 * order);
-
-    // e²·t dominates numerator and denominator alike: the response is back at unity.
+// Where t overflows, e²·t dominates numerator and denominator alike: the
+// response is back at unity.
+double MatchedBellDesigner::AnalogTarget::magnitude (double freqHz) const noexcept
+{
+    const double t = std::pow (distance (freqHz), 2.0 * order);
     if (! std::isfinite (t))
         return 1.0;
 
-    const double magnitude = std::sqrt ((G * G + e2 * t) / (1.0 + e2 * t));
+    const double magnitude = std::sqrt (ratio (t));
     return cut ? 1.0 / magnitude : magnitude;
+}
+
+double MatchedBellDesigner::AnalogTarget::squaredMagnitude (double freqHz) const noexcept
+{
+    const double x = distance (freqHz), x2 = x * x;
+    double t = 1.0;
+    for (int i = 0; i < order; ++i)
+        t *= x2;
+    if (! std::isfinite (t))
+        return 1.0;
+
+    const double squared = ratio (t);
+    return cut ? 1.0 / squared : squared;
 }
 
 double MatchedBellDesigner::analogQFor (double sampleRate, double f0, double q)

@@ -67,8 +67,14 @@ public:
     public:
         AnalogTarget (double sampleRate, double f0, double q, float gainDb, int order);
         double magnitude (double freqHz) const noexcept;
+        // The square of magnitude, for drawing: the power is taken by
+        // multiplying, so it may differ from the square of magnitude in the
+        // last bits, and the designer, which fits to magnitude, never uses it.
+        double squaredMagnitude (double freqHz) const noexcept;
 
     private:
+        double distance (double freqHz) const noexcept; // from the centre, in bandwidths
+        double ratio (double t) const noexcept { return (G * G + e2 * t) / (1.0 + e2 * t); }
         double G, e2, omega0, analogQ;
         int order;
         bool cut;

@@ -369,6 +369,7 @@ TEST (BandResponseSnapshot, GridEvaluationEqualsThePointByPointMagnitude)
         { Bell, 20, -12.0f, 20.0f, 0.0f },       // first order, narrow cut
         { Bell, 57, -11.0f, 1.2f, 0.55f },
         { Bell, 100, 9.0f, 3.0f, 0.3f },         // a high bell: its analogue target is drawn
+        { Bell, 110, -9.0f, 4.0f, 1.0f },        // a high cut of order 10, drawn from its analogue target too
         { Bell, 100, 9.0f, 3.0f, 0.3f, Modern }, // the plain high bell
         { Bell, 70, 6.0f, 0.5f, 0.0f, Console },
         { LowShelf, 5, 12.0f, 20.0f, 1.0f },     // resonant low shelf, eight stages
