@@ -431,6 +431,11 @@ void VelaEditor::resized()
 }
 
 //==============================================================================
+void VelaEditor::parentSizeChanged()
+{
+    scaleControl.keepStandaloneContentOpaque();
+}
+
 void VelaEditor::parentHierarchyChanged()
 {
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)

@@ -77,6 +77,7 @@ void ScaleController::applyGuiScale (float scale, bool persist)
     // The standalone window sizes itself to the transformed editor.
     if (auto* parent = editor.getParentComponent())
         parent->childBoundsChanged (&editor);
+    keepStandaloneContentOpaque();
 
     editor.markBackgroundsStale();
     for (auto* knob : { &editor.controls->bandKnobs[0], &editor.controls->bandKnobs[1], &editor.controls->bandKnobs[2], &editor.controls->bandKnobs[3], &editor.controls->mixKnob })
@@ -119,4 +120,22 @@ void ScaleController::showScaleMenu()
                             if (safe != nullptr && id > 0)
                                 safe->scaleControl.applyGuiScale ((float) id / 100.0f, true);
                         });
+}
+
+void ScaleController::keepStandaloneContentOpaque()
+{
+    auto* content = editor.getParentComponent();
+    if (content == nullptr || ! runsStandalone())
+        return;
+
+    juce::RectangleList<float> uncovered (content->getLocalBounds().toFloat());
+    for (auto* child : content->getChildren())
+    {
+        if (! child->isVisible() || ! child->isOpaque())
+            continue;
+        const auto shown = child == &editor ? content->getLocalArea (&editor, editor.getLocalBounds().toFloat())
+                                            : child->getBounds().toFloat();
+        uncovered.subtract (shown);
+    }
+    content->setOpaque (uncovered.isEmpty());
 }

@@ -23,6 +23,12 @@ public:
     // Items of the scale menu as percentages, for the current display limit.
     std::vector<int> scaleMenuPercents() const;
     bool runsStandalone() const;
+    // The standalone window paints its background under any child with a
+    // transform, opaque or not, so at any scale but 1 each repaint would first
+    // fill its whole area. Its content holds the editor and the host's
+    // notification bar, both opaque: while they cover it whole, it is marked
+    // opaque, and the window leaves that area to them.
+    void keepStandaloneContentOpaque();
 
     float currentGuiScale = 1.0f;
 

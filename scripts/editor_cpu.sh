@@ -65,6 +65,13 @@ sleep 4
 run_ns() { cat /proc/"$app_pid"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 cpu_ticks() { sed 's/.*) //' "/proc/$app_pid/stat" | awk '{ print $12 + $13 }'; }
 hz=$(getconf CLK_TCK)
+# EDITOR_CPU_PERF=<file> records a perf profile of the stretch into the file
+# (perf's own sampling then raises the figure a little).
+perf_pid=""
+if [ -n "${EDITOR_CPU_PERF:-}" ]; then
+    perf record -F 2000 -p "$app_pid" -o "$EDITOR_CPU_PERF" >/dev/null 2>&1 &
+    perf_pid=$!
+fi
 start_run=$(run_ns)
 start_ticks=$(cpu_ticks)
 start_ns=$(date +%s%N)
@@ -96,6 +103,10 @@ else
 fi
 
 end_run=$(run_ns)
+if [ -n "$perf_pid" ]; then
+    kill -INT "$perf_pid"
+    wait "$perf_pid"
+fi
 end_ticks=$(cpu_ticks)
 end_ns=$(date +%s%N)
 python3 -c "import sys; r0, r1, t0, t1, hz, ns = map(float, sys.argv[1:]); print('%s scale %s: %.2f %% of a core over %.1f s (ticks: %.1f %%)' % ('$mode' + (' at $gain dB' if '$mode' == 'drag' else ''), '$scale', 100.0 * (r1 - r0) / ns, ns / 1e9, 100.0 * (t1 - t0) / hz / (ns / 1e9)))" \
