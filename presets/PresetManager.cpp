@@ -36,12 +36,6 @@ juce::String bandParamId (int band, int which)
 // Band attributes in the order of the band's parameters (gain, Q, type, slope).
 const char* const kBandAttributes[] = { "gain", "q", "type", "slope" };
 
-juce::RangedAudioParameter& parameter (VelaProcessor& processor, const juce::String& id)
-{
-    auto* param = processor.parameters.getParameter (id);
-    jassert (param != nullptr);
-    return *param;
-}
 
 // Reals go through JUCE's text-to-double conversion; anything that is not a
 // number reads as 0. A NaN (from "nan" text) would poison the parameter, so it
@@ -98,7 +92,24 @@ bool isValidBandIndex (const juce::XmlElement& band, int& index)
 }
 } // namespace
 
-PresetManager::PresetManager (VelaProcessor& processorToUse) : processor (processorToUse) {}
+// The parameters a snapshot holds, looked up by name once: the preset strip
+// asks whether the settings still match several times a second.
+PresetManager::PresetManager (VelaProcessor& processorToUse) : processor (processorToUse)
+{
+    auto& params = processor.parameters;
+    size_t i = 0;
+    for (const auto* id : kGlobalIds)
+        snapshotParameters[i++] = params.getParameter (id);
+    for (int band = 0; band < kNumBands; ++band)
+        for (int which = 0; which < 4; ++which)
+            snapshotParameters[i++] = params.getParameter (bandParamId (band, which));
+    jassert (std::find (snapshotParameters.begin(), snapshotParameters.end(), nullptr) == snapshotParameters.end());
+}
+
+juce::RangedAudioParameter& PresetManager::bandParameter (int band, int which) const
+{
+    return *snapshotParameters[snapshotHasGlobal.size() + (size_t) (4 * band + which)];
+}
 
 juce::File PresetManager::getUserPresetFolder()
 {
@@ -202,12 +213,12 @@ void PresetManager::applyXml (const juce::XmlElement& document)
     auto& history = processor.getEditHistory();
     for (size_t i = 0; i < snapshotHasGlobal.size(); ++i)
         if (snapshotHasGlobal[i])
-            history.setValue (parameter (processor, kGlobalIds[i]), snapshot[i]);
+            history.setValue (*snapshotParameters[i], snapshot[i]);
 
     const size_t bandStart = snapshotHasGlobal.size();
     for (int band = 0; band < kNumBands; ++band)
         for (int which = 0; which < 4; ++which)
-            history.setValue (parameter (processor, bandParamId (band, which)), snapshot[bandStart + (size_t) (4 * band + which)]);
+            history.setValue (bandParameter (band, which), snapshot[bandStart + (size_t) (4 * band + which)]);
 
     // A preset describes the whole sound: every band it does not route or
     // bypass is heard on both channels.
@@ -230,7 +241,7 @@ void PresetManager::captureSnapshotFromXml (const juce::XmlElement& document)
     for (size_t i = 0; i < snapshotHasGlobal.size(); ++i)
     {
         const auto* id = kGlobalIds[i];
-        auto& param = parameter (processor, id);
+        auto& param = *snapshotParameters[i];
         snapshotHasGlobal[i] = global != nullptr && global->hasAttribute (id);
         snapshot.push_back (snapshotHasGlobal[i] ? normalisedAfterSet (param, readReal (*global, id)) : param.getDefaultValue());
     }
@@ -238,7 +249,7 @@ void PresetManager::captureSnapshotFromXml (const juce::XmlElement& document)
     const size_t bandStart = snapshot.size();
     for (int band = 0; band < kNumBands; ++band)
         for (int which = 0; which < 4; ++which)
-            snapshot.push_back (parameter (processor, bandParamId (band, which)).getDefaultValue());
+            snapshot.push_back (bandParameter (band, which).getDefaultValue());
 
     snapshotRouting = {};
     for (auto* element : document.getChildIterator())
@@ -249,7 +260,7 @@ void PresetManager::captureSnapshotFromXml (const juce::XmlElement& document)
         for (int which = 0; which < 4; ++which)
             if (element->hasAttribute (kBandAttributes[which]))
                 snapshot[bandStart + (size_t) (4 * band + which)] =
-                    normalisedAfterSet (parameter (processor, bandParamId (band, which)), readReal (*element, kBandAttributes[which]));
+                    normalisedAfterSet (bandParameter (band, which), readReal (*element, kBandAttributes[which]));
 
         auto& routing = snapshotRouting[(size_t) band];
         if (element->hasAttribute ("ch"))
@@ -304,19 +315,10 @@ bool PresetManager::isModified() const
     if (currentName.isEmpty() || snapshot.size() != (size_t) kSnapshotSize)
         return false;
 
-    auto differs = [this] (const juce::String& id, float stored)
-    {
-        return std::abs (processor.parameters.getParameter (id)->getValue() - stored) > kChangeThreshold;
-    };
-
-    for (size_t i = 0; i < snapshotHasGlobal.size(); ++i)
-        if (snapshotHasGlobal[i] && differs (kGlobalIds[i], snapshot[i]))
+    const auto differs = [this] (size_t i) { return std::abs (snapshotParameters[i]->getValue() - snapshot[i]) > kChangeThreshold; };
+    for (size_t i = 0; i < snapshotParameters.size(); ++i)
+        if ((i >= snapshotHasGlobal.size() || snapshotHasGlobal[i]) && differs (i))
             return true;
-
-    for (int band = 0; band < kNumBands; ++band)
-        for (int which = 0; which < 4; ++which)
-            if (differs (bandParamId (band, which), snapshot[snapshotHasGlobal.size() + (size_t) (4 * band + which)]))
-                return true;
 
     for (int band = 0; band < kNumBands; ++band)
         if (processor.getBandChannel (band) != snapshotRouting[(size_t) band].channel

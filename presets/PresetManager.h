@@ -10,6 +10,10 @@
 #include <vector>
 
 class VelaProcessor;
+namespace juce
+{
+class RangedAudioParameter;
+}
 
 // The preset library: factory presets compiled into VelaData plus the user's
 // own "*.kitepreset" files in "KITE EQ/Presets" below the documents folder.
@@ -102,5 +106,10 @@ public:
     std::array<BandRouting, kNumBands> snapshotRouting {};
 
 private:
+    // A snapshot's parameters in its order: the five globals, then each band's
+    // gain, Q, type and slope.
+    std::array<juce::RangedAudioParameter*, kSnapshotSize> snapshotParameters {};
+    juce::RangedAudioParameter& bandParameter (int band, int which) const;
+
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };
