@@ -270,12 +270,13 @@ juce::Rectangle<int> GraphPainter::coveredByPaint (juce::Graphics& g, juce::Rect
 // all of its drawing lies inside the area.
 juce::Range<int> GraphPainter::reachableSpan (juce::Range<int> current, juce::Range<int> wanted, juce::Rectangle<int> covered) const
 {
-    const auto fullHeight = covered.getY() <= (int) std::floor (view.graphBounds.getY() - 9.0f)
-                         && covered.getBottom() >= (int) std::ceil (view.graphBounds.getBottom() + 9.0f);
+    // A drawing is cut to the graph's area: what lies outside needs no redraw.
+    const float top = std::floor (view.graphBounds.getY() - 9.0f), bottom = std::ceil (view.graphBounds.getBottom() + 9.0f);
     const auto redrawn = [&] (int i)
     {
-        const float x = markers[(size_t) i].x;
-        return fullHeight && x - kMarkerReach >= (float) covered.getX() && x + kMarkerReach <= (float) covered.getRight();
+        const auto& m = markers[(size_t) i];
+        return m.x - kMarkerReach >= (float) covered.getX() && m.x + kMarkerReach <= (float) covered.getRight()
+            && juce::jmax (top, m.y - kMarkerReach) >= (float) covered.getY() && juce::jmin (bottom, m.y + kMarkerReach) <= (float) covered.getBottom();
     };
     int start = current.getStart(), end = current.getEnd();
     while (start > wanted.getStart() && redrawn (start - 1))

@@ -170,9 +170,11 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
 
     // The readout follows the dragged band's gain and sits on the curve; its
     // text may be drawn a little wider by the time the paint runs.
-    const auto readoutSpan = readout().box.getHorizontalRange().expanded (12.0f);
+    const auto readoutBox = readout().box.expanded (12.0f, 2.0f);
+    const auto readoutSpan = readoutBox.getHorizontalRange();
     const int band = readoutBand();
     const float gain = view.eqProcessor.getDisplayDesigner().getBandGain (band);
+    const auto otherBands = otherBandsSignature (band);
 
     // Anything but the curve moving (a marker easing its size, a fading
     // highlight, a band-move flash, the audition region) redraws everything,
@@ -183,8 +185,9 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
     {
         shownTotalDb = cache.totalDb;
         shownBounds = gb;
-        shownReadout = readoutSpan;
+        shownReadout = readoutBox;
         shownBand = { band, gain };
+        shownOtherBands = otherBands;
         askedDragArea = region;
         return region;
     }
@@ -209,8 +212,10 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
         return {};
     }
 
-    const auto span = moved.expanded (kCurveReach).getUnionWith (shownReadout).getUnionWith (readoutSpan);
-    const auto area = juce::Rectangle<float> (span.getStart(), (float) region.getY(), span.getLength(), (float) region.getHeight())
+    const auto span = moved.expanded (kCurveReach).getUnionWith (shownReadout.getHorizontalRange()).getUnionWith (readoutSpan);
+    const auto rows = shownBand.first == band && shownOtherBands == otherBands ? changedRows (span, band, gain, readoutBox)
+                                                                               : region.toFloat().getVerticalRange();
+    const auto area = juce::Rectangle<float> (span.getStart(), rows.getStart(), span.getLength(), rows.getLength())
                           .getSmallestIntegerContainer()
                           .getIntersection (region);
 
@@ -221,10 +226,59 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
         if (x - kCurveReach >= (float) area.getX() && x + kCurveReach <= (float) area.getRight())
             shownTotalDb[p] = cache.totalDb[p];
     }
-    shownReadout = readoutSpan;
+    shownReadout = readoutBox;
     shownBand = { band, gain };
+    shownOtherBands = otherBands;
     askedDragArea = area;
     return area;
+}
+
+// What the response cache holds of every band but the dragged one: while it
+// stays the same, a drag step changes no other band's fill.
+juce::uint32 GraphPainter::otherBandsSignature (int band) const
+{
+    const auto& cache = view.responseCache;
+    juce::uint32 signature = cache.routed ? 1u : 0u;
+    for (int b = 0; b < kNumBands; ++b)
+        if (b != band)
+            signature = signature * 31u + (juce::uint32) cache.bandSeq[(size_t) b] * 2u + (cache.hasCurve[(size_t) b] ? 1u : 0u);
+    return signature;
+}
+
+// The rows a step of a drag that bends only its own bell can change in the
+// given columns: from the zero line to the curve as shown and as it now is
+// (the summed fill, the strokes and the markers on them), the dragged band's
+// own fill (a bell's stays between its gain and the zero line), and the
+// readout as shown and as it now is, with every drawing's reach around them.
+// A routed sum, whose side curve moves too, or another shape of band, whose
+// fill may reach the graph's edge, takes every row.
+juce::Range<float> GraphPainter::changedRows (juce::Range<float> columns, int band, float gain, juce::Rectangle<float> readoutBox) const
+{
+    const auto& cache = view.responseCache;
+    const auto gb = view.graphBounds;
+    const auto everyRow = gb.expanded (15.0f, 9.0f).getVerticalRange();
+    if (cache.routed || view.eqProcessor.getDisplayDesigner().getBandType (band) != Bell)
+        return everyRow;
+
+    const float zeroY = view.gainToY (0.0f);
+    juce::Range<float> rows (zeroY, zeroY);
+    const auto include = [&rows] (float y) { rows = rows.getUnionWith (y); };
+    for (size_t p = 0; p < cache.totalDb.size() && p < shownTotalDb.size(); ++p)
+        if (columns.contains (gb.getX() + cache.pointStep * (float) p))
+        {
+            include (view.gainToY ((float) cache.totalDb[p]));
+            include (view.gainToY ((float) shownTotalDb[p]));
+        }
+    for (size_t c = 0; c < view.curveY.size() && c < view.curveTargetY.size(); ++c)
+        if (columns.contains (view.curveFirstX + view.curveStep * (float) c))
+        {
+            include (view.curveY[c]);
+            include (view.curveTargetY[c]);
+        }
+    include (view.gainToY (gain));
+    include (view.gainToY (shownBand.second));
+    rows = rows.getUnionWith (readoutBox.getVerticalRange()).getUnionWith (shownReadout.getVerticalRange());
+    return rows.expanded (kCurveReach).getIntersectionWith (everyRow);
 }
 
 // While nothing moves, the whole picture above the spectrum is one blit; it is

@@ -256,8 +256,11 @@ private:
     // screen shows them (empty outside a drag).
     std::vector<double> shownTotalDb;
     juce::Rectangle<float> shownBounds;
-    juce::Range<float> shownReadout;
+    juce::Rectangle<float> shownReadout;
     std::pair<int, float> shownBand { -1, 0.0f }; // the readout's band and its gain
+    juce::uint32 shownOtherBands = 0;             // otherBandsSignature as shown
+    juce::uint32 otherBandsSignature (int band) const;
+    juce::Range<float> changedRows (juce::Range<float> columns, int band, float gain, juce::Rectangle<float> readoutBox) const;
 
     // The spectrum as drawn: one height per second pixel of spectrumBounds.
     std::vector<float> spectrumY, nextSpectrumY;

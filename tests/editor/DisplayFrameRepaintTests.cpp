@@ -206,6 +206,10 @@ TEST_F (DisplayFrameRepaints, ADragStepRedrawsOnlyTheColumnsItChangesAndTheScree
             const auto area = requested.front();
             EXPECT_TRUE (graphRegion().contains (area));
             EXPECT_LE ((float) area.getWidth(), step.widest * (float) graphRegion().getWidth());
+            // A small step of a bell near 0 dB leaves the rows far below the
+            // zero line alone.
+            if (step.widest < 1.0f)
+                EXPECT_LT (area.getBottom(), graphRegion().getCentreY() + graphRegion().getHeight() / 4);
             paintOnto (screen, area);
 
             auto reference = newScreen();
