@@ -129,6 +129,15 @@ void ControlPanel::syncKnobsToSelectedBand()
         return;
     const int band = knobBand();
 
+    // The knobs already show the band's parameters unless the band or one
+    // of the parameters changed since: the tick asks some thirty times a
+    // second, mostly to learn that nothing did.
+    const auto generation = processor.getBandParameterGeneration();
+    if (band == syncedBand && generation == syncedGeneration)
+        return;
+    syncedBand = band;
+    syncedGeneration = generation;
+
     // Thresholds keep the timer from fighting a knob the user is turning.
     auto follow = [] (juce::Slider& knob, double value, double threshold)
     {

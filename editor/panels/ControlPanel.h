@@ -56,6 +56,8 @@ public:
 
 private:
     int readoutBand = -1; // the band SELECT's readout text was built for
+    int syncedBand = -1;  // the band, and the count of band parameter changes, the knobs last followed
+    unsigned syncedGeneration = 0;
     void setUpKnob (Knob&, const juce::String& name);
     void setRanges();
     void styleKnobs();
