@@ -254,6 +254,42 @@ TEST_F (EditorFrame, GuiScaleBounds)
     }
 }
 
+// The standalone window paints its background under a transformed editor
+// unless the content holding it is opaque; marked opaque where anything shows
+// through, the content would leave old pixels on the screen there.
+TEST_F (EditorFrame, TheStandaloneContentIsOpaqueOnlyWhileOpaqueChildrenCoverIt)
+{
+    auto& e = open();
+    e.scaleControl.standaloneOverride = true;
+    e.scaleControl.displayUserAreaOverride = [] { return std::optional<Rect> (Rect (0, 0, 3840, 2160)); };
+
+    juce::Component content, bar;
+    content.addAndMakeVisible (e);
+    content.addChildComponent (bar);
+    e.scaleControl.applyGuiScale (2.0f, false);
+
+    const struct { const char* layout; int barHeight; bool barOpaque; int extraWidth; bool standalone; bool opaque; } cases[] = {
+        { "editor alone", 0, true, 0, true, true },
+        { "under an opaque bar", 30, true, 0, true, true },
+        { "under a bar that lets the window show", 30, false, 0, true, false },
+        { "in a wider window", 0, true, 40, true, false },
+        { "in a plug-in host", 0, true, 0, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        content.setOpaque (false);
+        e.scaleControl.standaloneOverride = c.standalone;
+        bar.setVisible (c.barHeight > 0);
+        bar.setOpaque (c.barOpaque);
+        bar.setBounds (0, 0, 2560 + c.extraWidth, c.barHeight);
+        e.setTopLeftPosition (0, c.barHeight / 2); // before the editor's transform
+        content.setSize (2560 + c.extraWidth, 1440 + c.barHeight);
+        e.scaleControl.keepStandaloneContentOpaque();
+        EXPECT_EQ (content.isOpaque(), c.opaque) << c.layout;
+    }
+    content.removeChildComponent (&e);
+}
+
 TEST_F (EditorFrame, MaxScaleRuleAndScaleMenuThroughTheDisplaySeam)
 {
     auto& e = open();
