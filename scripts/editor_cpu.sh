@@ -66,10 +66,11 @@ run_ns() { cat /proc/"$app_pid"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } 
 cpu_ticks() { sed 's/.*) //' "/proc/$app_pid/stat" | awk '{ print $12 + $13 }'; }
 hz=$(getconf CLK_TCK)
 # EDITOR_CPU_PERF=<file> records a perf profile of the stretch into the file
-# (perf's own sampling then raises the figure a little).
+# (perf's own sampling then raises the figure a little); EDITOR_CPU_PERF_ARGS
+# adds options to perf record, such as "--call-graph dwarf".
 perf_pid=""
 if [ -n "${EDITOR_CPU_PERF:-}" ]; then
-    perf record -F 2000 -p "$app_pid" -o "$EDITOR_CPU_PERF" >/dev/null 2>&1 &
+    perf record -F 2000 ${EDITOR_CPU_PERF_ARGS:-} -p "$app_pid" -o "$EDITOR_CPU_PERF" >/dev/null 2>&1 &
     perf_pid=$!
 fi
 start_run=$(run_ns)

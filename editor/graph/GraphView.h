@@ -134,6 +134,7 @@ public:
     // The response cache (ResponseCache.cpp).
     int refreshResponseCache (float width);
     static void sumChannels (BandResponseCache&);
+    static void addToSums (BandResponseCache&, int band, double sign);
 
     //==============================================================================
     VelaProcessor& eqProcessor;

@@ -1,6 +1,7 @@
 #include "editor/graph/GraphView.h"
 #include "engine/ResponseSnapshots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -22,19 +23,22 @@ void GraphView::sumChannels (BandResponseCache& cache)
     std::fill (cache.totalDb.begin(), cache.totalDb.end(), 0.0);
     cache.sideDb.assign (cache.routed ? cache.totalDb.size() : 0, 0.0);
     for (int b = 0; b < kNumBands; ++b)
-    {
-        const auto i = (size_t) b;
-        if (! cache.hasCurve[i])
-            continue;
-        const int channel = cache.routed ? cache.bandChannel[i] : 0;
-        for (size_t p = 0; p < cache.totalDb.size(); ++p)
-        {
-            if (channel != 2)
-                cache.totalDb[p] += cache.bandDb[i][p];
-            if (cache.routed && channel != 1)
-                cache.sideDb[p] += cache.bandDb[i][p];
-        }
-    }
+        if (cache.hasCurve[(size_t) b])
+            addToSums (cache, b, 1.0);
+}
+
+void GraphView::addToSums (BandResponseCache& cache, int band, double sign)
+{
+    const auto i = (size_t) band;
+    const int channel = cache.routed ? cache.bandChannel[i] : 0;
+    const auto& curve = cache.bandDb[i];
+    const auto points = std::min (curve.size(), cache.totalDb.size());
+    if (channel != 2)
+        for (size_t p = 0; p < points; ++p)
+            cache.totalDb[p] += sign * curve[p];
+    if (cache.routed && channel != 1)
+        for (size_t p = 0; p < std::min (points, cache.sideDb.size()); ++p)
+            cache.sideDb[p] += sign * curve[p];
 }
 
 int GraphView::refreshResponseCache (float width)
@@ -72,7 +76,10 @@ int GraphView::refreshResponseCache (float width)
         cache.valid = true;
     }
 
-    bool changed = rebuild;
+    // A drag redraws one band at a time: its old curve comes out of the sums
+    // and its new one goes in, instead of all 121 being added up again. Any
+    // other change (a band appearing or going, a new channel) sums afresh.
+    bool changed = rebuild, sumAfresh = rebuild;
     std::optional<DisplayDesigner::ResponseGrid> grid;
     for (int b = 0; b < kNumBands; ++b)
     {
@@ -84,7 +91,7 @@ int GraphView::refreshResponseCache (float width)
         if (hiddenByDrag || engine.isBandBypassed (b))
         {
             if (cache.hasCurve[i])
-                changed = true;
+                changed = sumAfresh = true;
             cache.suppressed[i] = true;
             cache.bandSeq[i] = seq;
             cache.hasCurve[i] = false;
@@ -96,7 +103,7 @@ int GraphView::refreshResponseCache (float width)
         if (channel != cache.bandChannel[i])
         {
             cache.bandChannel[i] = channel;
-            changed = true;
+            changed = sumAfresh = true;
         }
 
         const bool wasSuppressed = cache.suppressed[i];
@@ -108,7 +115,7 @@ int GraphView::refreshResponseCache (float width)
         if (! snapshot || snapshot->flat)
         {
             if (cache.hasCurve[i])
-                changed = true;
+                changed = sumAfresh = true;
             cache.hasCurve[i] = false;
             cache.bandDb[i].clear();
             continue;
@@ -117,17 +124,22 @@ int GraphView::refreshResponseCache (float width)
         if (! grid || grid->getSampleRate() != snapshot->sampleRate)
             grid.emplace (cache.frequencies, snapshot->sampleRate);
         auto& curve = cache.bandDb[i];
+        const bool replacesCurve = cache.hasCurve[i] && (int) curve.size() == numPoints;
+        sumAfresh = sumAfresh || ! replacesCurve;
+        if (! sumAfresh)
+            addToSums (cache, b, -1.0);
         curve.resize ((size_t) numPoints);
         snapshot->getMagnitudesDb (*grid, curve.data());
+        if (! sumAfresh)
+            addToSums (cache, b, 1.0);
         cache.hasCurve[i] = true;
         changed = true;
     }
 
-    if (changed)
-    {
+    if (sumAfresh)
         sumChannels (cache);
+    if (changed)
         ++cache.version;
-    }
 
     return numPoints;
 }

@@ -110,6 +110,42 @@ TEST_F (EditorGraph, BoostedBandPutsItsPeakOnTheGridAndItsFillUnderTheCurve)
     EXPECT_GT (filled.getRed(), filled.getGreen() + 20);
 }
 
+// A band whose curve is redrawn (each step of a drag) is taken out of the
+// sums and put back in place of adding up every band again: the sums must stay
+// what adding them up afresh gives, on both channels of a routed graph.
+TEST_F (EditorGraph, RedrawingOneBandKeepsTheSumsThoseOfAFreshSum)
+{
+    auto& e = openPrepared();
+    shapeBand (30, 4.0f);
+    shapeBand (60, -6.0f);
+    shapeBand (90, 3.0f);
+    processor.setBandRouting (30, 1, false); // mid only
+    processor.setBandRouting (90, 2, false); // side only
+    const float width = 1154.0f;
+    auto& cache = e.graphView->responseCache;
+    e.graphView->refreshResponseCache (width);
+    ASSERT_TRUE (cache.routed);
+
+    auto& engine = processor.getDisplayDesigner();
+    for (const auto& [band, gain] : { std::pair (60, 9.0f), std::pair (30, -2.5f), std::pair (90, 7.0f), std::pair (60, -6.0f) })
+    {
+        SCOPED_TRACE (testing::Message() << "band " << band << " at " << gain << " dB");
+        const int version = cache.version;
+        engine.setBandGain (band, gain);
+        e.graphView->refreshResponseCache (width);
+        EXPECT_GT (cache.version, version);
+
+        auto fresh = cache;
+        GraphView::sumChannels (fresh);
+        ASSERT_EQ (fresh.sideDb.size(), cache.sideDb.size());
+        for (size_t p = 0; p < cache.totalDb.size(); ++p)
+        {
+            ASSERT_NEAR (cache.totalDb[p], fresh.totalDb[p], 1.0e-9) << "mid at point " << p;
+            ASSERT_NEAR (cache.sideDb[p], fresh.sideDb[p], 1.0e-9) << "side at point " << p;
+        }
+    }
+}
+
 TEST_F (EditorGraph, BypassDropsABandFromTheSumAndBringsItBack)
 {
     auto& e = openPrepared();
