@@ -271,7 +271,8 @@ juce::Rectangle<int> GraphPainter::coveredByPaint (juce::Graphics& g, juce::Rect
 juce::Range<int> GraphPainter::reachableSpan (juce::Range<int> current, juce::Range<int> wanted, juce::Rectangle<int> covered) const
 {
     // A drawing is cut to the graph's area: what lies outside needs no redraw.
-    const float top = std::floor (view.graphBounds.getY() - 9.0f), bottom = std::ceil (view.graphBounds.getBottom() + 9.0f);
+    const auto region = graphRegion();
+    const float top = (float) region.getY(), bottom = (float) region.getBottom();
     const auto redrawn = [&] (int i)
     {
         const auto& m = markers[(size_t) i];

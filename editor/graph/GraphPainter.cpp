@@ -163,7 +163,7 @@ void GraphPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)
 juce::Rectangle<int> GraphPainter::dragRepaintArea()
 {
     const auto gb = view.graphBounds;
-    const auto region = gb.expanded (15.0f, 9.0f).getSmallestIntegerContainer();
+    const auto region = graphRegion();
     const auto& cache = view.responseCache;
     if (gb.getWidth() <= 0.0f || view.refreshResponseCache (gb.getWidth()) == 0)
         return region;
@@ -213,8 +213,9 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
     }
 
     const auto span = moved.expanded (kCurveReach).getUnionWith (shownReadout.getHorizontalRange()).getUnionWith (readoutSpan);
-    const auto rows = shownBand.first == band && shownOtherBands == otherBands ? changedRows (span, band, gain, readoutBox)
-                                                                               : region.toFloat().getVerticalRange();
+    const auto everyRow = region.toFloat().getVerticalRange();
+    const auto rows = shownBand.first == band && shownOtherBands == otherBands ? changedRows (span, band, gain, readoutBox, everyRow)
+                                                                               : everyRow;
     const auto area = juce::Rectangle<float> (span.getStart(), rows.getStart(), span.getLength(), rows.getLength())
                           .getSmallestIntegerContainer()
                           .getIntersection (region);
@@ -231,6 +232,11 @@ juce::Rectangle<int> GraphPainter::dragRepaintArea()
     shownOtherBands = otherBands;
     askedDragArea = area;
     return area;
+}
+
+juce::Rectangle<int> GraphPainter::graphRegion() const
+{
+    return view.graphBounds.expanded (15.0f, 9.0f).getSmallestIntegerContainer();
 }
 
 // What the response cache holds of every band but the dragged one: while it
@@ -252,11 +258,11 @@ juce::uint32 GraphPainter::otherBandsSignature (int band) const
 // readout as shown and as it now is, with every drawing's reach around them.
 // A routed sum, whose side curve moves too, or another shape of band, whose
 // fill may reach the graph's edge, takes every row.
-juce::Range<float> GraphPainter::changedRows (juce::Range<float> columns, int band, float gain, juce::Rectangle<float> readoutBox) const
+juce::Range<float> GraphPainter::changedRows (juce::Range<float> columns, int band, float gain, juce::Rectangle<float> readoutBox,
+                                              juce::Range<float> everyRow) const
 {
     const auto& cache = view.responseCache;
     const auto gb = view.graphBounds;
-    const auto everyRow = gb.expanded (15.0f, 9.0f).getVerticalRange();
     if (cache.routed || view.eqProcessor.getDisplayDesigner().getBandType (band) != Bell)
         return everyRow;
 

@@ -179,6 +179,8 @@ private:
     bool layerShows (const MarkerLayer&, int first, int end) const;
     bool worthLayering() const;
     juce::Rectangle<int> coveredByPaint (juce::Graphics&, juce::Rectangle<int> area) const;
+    // The graph's whole area: its bounds and the margin its drawings reach into.
+    juce::Rectangle<int> graphRegion() const;
     juce::Range<int> reachableSpan (juce::Range<int> current, juce::Range<int> wanted, juce::Rectangle<int> covered) const;
     void buildMarkerLayer (MarkerLayer&, juce::Rectangle<int> area, float scale, int first, int end);
     void paintRoutingLetter (juce::Graphics&, const Marker&) const;
@@ -260,7 +262,8 @@ private:
     std::pair<int, float> shownBand { -1, 0.0f }; // the readout's band and its gain
     juce::uint32 shownOtherBands = 0;             // otherBandsSignature as shown
     juce::uint32 otherBandsSignature (int band) const;
-    juce::Range<float> changedRows (juce::Range<float> columns, int band, float gain, juce::Rectangle<float> readoutBox) const;
+    juce::Range<float> changedRows (juce::Range<float> columns, int band, float gain, juce::Rectangle<float> readoutBox,
+                                    juce::Range<float> everyRow) const;
 
     // The spectrum as drawn: one height per second pixel of spectrumBounds.
     std::vector<float> spectrumY, nextSpectrumY;
